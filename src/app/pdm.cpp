@@ -1,0 +1,58 @@
+#include "app/pdm.h"
+
+#include "app/conf.h"
+#include "app/pmain.h"
+#include "platform/apppaths.h"
+#include "platform/connection.h"
+#include "platform/modal.h"
+
+#include <QFileInfo>
+
+TF_DM *F_DM = nullptr;
+
+TF_DM::TF_DM(QObject *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("F_DM"));
+    F_DM = this;
+}
+
+TF_DM::~TF_DM()
+{
+    if (F_DM == this)
+        F_DM = nullptr;
+}
+
+QList<Migrations::Script> TF_DM::schemaScripts()
+{
+    return Migrations::fromFolder(QStringLiteral(":/schema"));
+}
+
+QSqlDatabase TF_DM::ADOConnection1() const
+{
+    return QSqlDatabase::database();
+}
+
+bool TF_DM::DataModuleCreate(Tfmmain *main)
+{
+    const QString ini = AppPaths::bootIni();
+    if (!QFileInfo::exists(ini)) {
+        showConfiguration(QString());
+        return false;
+    }
+    const ConnectionSettings settings = ConnectionSettings::fromIni(ini);
+    mDatabaseName = settings.database;
+    DatabaseConnector connector(AppPaths::folder(QStringLiteral("data")), schemaScripts());
+    if (!connector.open(settings, QString(), &mLastError)) {
+        showConfiguration(mLastError);
+        return false;
+    }
+    if (main)
+        main->setDatabaseName(mDatabaseName);
+    return true;
+}
+
+void TF_DM::showConfiguration(const QString &reason)
+{
+    TConfigForm form(reason);
+    Modal::exec(&form);
+}

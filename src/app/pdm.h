@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/migrations.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+
+class Tfmmain;
+
+// The data module: owns the program's one database connection for the whole run.
+class TF_DM : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TF_DM(QObject *parent = nullptr);
+    ~TF_DM() override;
+
+    // Reads boot.ini, brings the database into reach and connects; shows the database name on
+    // the main window. When anything fails the configuration dialog is shown and false is
+    // returned: the program must end.
+    bool DataModuleCreate(Tfmmain *main);
+
+    QSqlDatabase ADOConnection1() const;
+    QString databaseName() const { return mDatabaseName; }
+    QString lastError() const { return mLastError; }
+
+    // The schema scripts shipped inside the program.
+    static QList<Migrations::Script> schemaScripts();
+
+private:
+    void showConfiguration(const QString &reason);
+
+    QString mDatabaseName;
+    QString mLastError;
+};
+
+extern TF_DM *F_DM;

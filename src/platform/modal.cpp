@@ -1,0 +1,31 @@
+#include "platform/modal.h"
+
+#include <QDialog>
+
+namespace {
+Modal::Hook gHook;
+}
+
+namespace Modal {
+
+int exec(QDialog *dialog)
+{
+    if (gHook) {
+        // Copy: the hook may install another one while it runs.
+        Hook hook = gHook;
+        return hook(dialog);
+    }
+    return dialog->exec();
+}
+
+void setHook(Hook hook)
+{
+    gHook = std::move(hook);
+}
+
+bool hasHook()
+{
+    return static_cast<bool>(gHook);
+}
+
+} // namespace Modal

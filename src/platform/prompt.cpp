@@ -1,0 +1,124 @@
+#include "platform/prompt.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+class MessageBoxPrompt : public PromptService
+{
+public:
+    Answer message(QWidget *parent, const QString &text, const QString &caption, Icon icon,
+                   Buttons buttons) override
+    {
+        QMessageBox box(parent);
+        box.setWindowTitle(caption);
+        box.setText(text);
+        switch (icon) {
+        case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+        case Icon::Information: box.setIcon(QMessageBox::Information); break;
+        case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
+        case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
+        case Icon::Question: box.setIcon(QMessageBox::Question); break;
+        }
+        switch (buttons) {
+        case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+        case Buttons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+        case Buttons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+        case Buttons::YesNoCancel:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            break;
+        }
+        switch (box.exec()) {
+        case QMessageBox::Yes: return Answer::Yes;
+        case QMessageBox::No: return Answer::No;
+        case QMessageBox::Cancel: return Answer::Cancel;
+        default: return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
+        }
+    }
+
+    QString saveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                         const QString &filter) override
+    {
+        return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    }
+
+    QString openFileName(QWidget *parent, const QString &caption, const QString &dir,
+                         const QString &filter) override
+    {
+        return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    }
+};
+
+MessageBoxPrompt gMessageBoxes;
+PromptService *gInstalled = nullptr;
+
+} // namespace
+
+PromptService &PromptService::instance()
+{
+    return gInstalled ? *gInstalled : static_cast<PromptService &>(gMessageBoxes);
+}
+
+void PromptService::install(PromptService *service)
+{
+    gInstalled = service;
+}
+
+namespace Prompt {
+
+void info(const QString &text, const QString &caption, QWidget *parent)
+{
+    PromptService::instance().message(parent, text, caption, PromptService::Icon::Information,
+                                      PromptService::Buttons::Ok);
+}
+
+void warning(const QString &text, const QString &caption, QWidget *parent)
+{
+    PromptService::instance().message(parent, text, caption, PromptService::Icon::Warning,
+                                      PromptService::Buttons::Ok);
+}
+
+void error(const QString &text, const QString &caption, QWidget *parent)
+{
+    PromptService::instance().message(parent, text, caption, PromptService::Icon::Critical,
+                                      PromptService::Buttons::Ok);
+}
+
+bool ask(const QString &text, const QString &caption, PromptService::Icon icon, QWidget *parent)
+{
+    return PromptService::instance().message(parent, text, caption, icon, PromptService::Buttons::YesNo)
+        == PromptService::Answer::Yes;
+}
+
+} // namespace Prompt
+
+PromptService::Answer ScriptedPrompt::message(QWidget *, const QString &text, const QString &caption,
+                                              Icon icon, Buttons buttons)
+{
+    shown.append(Shown{text, caption, icon, buttons, QStringLiteral("message")});
+    if (!answers.isEmpty())
+        return answers.dequeue();
+    return (buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel) ? Answer::Yes : Answer::Ok;
+}
+
+QString ScriptedPrompt::saveFileName(QWidget *, const QString &caption, const QString &, const QString &)
+{
+    shown.append(Shown{QString(), caption, Icon::None, Buttons::Ok, QStringLiteral("save")});
+    return fileNames.isEmpty() ? QString() : fileNames.dequeue();
+}
+
+QString ScriptedPrompt::openFileName(QWidget *, const QString &caption, const QString &, const QString &)
+{
+    shown.append(Shown{QString(), caption, Icon::None, Buttons::Ok, QStringLiteral("open")});
+    return fileNames.isEmpty() ? QString() : fileNames.dequeue();
+}
+
+QStringList ScriptedPrompt::texts() const
+{
+    QStringList out;
+    for (const auto &s : shown)
+        if (s.kind == u"message")
+            out << s.text;
+    return out;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QList>
+#include <QQueue>
+#include <QString>
+
+class QWidget;
+
+// Every message box, question and file dialog of the program goes through this service, so
+// tests can see each text and answer it.
+class PromptService
+{
+public:
+    enum class Icon { None, Information, Warning, Critical, Question };
+    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+    enum class Answer { Ok, Cancel, Yes, No };
+
+    virtual ~PromptService() = default;
+
+    virtual Answer message(QWidget *parent, const QString &text, const QString &caption, Icon icon,
+                           Buttons buttons) = 0;
+    // Empty result: the user cancelled.
+    virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                 const QString &filter) = 0;
+    virtual QString openFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                 const QString &filter) = 0;
+
+    static PromptService &instance();
+    // Installs a service (not owned); nullptr restores the message boxes.
+    static void install(PromptService *service);
+};
+
+// The usual calls, with the captions the windows use most.
+namespace Prompt {
+void info(const QString &text, const QString &caption = QStringLiteral("提示"), QWidget *parent = nullptr);
+void warning(const QString &text, const QString &caption = QStringLiteral("提示"), QWidget *parent = nullptr);
+void error(const QString &text, const QString &caption = QStringLiteral("错误"), QWidget *parent = nullptr);
+// Yes/No question; true on Yes.
+bool ask(const QString &text, const QString &caption = QStringLiteral("提示"),
+         PromptService::Icon icon = PromptService::Icon::Question, QWidget *parent = nullptr);
+} // namespace Prompt
+
+// The service used by tests: records every prompt and gives scripted answers
+// (Ok/Yes when nothing is scripted, an empty file name when no file name is scripted).
+class ScriptedPrompt : public PromptService
+{
+public:
+    struct Shown {
+        QString text;
+        QString caption;
+        Icon icon;
+        Buttons buttons;
+        QString kind; // "message", "save" or "open"
+    };
+
+    ScriptedPrompt() { install(this); }
+    ~ScriptedPrompt() override { install(nullptr); }
+
+    Answer message(QWidget *parent, const QString &text, const QString &caption, Icon icon,
+                   Buttons buttons) override;
+    QString saveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                         const QString &filter) override;
+    QString openFileName(QWidget *parent, const QString &caption, const QString &dir,
+                         const QString &filter) override;
+
+    QList<Shown> shown;
+    QQueue<Answer> answers;
+    QQueue<QString> fileNames;
+
+    QStringList texts() const;
+    QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
+    void clear() { shown.clear(); }
+};
