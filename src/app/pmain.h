@@ -18,6 +18,15 @@ public:
     explicit Tfmmain(QWidget *parent = nullptr);
     ~Tfmmain() override;
 
+    // Login state, written only by the login; read by every window.
+    QString CurrentUser;
+    QString UserRights;
+    QString RetailReturnFlag;
+    // System parameters read once when the window is first shown.
+    QString CheckInOutMode;
+    int NearExpiryDays = 0;
+    QString MinusStoresFlag;
+
     QMdiArea *mdiArea() const;
     void setDatabaseName(const QString &name);
     QString databaseName() const;
