@@ -1,0 +1,36 @@
+#include "platform/money.h"
+
+#include <cmath>
+
+namespace Money {
+
+qint64 toFen(double amount)
+{
+    return static_cast<qint64>(std::llround(amount * 100.0));
+}
+
+qint64 toFenTruncated(double amount)
+{
+    const double scaled = amount * 100.0;
+    const double nearest = std::round(scaled);
+    // Within a millionth of a fen of a whole fen: the amount meant that fen.
+    if (std::fabs(scaled - nearest) < 1e-6 * std::max(1.0, std::fabs(scaled)))
+        return static_cast<qint64>(nearest);
+    return static_cast<qint64>(std::trunc(scaled));
+}
+
+double fromFen(qint64 fen)
+{
+    return static_cast<double>(fen) / 100.0;
+}
+
+QString text(qint64 fen)
+{
+    const qint64 a = fen < 0 ? -fen : fen;
+    return QStringLiteral("%1%2.%3")
+        .arg(fen < 0 ? QStringLiteral("-") : QString())
+        .arg(a / 100)
+        .arg(a % 100, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace Money
