@@ -191,6 +191,24 @@ private Q_SLOTS:
                                                       {QStringLiteral("前台2"), QStringLiteral("q2|前台|0")}}));
     }
 
+    void changeOfALocationDeletedMeanwhileIsNotReportedSaved()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        QVERIFY(addLocation(QStringLiteral("前台1"), QStringLiteral("前台"), 1));
+        QVERIFY(addLocation(QStringLiteral("前台2"), QStringLiteral("前台"), 0));
+        ScriptedPrompt prompts;
+        Tfmcc w;
+        select(w, QStringLiteral("前台1"));
+        button(w, "RzToolButton2")->click();
+        w.editPanel()->defaultBox()->setChecked(true);
+        QVERIFY(QSqlQuery().exec(QStringLiteral("DELETE FROM storeloc WHERE F_storeloc = '前台1'"))); // another workstation
+        button(w, "RzToolButton4")->click();
+        QCOMPARE(prompts.texts(), QStringList({" 数据存储错误"}));
+        // The other default stays: nothing of the save is kept.
+        QCOMPARE(locations(), (QMap<QString, QString>{{QStringLiteral("前台2"), QStringLiteral("jc|前台|0")}}));
+    }
+
     void saveRefusals_data()
     {
         QTest::addColumn<QString>("name");
