@@ -2,12 +2,15 @@
 #include "ui_pgspmb.h"
 
 #include "app/dataset.h"
+#include "app/pdy.h"
+#include "platform/reportdata.h"
 #include "app/excelexport.h"
 #include "app/services.h"
 #include "platform/prompt.h"
 
 #include <QDate>
 #include <QKeyEvent>
+#include <QSqlQueryModel>
 
 namespace {
 
@@ -109,7 +112,11 @@ void Tfmgspmb::updateOutputButtons()
 
 void Tfmgspmb::printReport()
 {
-    // The print module takes ReportKey and ADOQuery1 here once it is part of the program.
+    // The module prints from its own copy of the rows, so the query may run again meanwhile.
+    fmdy = new Tfmdy(this);
+    fmdy->LoadTemplates(ReportKey);
+    fmdy->bindDataSet(ReportData::fromModel(*mQuery1->sourceModel()));
+    fmdy->show();
 }
 
 void Tfmgspmb::RzBitBtn3Click()
