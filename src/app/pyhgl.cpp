@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -52,7 +53,7 @@ Tfmyhgl::~Tfmyhgl()
 void Tfmyhgl::FormShow()
 {
     setEntryState(false);
-    listShow(kListSql);
+    refill();
     mUi->RzStringGrid1->setFocus();
 }
 
@@ -205,10 +206,12 @@ void Tfmyhgl::refill()
 {
     listShow(kListSql);
     // The rows now stand in new places: a row must be selected again before it is changed
-    // or deleted, so no action lands on another user than the one shown.
+    // or deleted, so no action lands on another user than the one shown. The cursor rests
+    // on the first row without selecting it.
     SelectedUserId = 0;
     SelectedUserRow = -1;
-    mUi->RzStringGrid1->setCurrentCell(-1, -1);
+    const QSignalBlocker quiet(mUi->RzStringGrid1);
+    mUi->RzStringGrid1->setCurrentCell(mUi->RzStringGrid1->rowCount() > 0 ? 0 : -1, 0);
 }
 
 Tfmzjyh *Tfmyhgl::editor() const
