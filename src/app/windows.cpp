@@ -37,6 +37,8 @@ QMdiSubWindow *showChild(QWidget *w)
     QMdiSubWindow *frame = fmmain->mdiArea()->addSubWindow(w);
     frame->setAttribute(Qt::WA_DeleteOnClose);
     w->setAttribute(Qt::WA_DeleteOnClose);
+    // A window that closes itself (its own "退出") takes its frame along.
+    QObject::connect(w, &QObject::destroyed, frame, &QObject::deleteLater);
     frame->show();
     w->show();
     return frame;
