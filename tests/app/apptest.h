@@ -15,7 +15,23 @@
 #include <QTest>
 #include <QVariant>
 
+#include <sodium.h>
+
 namespace apptest {
+
+// A valid password hash at the lowest cost, so fixtures with many users stay quick; the
+// program's own hashes (PasswordHash::make) are checked where users are added through it.
+inline QString cheapHash(const QString &password)
+{
+    if (sodium_init() < 0)
+        qFatal("sodium_init");
+    const QByteArray utf8 = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
+                          crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN) != 0)
+        qFatal("crypto_pwhash_str");
+    return QString::fromLatin1(out);
+}
 
 // A user written straight into the table; returns its id.
 inline int addUser(const QString &name, const QString &password, const QString &rights = QStringLiteral("1"),
@@ -24,7 +40,7 @@ inline int addUser(const QString &name, const QString &password, const QString &
     QSqlQuery q;
     q.prepare(QStringLiteral("INSERT INTO users (usrnam, usrpwd, qx, lsth) VALUES (?, ?, ?, ?) RETURNING users"));
     q.addBindValue(name);
-    q.addBindValue(PasswordHash::make(password));
+    q.addBindValue(cheapHash(password));
     q.addBindValue(rights);
     q.addBindValue(returnFlag.isValid() ? returnFlag : QVariant(QMetaType(QMetaType::QString)));
     if (!q.exec() || !q.next())
