@@ -116,6 +116,7 @@ void Tfmyhgl::openEditor(const QString &caption)
     connect(mEditor, &Tfmzjyh::closed, this, &Tfmyhgl::RzToolButton5Click);
     if (EditMode == u"1")
         mEditor->nameEdit()->setText(mUi->RzStringGrid1->item(SelectedUserRow, 1)->text());
+    mEditor->move(frameGeometry().topRight() + QPoint(8, 0));
     mEditor->show();
     mEditor->nameEdit()->setFocus();
 }
