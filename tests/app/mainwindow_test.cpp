@@ -25,7 +25,7 @@ using namespace apptest;
 
 namespace {
 
-// Every guarded item and button with its rights code, as the menu is specified.
+// Every guarded item and button with the rights code that enables it.
 const QList<QPair<QString, QString>> kGuarded = {
     {"mnuA01", "A01"}, {"mnuA02", "A02"}, {"mnuA03", "A03"}, {"mnuA04", "A04"}, {"mnuA05", "A05"},
     {"mnuA06", "A06"}, {"mnuA08", "A08"}, {"mnuB01", "B01"}, {"mnuB02", "B02"}, {"mnuB03", "B03"},
