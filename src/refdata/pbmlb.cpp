@@ -2,7 +2,7 @@
 #include "ui_pbmlb.h"
 
 #include "platform/prompt.h"
-#include "refdata/enterfocus.h"
+#include "platform/enterfocus.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,7 +14,7 @@ Tfmbmlb::Tfmbmlb(const QString &editMode, const QString &category, const QString
 {
     mUi->setupUi(this);
     setObjectName(QStringLiteral("fmbmlb"));
-    EnterMovesFocus::install(this);
+    EnterFocus::install(this);
     connect(mUi->RzBitBtn1, &QPushButton::clicked, this, &Tfmbmlb::RzBitBtn1Click);
     connect(mUi->RzBitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     mUi->Label3->setText(category);

@@ -3,7 +3,7 @@
 
 #include "platform/prompt.h"
 #include "platform/transaction.h"
-#include "refdata/enterfocus.h"
+#include "platform/enterfocus.h"
 #include "refdata/pckbj.h"
 
 #include <QCheckBox>
@@ -30,7 +30,7 @@ Tfmcc::Tfmcc(QWidget *parent) : QDialog(parent), mUi(new Ui::Tfmcc)
 {
     mUi->setupUi(this);
     setObjectName(QStringLiteral("fmcc"));
-    EnterMovesFocus::install(this);
+    EnterFocus::install(this);
     connect(mUi->RzStringGrid1, &QTableWidget::currentCellChanged, this,
             [this](int row) { RzStringGrid1SelectCell(row); });
     connect(mUi->RzToolButton1, &QToolButton::clicked, this, &Tfmcc::RzToolButton1Click);
@@ -234,4 +234,9 @@ void Tfmcc::RzToolButton5Click()
     if (mPanel)
         mPanel->close();
     setBrowsing(true);
+}
+
+Tfmckbj *Tfmcc::editPanel() const
+{
+    return mPanel;
 }

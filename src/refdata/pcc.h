@@ -29,7 +29,7 @@ public:
     QString EditKind;         // "0" entering a new location, "1" changing one
 
     // The edit panel while one is open (for the window's own buttons and for tests).
-    Tfmckbj *editPanel() const { return mPanel; }
+    Tfmckbj *editPanel() const;
 
 private:
     void FormShow();

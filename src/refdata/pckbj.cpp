@@ -1,13 +1,13 @@
 #include "refdata/pckbj.h"
 #include "ui_pckbj.h"
 
-#include "refdata/enterfocus.h"
+#include "platform/enterfocus.h"
 
 Tfmckbj::Tfmckbj(const QString &editKind, QWidget *parent) : QDialog(parent), mUi(new Ui::Tfmckbj)
 {
     mUi->setupUi(this);
     setObjectName(QStringLiteral("fmckbj"));
-    EnterMovesFocus::install(this);
+    EnterFocus::install(this);
     if (editKind == u"0")
         setWindowTitle(QStringLiteral("仓库增加"));
     mUi->RzComboBox1->setCurrentText(QStringLiteral("合格品库"));

@@ -2,7 +2,7 @@
 #include "ui_pzybj.h"
 
 #include "platform/prompt.h"
-#include "refdata/enterfocus.h"
+#include "platform/enterfocus.h"
 #include "refdata/staffcodes.h"
 
 #include <QPixmap>
@@ -14,7 +14,7 @@ Tfmzybj::Tfmzybj(const QString &editMode, const QString &category, const QString
 {
     mUi->setupUi(this);
     setObjectName(QStringLiteral("fmzybj"));
-    EnterMovesFocus::install(this);
+    EnterFocus::install(this);
     connect(mUi->RzBitBtn1, &QPushButton::clicked, this, &Tfmzybj::RzBitBtn1Click);
     connect(mUi->RzBitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     connect(this, &QDialog::finished, this, [this] { EditMode.clear(); });

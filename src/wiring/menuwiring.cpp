@@ -5,6 +5,8 @@
 #include "app/pyhgl.h"
 #include "app/unchgpwd.h"
 #include "app/windows.h"
+#include "refdata/pcc.h"
+#include "refdata/pzy.h"
 
 using namespace Windows;
 
@@ -13,6 +15,8 @@ using namespace Windows;
 // Items not listed here stay in the menu, follow the rights test and open nothing.
 void wireMenus()
 {
+    wire(QStringLiteral("mnuE03"), modal<Tfmzy>());
+    wire(QStringLiteral("mnuE04"), modal<Tfmcc>());
     wire(QStringLiteral("mnuF01"), modal<Tfmyhgl>());
     wire(QStringLiteral("mnuF02"), modal<Tfmqx>());
     wire(QStringLiteral("mnuChgPwd"), modal<TFMChgPwd>());

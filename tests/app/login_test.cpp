@@ -108,11 +108,11 @@ private Q_SLOTS:
         addUser(QStringLiteral("收银员"), QStringLiteral("s3cret"), QStringLiteral("A01A02"), QStringLiteral("0"));
         ScriptedPrompt prompts;
         bool stayedOpen = false;
-        QWidget *focus = nullptr;
+        QString focus; // a name: the dialog and its widgets are gone once it closes
         login([&](QDialog *d) {
             tryLogin(d, QStringLiteral("收银员"), password);
             stayedOpen = d->isVisible();
-            focus = d->focusWidget();
+            focus = d->focusWidget() ? d->focusWidget()->objectName() : QString();
             if (stayedOpen)
                 d->close();
         });
@@ -128,7 +128,7 @@ private Q_SLOTS:
             QCOMPARE(prompts.shown.first().caption, QStringLiteral("错误"));
             QCOMPARE(prompts.shown.first().icon, PromptService::Icon::Critical);
             QVERIFY(stayedOpen);
-            QCOMPARE(focus ? focus->objectName() : QString(), QStringLiteral("RzEdit1"));
+            QCOMPARE(focus, QStringLiteral("RzEdit1"));
             QCOMPARE(Tulog::LoginFailures, 1);
             QCOMPARE(mMain->CurrentUser, QString());
             // Closed without a login: nobody is logged in, so the program ends.
