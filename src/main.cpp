@@ -1,5 +1,7 @@
 #include "app/pmain.h"
 #include "app/startup.h"
+#include "platform/programend.h"
+#include "wiring/menuwiring.h"
 
 #include <QApplication>
 
@@ -7,9 +9,10 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pharmacy"));
+    wireMenus();
     auto session = startApplication();
     if (!session)
         return 0;
     session->main->showMaximized();
-    return QApplication::exec();
+    return ProgramEnd::exec();
 }

@@ -7,6 +7,10 @@
 #include "platform/modal.h"
 
 #include <QFileInfo>
+#include <QSortFilterProxyModel>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QTableView>
 
 TF_DM *F_DM = nullptr;
 
@@ -55,4 +59,16 @@ void TF_DM::showConfiguration(const QString &reason)
 {
     TConfigForm form(reason);
     Modal::exec(&form);
+}
+
+void TF_DM::SortByColumn(QTableView *grid, int column)
+{
+    auto *proxy = grid ? qobject_cast<QSortFilterProxyModel *>(grid->model()) : nullptr;
+    if (!proxy || column < 0 || column >= proxy->columnCount())
+        return;
+    auto *source = qobject_cast<QSqlQueryModel *>(proxy->sourceModel());
+    if (!source || !source->query().isActive())
+        return;
+    const bool ascendingNow = proxy->sortColumn() == column && proxy->sortOrder() == Qt::AscendingOrder;
+    proxy->sort(column, ascendingNow ? Qt::DescendingOrder : Qt::AscendingOrder);
 }

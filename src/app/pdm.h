@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+class QTableView;
 class Tfmmain;
 
 // The data module: owns the program's one database connection for the whole run.
@@ -24,6 +25,12 @@ public:
     QSqlDatabase ADOConnection1() const;
     QString databaseName() const { return mDatabaseName; }
     QString lastError() const { return mLastError; }
+
+    // A click on a data grid's column title: sorts the grid's rows (those already fetched)
+    // by that column, ascending on the first click, descending on the next click on the same
+    // title, ascending again after that; a click on another title starts with ascending.
+    // Does nothing unless the grid shows an open data set through a sorting proxy (DataSet).
+    static void SortByColumn(QTableView *grid, int column);
 
     // The schema scripts shipped inside the program.
     static QList<Migrations::Script> schemaScripts();

@@ -2,9 +2,13 @@
 
 #include <QMainWindow>
 
+#include <functional>
+
+class QAction;
 class QLabel;
 class QMdiArea;
 class QTimer;
+class QToolBar;
 
 namespace Ui {
 class Tfmmain;
@@ -31,14 +35,41 @@ public:
     void setDatabaseName(const QString &name);
     QString databaseName() const;
 
+    // Enables the guarded menu items and toolbar buttons the logged-in user's rights allow
+    // and disables the others.
+    void applyRights();
+    // "注销用户&Z": another login; the menu then follows the user now logged in.
+    void relogin();
+    // The first open child window of that form name, shown maximised; false when none.
+    bool ActivateMdiChild(const QString &formName);
+
+    // Calculators looked for on PATH, in order, and how one is started (tests replace it).
+    static QStringList calculatorPrograms;
+    static std::function<bool(const QString &program)> startDetached;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
 private:
+    void buildMenus();
+    void buildToolbar();
+    void FormShow();
+    bool readSystemParameters();
+    void showCurrentUser();
+    void openItem(const QString &itemName);
+    void startCalculator();
     void updateClock();
 
     Ui::Tfmmain *mUi;
+    QToolBar *mToolbar = nullptr;
     QLabel *mUserPane = nullptr;
     QLabel *mClockPane = nullptr;
     QLabel *mDatabasePane = nullptr;
     QTimer *mClock = nullptr;
+    bool mShown = false;
+    QList<QAction *> mGuarded; // items and buttons with a rights code
+    QAction *mAdminOnly = nullptr;
 };
 
 extern Tfmmain *fmmain;

@@ -2,6 +2,7 @@
 
 #include "app/pdm.h"
 #include "app/pmain.h"
+#include "app/ulogo.h"
 
 AppSession::~AppSession()
 {
@@ -17,6 +18,9 @@ std::unique_ptr<AppSession> startApplication()
     session->main = std::make_unique<Tfmmain>();
     session->dm = std::make_unique<TF_DM>();
     if (!session->dm->DataModuleCreate(session->main.get()))
+        return nullptr;
+    // The login ends the program itself when nobody logs in.
+    if (!Tulog::run(session->main.get()))
         return nullptr;
     return session;
 }

@@ -12,6 +12,7 @@ struct AppSession {
     ~AppSession();
 };
 
-// Runs the start sequence up to the point where the main window may be shown. Returns null
-// when the program must end (configuration dialog shown, or nobody logged in).
+// Runs the start sequence up to the point where the main window may be shown: main window,
+// data module, login. Returns null when the program must end (configuration dialog shown,
+// or nobody logged in).
 std::unique_ptr<AppSession> startApplication();

@@ -25,6 +25,10 @@ public:
         case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
         case Buttons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
         case Buttons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+        case Buttons::YesNoDefaultNo:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            box.setDefaultButton(QMessageBox::No);
+            break;
         case Buttons::YesNoCancel:
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             break;
@@ -33,7 +37,8 @@ public:
         case QMessageBox::Yes: return Answer::Yes;
         case QMessageBox::No: return Answer::No;
         case QMessageBox::Cancel: return Answer::Cancel;
-        default: return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
+        default:
+            return (buttons == Buttons::YesNo || buttons == Buttons::YesNoDefaultNo) ? Answer::No : Answer::Ok;
         }
     }
 
@@ -91,6 +96,12 @@ bool ask(const QString &text, const QString &caption, PromptService::Icon icon, 
         == PromptService::Answer::Yes;
 }
 
+bool askDefaultNo(const QString &text, const QString &caption, PromptService::Icon icon, QWidget *parent)
+{
+    return PromptService::instance().message(parent, text, caption, icon, PromptService::Buttons::YesNoDefaultNo)
+        == PromptService::Answer::Yes;
+}
+
 } // namespace Prompt
 
 PromptService::Answer ScriptedPrompt::message(QWidget *, const QString &text, const QString &caption,
@@ -99,7 +110,9 @@ PromptService::Answer ScriptedPrompt::message(QWidget *, const QString &text, co
     shown.append(Shown{text, caption, icon, buttons, QStringLiteral("message")});
     if (!answers.isEmpty())
         return answers.dequeue();
-    return (buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel) ? Answer::Yes : Answer::Ok;
+    return (buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel || buttons == Buttons::YesNoDefaultNo)
+        ? Answer::Yes
+        : Answer::Ok;
 }
 
 QString ScriptedPrompt::saveFileName(QWidget *, const QString &caption, const QString &, const QString &)

@@ -12,7 +12,8 @@ class PromptService
 {
 public:
     enum class Icon { None, Information, Warning, Critical, Question };
-    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+    // YesNoDefaultNo: a question whose safe answer No is preselected (deletes).
+    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, YesNoDefaultNo };
     enum class Answer { Ok, Cancel, Yes, No };
 
     virtual ~PromptService() = default;
@@ -38,6 +39,9 @@ void error(const QString &text, const QString &caption = QStringLiteral("错误"
 // Yes/No question; true on Yes.
 bool ask(const QString &text, const QString &caption = QStringLiteral("提示"),
          PromptService::Icon icon = PromptService::Icon::Question, QWidget *parent = nullptr);
+// The same with No preselected.
+bool askDefaultNo(const QString &text, const QString &caption = QStringLiteral("提示"),
+                  PromptService::Icon icon = PromptService::Icon::Question, QWidget *parent = nullptr);
 } // namespace Prompt
 
 // The service used by tests: records every prompt and gives scripted answers

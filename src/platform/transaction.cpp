@@ -13,9 +13,11 @@ struct State {
     bool failed = false;
 };
 
+// A connection is used by the thread that opened it only, so each thread keeps the state of its
+// own connections (tests run two workstations on two threads).
 QHash<QString, State> &states()
 {
-    static QHash<QString, State> s;
+    thread_local QHash<QString, State> s;
     return s;
 }
 

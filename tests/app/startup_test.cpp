@@ -5,9 +5,11 @@
 #include "app/pdm.h"
 #include "app/pmain.h"
 #include "app/startup.h"
+#include "app/ulogo.h"
 #include "platform/apppaths.h"
 #include "platform/inifile.h"
 #include "platform/modal.h"
+#include "platform/programend.h"
 #include "platform/prompt.h"
 
 #include <QDir>
@@ -73,6 +75,20 @@ Modal::Hook configHook(Leave leave, std::function<void(QDialog *)> fill = {})
     };
 }
 
+// Logs in as "admin" with the password boot.ini gives the first start.
+Modal::Hook loginAsAdmin(bool *loginShown)
+{
+    return [loginShown](QDialog *d) {
+        *loginShown = d->objectName() == u"ulog";
+        d->show();
+        d->findChild<QLineEdit *>(QStringLiteral("RzEdit1"))->setText(QStringLiteral("start-pw"));
+        d->findChild<QPushButton *>(QStringLiteral("RzBitBtn1"))->click();
+        const int result = d->isVisible() ? QDialog::Rejected : d->result();
+        d->hide();
+        return result;
+    };
+}
+
 } // namespace
 
 class StartupTest : public QObject
@@ -88,6 +104,8 @@ private Q_SLOTS:
         AppPaths::setBaseDir(mDir->path());
         TConfigForm::computerName = [] { return QStringLiteral("till-1"); };
         TConfigForm::serverInstalledHere = [] { return true; };
+        Tulog::LoginFailures = 0;
+        ProgramEnd::clear();
     }
     void cleanup()
     {
@@ -101,11 +119,15 @@ private Q_SLOTS:
     {
         if (TestDatabase::isPostgres())
             QSKIP("embedded database only");
-        writeBoot(mDir->path(), "[ems]\nserver=(local)\ndatabase=shop\nyh=\nmm=\n");
+        writeBoot(mDir->path(), "[ems]\nserver=(local)\ndatabase=shop\nyh=\nmm=\nadminpw=start-pw\n");
         ScriptedPrompt prompts;
+        bool loginShown = false;
+        Modal::ScopedHook login(loginAsAdmin(&loginShown));
         {
             auto session = startApplication();
             QVERIFY(session);
+            QVERIFY(loginShown);
+            QCOMPARE(session->main->CurrentUser, QStringLiteral("admin"));
             QCOMPARE(session->main->findChild<QLabel *>(QStringLiteral("RzStatusPane7"))->text(), QStringLiteral("shop"));
             QVERIFY(QFile::exists(mDir->filePath(QStringLiteral("data/shop.db"))));
             QSqlQuery q;
@@ -130,8 +152,11 @@ private Q_SLOTS:
         AppPaths::setBaseDir(mDir->path());
         ConnectionSettings s = TestDatabase::settingsFor(probe.settings().database + QStringLiteral("_app"));
         // Blanks around the name in the file: the name is used trimmed, shown as read.
-        writeBoot(mDir->path(), bootFor(s, "[Ems]").replace("database=", "database=\"  ").replace("\nyh", "  \"\nyh"));
+        writeBoot(mDir->path(), bootFor(s, "[Ems]").replace("database=", "database=\"  ").replace("\nyh", "  \"\nyh")
+                                    + "adminpw=start-pw\n");
         ScriptedPrompt prompts;
+        bool loginShown = false;
+        Modal::ScopedHook login(loginAsAdmin(&loginShown));
         for (int start = 0; start < 2; ++start) {
             auto session = startApplication();
             QVERIFY2(session, qPrintable(prompts.texts().join(u'|')));
@@ -141,6 +166,22 @@ private Q_SLOTS:
             QCOMPARE(q.value(0).toInt(), 16);
         }
         TestDatabase::dropPostgresDatabase(s.database);
+    }
+
+    void startEndsWhenNobodyLogsIn()
+    {
+        if (TestDatabase::isPostgres())
+            QSKIP("embedded database only");
+        writeBoot(mDir->path(), "[EMS]\nserver=(local)\ndatabase=shop\nadminpw=start-pw\n");
+        ScriptedPrompt prompts;
+        bool loginShown = false;
+        Modal::ScopedHook hook([&](QDialog *d) {
+            loginShown = d->objectName() == u"ulog";
+            return QDialog::Rejected; // closed by its close box
+        });
+        QVERIFY(!startApplication());
+        QVERIFY(loginShown);
+        QVERIFY(ProgramEnd::requested());
     }
 
     void missingBootIniShowsTheDialogAndEnds_data()

@@ -1,5 +1,7 @@
 #include "testregistry.h"
 
+#include "platform/reportprinter.h"
+
 #include <QApplication>
 #include <QTest>
 
@@ -15,6 +17,9 @@ std::map<QString, TestRegistry::Factory> &TestRegistry::classes()
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // No test reaches a real printer: "打印机" writes its PDF into print/ as on a computer
+    // without one.
+    ReportOutput::setPrinterCheck([] { return false; });
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s ClassName [QtTest options] | --list\n", argv[0]);
         return 2;

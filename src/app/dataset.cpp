@@ -1,0 +1,196 @@
+#include "app/dataset.h"
+
+#include "app/pdm.h"
+
+#include <QHeaderView>
+#include <QSortFilterProxyModel>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QTableView>
+
+class RowFilterProxy : public QSortFilterProxyModel
+{
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    void setRowFilter(DataSet::RowFilter filter)
+    {
+        mFilter = std::move(filter);
+        invalidateFilter();
+    }
+    bool hasRowFilter() const { return static_cast<bool>(mFilter); }
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &) const override
+    {
+        if (!mFilter)
+            return true;
+        auto *source = static_cast<QSqlQueryModel *>(sourceModel());
+        return mFilter(source->record(sourceRow));
+    }
+
+private:
+    DataSet::RowFilter mFilter;
+};
+
+DataSet::DataSet(QObject *parent)
+    : QObject(parent), mSource(new QSqlQueryModel(this)), mProxy(new RowFilterProxy(this))
+{
+    mProxy->setSourceModel(mSource);
+}
+
+DataSet::~DataSet() = default;
+
+bool DataSet::open(const QString &sql, const QVariantList &values, const QSqlDatabase &db)
+{
+    mError.clear();
+    // A new query starts unsorted and unfiltered, as a reopened data set does.
+    mProxy->setRowFilter({});
+    mProxy->sort(-1);
+    QSqlQuery q(db);
+    bool ok = q.prepare(sql);
+    if (ok) {
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        ok = q.exec();
+    }
+    if (!ok) {
+        mError = q.lastError().text();
+        mSource->clear();
+        return false;
+    }
+    mSource->setQuery(std::move(q));
+    while (mSource->canFetchMore())
+        mSource->fetchMore();
+    if (mSource->lastError().isValid()) {
+        mError = mSource->lastError().text();
+        mSource->clear();
+        return false;
+    }
+    for (const GridColumn &c : std::as_const(mColumns)) {
+        const int col = fieldIndex(c.field);
+        if (col >= 0 && !c.title.isEmpty())
+            mSource->setHeaderData(col, Qt::Horizontal, c.title);
+    }
+    for (const QPointer<QTableView> &grid : std::as_const(mGrids))
+        if (grid)
+            applyColumns(grid);
+    emit opened();
+    return true;
+}
+
+void DataSet::close()
+{
+    mProxy->setRowFilter({});
+    mProxy->sort(-1);
+    mSource->clear();
+}
+
+bool DataSet::isOpen() const
+{
+    return mSource->query().isActive() || mSource->columnCount() > 0;
+}
+
+QAbstractItemModel *DataSet::model() const
+{
+    return mProxy;
+}
+
+int DataSet::rowCount() const
+{
+    return mProxy->rowCount();
+}
+
+int DataSet::columnCount() const
+{
+    return mSource->columnCount();
+}
+
+int DataSet::fieldIndex(const QString &name) const
+{
+    const QSqlRecord rec = mSource->record();
+    for (int i = 0; i < rec.count(); ++i)
+        if (rec.fieldName(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QString DataSet::fieldName(int column) const
+{
+    return mSource->record().fieldName(column);
+}
+
+QVariant DataSet::value(int row, int column) const
+{
+    if (row < 0 || row >= mProxy->rowCount() || column < 0 || column >= mSource->columnCount())
+        return QVariant();
+    return mProxy->data(mProxy->index(row, column), Qt::EditRole);
+}
+
+QVariant DataSet::value(int row, const QString &field) const
+{
+    return value(row, fieldIndex(field));
+}
+
+int DataSet::sourceRow(int row) const
+{
+    return mProxy->mapToSource(mProxy->index(row, 0)).row();
+}
+
+void DataSet::setFilter(RowFilter filter)
+{
+    mProxy->setRowFilter(std::move(filter));
+}
+
+bool DataSet::isFiltered() const
+{
+    return mProxy->hasRowFilter();
+}
+
+void DataSet::setColumns(const QList<GridColumn> &columns)
+{
+    mColumns = columns;
+    for (const QPointer<QTableView> &grid : std::as_const(mGrids))
+        if (grid)
+            applyColumns(grid);
+}
+
+void DataSet::attach(QTableView *grid)
+{
+    grid->setModel(mProxy);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setSortingEnabled(false);
+    grid->horizontalHeader()->setSectionsClickable(true);
+    connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, grid,
+            [grid](int column) { TF_DM::SortByColumn(grid, column); });
+    mGrids.append(grid);
+    applyColumns(grid);
+}
+
+void DataSet::applyColumns(QTableView *grid) const
+{
+    QHeaderView *header = grid->horizontalHeader();
+    const int count = mSource->columnCount();
+    if (mColumns.isEmpty()) {
+        for (int c = 0; c < count; ++c)
+            grid->setColumnHidden(c, false);
+        return;
+    }
+    QList<int> shown;
+    for (const GridColumn &c : mColumns) {
+        const int col = fieldIndex(c.field);
+        if (col < 0 || shown.contains(col))
+            continue;
+        shown.append(col);
+        if (c.width >= 0)
+            grid->setColumnWidth(col, c.width);
+    }
+    for (int c = 0; c < count; ++c)
+        grid->setColumnHidden(c, !shown.contains(c));
+    for (int i = 0; i < shown.size(); ++i)
+        header->moveSection(header->visualIndex(shown.at(i)), i);
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+class QAbstractItemModel;
+class QSqlQueryModel;
+class QSqlRecord;
+class QTableView;
+class RowFilterProxy;
+
+// One column of a data grid: the field it shows, its title (the field's name when empty) and
+// its width in pixels (-1: the grid's default).
+struct GridColumn {
+    QString field;
+    QString title;
+    int width = -1;
+};
+
+// The rows of one SELECT for the data grids: what a query with a static cursor and its data
+// source are to the windows. All rows are fetched when it opens, so sorting (a title click,
+// TF_DM::SortByColumn) and filtering act on the fetched rows and never query again.
+// Rows are numbered as the grids show them: sorted and filtered.
+class DataSet : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DataSet(QObject *parent = nullptr);
+    ~DataSet() override;
+
+    // Runs `sql` with its values bound in order. On failure the data set is empty and closed,
+    // and lastError() says why.
+    bool open(const QString &sql, const QVariantList &values = {},
+              const QSqlDatabase &db = QSqlDatabase::database());
+    void close();
+    bool isOpen() const;
+    QString lastError() const { return mError; }
+
+    // What grids show (sorted and filtered), and the rows as fetched.
+    QAbstractItemModel *model() const;
+    QSqlQueryModel *sourceModel() const { return mSource; }
+
+    int rowCount() const;
+    int columnCount() const;
+    // Column of a field by name, without regard to letter case; -1 when there is none.
+    int fieldIndex(const QString &name) const;
+    QString fieldName(int column) const;
+    QVariant value(int row, int column) const;
+    QVariant value(int row, const QString &field) const;
+    // Row of the fetched rows that shown row `row` is.
+    int sourceRow(int row) const;
+
+    // Client-side filter over the fetched rows; an empty function shows every row.
+    using RowFilter = std::function<bool(const QSqlRecord &row)>;
+    void setFilter(RowFilter filter);
+    void clearFilter() { setFilter({}); }
+    bool isFiltered() const;
+
+    // The attached grids' columns (applied again after every open). Empty: every field, under
+    // its name.
+    void setColumns(const QList<GridColumn> &columns);
+    QList<GridColumn> columns() const { return mColumns; }
+
+    // Shows the rows in `grid` (read-only, whole rows selected); a click on a column title
+    // sorts by that column.
+    void attach(QTableView *grid);
+
+Q_SIGNALS:
+    void opened();
+
+private:
+    void applyColumns(QTableView *grid) const;
+
+    QSqlQueryModel *mSource;
+    RowFilterProxy *mProxy;
+    QList<GridColumn> mColumns;
+    QList<QPointer<QTableView>> mGrids;
+    QString mError;
+};

@@ -1,0 +1,237 @@
+#include "app/excelexport.h"
+
+#include "platform/prompt.h"
+#include "platform/xlsxbook.h"
+
+#include <QAbstractProxyModel>
+#include <QApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QHeaderView>
+#include <QProgressBar>
+#include <QSqlField>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QTableWidget>
+
+namespace {
+
+// Excel's column width is counted in characters of the default font; CJK characters take two.
+int displayWidth(const QString &text)
+{
+    int w = 0;
+    for (const QChar ch : text)
+        w += ch.unicode() >= 0x2E80 ? 2 : 1;
+    return w;
+}
+
+bool isNumberType(QMetaType type)
+{
+    switch (type.id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The declared type of a grid column's field when the grid shows a query (through proxies
+// that keep the columns); otherwise the value's own type decides.
+QMetaType fieldType(const QAbstractItemModel *model, int column, const QVariant &value)
+{
+    while (auto *proxy = qobject_cast<const QAbstractProxyModel *>(model))
+        model = proxy->sourceModel();
+    if (auto *query = qobject_cast<const QSqlQueryModel *>(model)) {
+        const QSqlRecord rec = query->record();
+        if (column < rec.count())
+            return rec.field(column).metaType();
+    }
+    return value.metaType();
+}
+
+void reportFailure(const QString &reason, QWidget *parent)
+{
+    Prompt::warning(QStringLiteral("导出失败：") + reason, QStringLiteral("提示"), parent);
+}
+
+bool exportDataGrid(QTableView *grid, const QString &fileName, bool asText)
+{
+    if (!grid || !grid->model() || fileName.trimmed().isEmpty())
+        return false;
+    QAbstractItemModel *model = grid->model();
+    QHeaderView *header = grid->horizontalHeader();
+
+    // The grid's columns as the user sees them.
+    QList<int> columns;
+    for (int v = 0; v < header->count(); ++v) {
+        const int logical = header->logicalIndex(v);
+        if (!header->isSectionHidden(logical))
+            columns.append(logical);
+    }
+
+    XlsxBook book(XlsxBook::xlsxFileName(fileName), QStringLiteral("Sheet1"));
+    // As text: the range A1:AD100 carries the text format, the cells beyond it keep the default.
+    const auto formatAt = [asText](int row, int col) {
+        XlsxBook::Format f;
+        f.text = asText && row < 100 && col < 30;
+        return f;
+    };
+    QList<int> widths(columns.size(), 0);
+    const int titleRow = 2; // sheet row 3; rows 1 and 2 stay empty
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString title = model->headerData(columns.at(i), Qt::Horizontal).toString();
+        book.writeString(titleRow, i, title, formatAt(titleRow, i));
+        widths[i] = displayWidth(title);
+    }
+    const int rows = model->rowCount();
+    for (int r = 0; r < rows; ++r) {
+        const int sheetRow = titleRow + 1 + r;
+        for (int i = 0; i < columns.size(); ++i) {
+            const QVariant v = model->data(model->index(r, columns.at(i)), Qt::EditRole);
+            const XlsxBook::Format f = formatAt(sheetRow, i);
+            if (v.isNull()) {
+                if (f.text)
+                    book.writeBlank(sheetRow, i, f);
+                continue;
+            }
+            QString text;
+            bool written = false;
+            if (isNumberType(fieldType(model, columns.at(i), v))) {
+                bool ok = false;
+                const double d = v.toDouble(&ok);
+                if (ok) {
+                    book.writeNumber(sheetRow, i, d, f);
+                    text = QString::number(d, 'g', 15);
+                    written = true;
+                }
+            }
+            if (!written) {
+                if (v.metaType().id() == QMetaType::QDate)
+                    text = v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+                else if (v.metaType().id() == QMetaType::QDateTime)
+                    text = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+                else
+                    text = v.toString();
+                book.writeString(sheetRow, i, text, f);
+            }
+            widths[i] = qMax(widths[i], displayWidth(text));
+        }
+    }
+    if (asText) {
+        // The rest of A1:AD100 is empty but formatted as text as well.
+        for (int row = 0; row < 100; ++row) {
+            const bool filledRow = row >= titleRow && row <= titleRow + rows;
+            for (int col = filledRow ? int(columns.size()) : 0; col < 30; ++col)
+                book.writeBlank(row, col, formatAt(row, col));
+        }
+    }
+    for (int i = 0; i < columns.size(); ++i)
+        book.setColumns(i, i, qBound(2, widths.at(i) + 2, 100));
+
+    // The data set is left on its last row.
+    if (rows > 0 && !columns.isEmpty())
+        grid->setCurrentIndex(model->index(rows - 1, columns.first()));
+
+    QString error;
+    if (!book.close(&error)) {
+        reportFailure(error, grid->window());
+        return false;
+    }
+    PromptService::instance().message(grid->window(), QStringLiteral("数据成功导出"), QStringLiteral("Hello"),
+                                      PromptService::Icon::None, PromptService::Buttons::Ok);
+    return true;
+}
+
+// Shows the busy cursor for as long as it lives.
+class BusyCursor
+{
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
+    ~BusyCursor() { restore(); }
+    void restore()
+    {
+        if (mOn)
+            QApplication::restoreOverrideCursor();
+        mOn = false;
+    }
+
+private:
+    bool mOn = true;
+};
+
+} // namespace
+
+QString AskExportFileName(QWidget *parent)
+{
+    return PromptService::instance().saveFileName(parent, QString(), QString(), QString());
+}
+
+bool ExportGridToExcel(QTableView *grid, const QString &fileName, const QString &)
+{
+    return exportDataGrid(grid, fileName, false);
+}
+
+bool ExportGridToExcelAsText(QTableView *grid, const QString &fileName, const QString &)
+{
+    return exportDataGrid(grid, fileName, true);
+}
+
+bool ExportStringGridToExcel(QTableWidget *grid, QProgressBar *progress, QWidget *parent)
+{
+    if (!grid)
+        return false;
+    if (!parent)
+        parent = grid->window();
+    const QString fileName = PromptService::instance().saveFileName(
+        parent, QStringLiteral("请输入导出的EXCEL文件名"), QString(), QStringLiteral("EXCEL 文件 (*.xlsx)"));
+    if (fileName.trimmed().isEmpty())
+        return false;
+
+    BusyCursor busy;
+    XlsxBook book(XlsxBook::xlsxFileName(fileName), QStringLiteral("导出数据"));
+    XlsxBook::Format sheetFont;
+    sheetFont.fontName = QStringLiteral("宋体");
+    sheetFont.fontSize = 12;
+    sheetFont.verticalCenter = true;
+    book.setColumns(0, 16383, -1, sheetFont);
+    XlsxBook::Format cellFont = sheetFont;
+    cellFont.fontSize = 9;
+
+    // The title row (the grid's header) first, then every line.
+    const int rows = grid->rowCount() + 1;
+    const int cols = grid->columnCount();
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            const QTableWidgetItem *item = r == 0 ? grid->horizontalHeaderItem(c) : grid->item(r - 1, c);
+            const QString text = item ? item->text() : QString();
+            if (text.isEmpty())
+                book.writeBlank(r, c, cellFont);
+            else
+                book.writeString(r, c, text, cellFont);
+        }
+        if (progress)
+            progress->setValue(qRound(100.0 * (r + 1) / rows));
+    }
+
+    QString error;
+    const bool ok = book.close(&error);
+    busy.restore();
+    if (!ok) {
+        reportFailure(error, parent);
+        return false;
+    }
+    Prompt::warning(QStringLiteral("导出完毕!"), QStringLiteral("提示"), parent);
+    if (progress)
+        progress->setValue(0);
+    return true;
+}

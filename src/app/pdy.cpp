@@ -1,0 +1,119 @@
+#include "app/pdy.h"
+#include "ui_pdy.h"
+
+#include "app/pmain.h"
+#include "platform/modal.h"
+#include "platform/prompt.h"
+#include "platform/reportprinter.h"
+#include "platform/templateeditor.h"
+
+Tfmdy *fmdy = nullptr;
+
+namespace {
+
+QString currentUser()
+{
+    return fmmain ? fmmain->CurrentUser : QString();
+}
+
+} // namespace
+
+Tfmdy::Tfmdy(QWidget *owner) : QDialog(owner), mUi(new Ui::Tfmdy)
+{
+    mUi->setupUi(this);
+    setObjectName(QStringLiteral("fmdy"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    fmdy = this;
+    connect(mUi->RzBitBtn1, &QPushButton::clicked, this, &Tfmdy::RzBitBtn1Click);
+    connect(mUi->RzBitBtn2, &QPushButton::clicked, this, &Tfmdy::RzBitBtn2Click);
+    connect(mUi->RzBitBtn3, &QPushButton::clicked, this, &QDialog::close);
+}
+
+Tfmdy::~Tfmdy()
+{
+    if (fmdy == this)
+        fmdy = nullptr;
+    delete mUi;
+}
+
+void Tfmdy::LoadTemplates(const QString &reportKey)
+{
+    mUi->RzComboBox1->clear();
+    mTemplateRows = 0;
+    QSqlQuery q;
+    q.prepare(QStringLiteral("select * from reportfile where f_tplid=?"));
+    q.addBindValue(reportKey);
+    if (!q.exec())
+        return;
+    while (q.next()) {
+        mUi->RzComboBox1->addItem(q.value(QStringLiteral("F_filename")).toString().trimmed());
+        ++mTemplateRows;
+    }
+    if (mTemplateRows > 0)
+        mUi->RzComboBox1->setCurrentIndex(0);
+}
+
+void Tfmdy::bindDataSet(const ReportData &data)
+{
+    mBound = data;
+}
+
+ReportData Tfmdy::reportData()
+{
+    if (mBound)
+        return *mBound;
+    if (dyado.isActive() && dyado.isSelect())
+        return ReportData::fromQuery(dyado);
+    return ReportData();
+}
+
+void Tfmdy::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!mShown) {
+        mShown = true;
+        FormShow();
+    }
+}
+
+void Tfmdy::FormShow()
+{
+    // The module copies its rows when it prints, so the caller's grids never move under it
+    // and need no suspending while it is open.
+    if (mTemplateRows == 0) {
+        mUi->RzBitBtn1->setEnabled(false);
+        mUi->RzBitBtn2->setEnabled(false);
+    }
+    mUi->RzBitBtn2->setVisible(currentUser().trimmed() == u"admin");
+    mUi->RzBitBtn1->setFocus();
+}
+
+void Tfmdy::RzBitBtn1Click()
+{
+    ReportTemplate tpl;
+    QString error;
+    ReportDocument doc;
+    if (!tpl.open(mUi->RzComboBox1->currentText(), ReportTemplate::IfMissing::Fail, &error)
+        || !ReportDocument::build(tpl.text(), reportData(), marks(), &doc, &error)) {
+        Prompt::error(error, QStringLiteral("错误"), this);
+        return;
+    }
+    if (mUi->RzRadioGroup1Item1->isChecked()) {
+        ReportOutput::preview(doc, QStringLiteral("打印预览 - %1").arg(tpl.name()), this);
+    } else if (!ReportOutput::print(doc, tpl.name(), this)) {
+        return; // reported; the user may try again
+    }
+    close();
+}
+
+void Tfmdy::RzBitBtn2Click()
+{
+    ReportTemplate tpl;
+    QString error;
+    if (!tpl.open(mUi->RzComboBox1->currentText(), ReportTemplate::IfMissing::StartEmpty, &error)) {
+        Prompt::error(error, QStringLiteral("错误"), this);
+        return;
+    }
+    TemplateEditor editor(tpl, reportData(), marks(), this);
+    Modal::exec(&editor);
+}

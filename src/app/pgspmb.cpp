@@ -1,0 +1,191 @@
+#include "app/pgspmb.h"
+#include "ui_pgspmb.h"
+
+#include "app/dataset.h"
+#include "app/pdy.h"
+#include "platform/reportdata.h"
+#include "app/excelexport.h"
+#include "app/services.h"
+#include "platform/prompt.h"
+
+#include <QDate>
+#include <QKeyEvent>
+#include <QSqlQueryModel>
+
+namespace {
+
+// The goods items a typed text stands for: its id when the text is a whole number, or the
+// text inside the short code or the entry code. Every typed value is bound.
+PickQuery goodsQuery(const QString &text)
+{
+    PickQuery q;
+    q.text = QStringLiteral("SELECT F_spid AS 编号, F_goodsname AS 名称, f_goodstyle AS 规格, f_goodsarea AS 产地, "
+                            "f_goodsunit AS 单位, f_simplename AS 简码 FROM goods WHERE bz = 3");
+    if (text.isEmpty())
+        return q;
+    bool whole = false;
+    const qlonglong id = text.toLongLong(&whole);
+    const QString pattern = LikeContains(text);
+    if (whole) {
+        q.text += QStringLiteral(" AND (F_spid = ? OR f_simplename LIKE ? ESCAPE '\\' OR F_goodsentry LIKE ? ESCAPE '\\')");
+        q.values = {id, pattern, pattern};
+    } else {
+        q.text += QStringLiteral(" AND (f_simplename LIKE ? ESCAPE '\\' OR F_goodsentry LIKE ? ESCAPE '\\')");
+        q.values = {pattern, pattern};
+    }
+    return q;
+}
+
+QString wholeNumberText(const QVariant &v)
+{
+    bool ok = false;
+    const qlonglong n = v.toLongLong(&ok);
+    return ok ? QString::number(n) : v.toString().trimmed();
+}
+
+} // namespace
+
+Tfmgspmb::Tfmgspmb(QWidget *parent)
+    : QDialog(parent), mUi(new Ui::Tfmgspmb), mQuery1(new DataSet(this)), mQuery2(new DataSet(this))
+{
+    mUi->setupUi(this);
+    setObjectName(QStringLiteral("fmgspmb"));
+
+    mQuery1->attach(mUi->RzDBGrid1);
+    mQuery2->attach(mUi->RzDBGrid2);
+    mQuery2->setColumns({{QStringLiteral("编号"), QString(), 36},
+                         {QStringLiteral("名称"), QString(), 87},
+                         {QStringLiteral("规格"), QString(), 78},
+                         {QStringLiteral("产地"), QString(), 95},
+                         {QStringLiteral("单位"), QString(), -1},
+                         {QStringLiteral("简码"), QString(), 111}});
+
+    mUi->RzBitBtn2->setEnabled(false);
+    mUi->RzBitBtn3->setEnabled(false);
+
+    connect(mUi->rzbitbtn1, &QPushButton::clicked, this, &Tfmgspmb::rzbitbtn1Click);
+    connect(mUi->RzBitBtn2, &QPushButton::clicked, this, &Tfmgspmb::printReport);
+    connect(mUi->RzBitBtn3, &QPushButton::clicked, this, &Tfmgspmb::RzBitBtn3Click);
+    connect(mUi->RzEdit1, &QLineEdit::returnPressed, this, &Tfmgspmb::goodsLookup);
+    mUi->RzDBGrid2->installEventFilter(this);
+}
+
+Tfmgspmb::~Tfmgspmb()
+{
+    delete mUi;
+}
+
+void Tfmgspmb::showEvent(QShowEvent *event)
+{
+    mUi->RzDateTimePicker1->setDate(QDate::currentDate());
+    mUi->RzDateTimePicker2->setDate(QDate::currentDate());
+    QDialog::showEvent(event);
+}
+
+bool Tfmgspmb::checkDateRange()
+{
+    StartDateText = mUi->RzDateTimePicker1->date().toString(QStringLiteral("yyyy-MM-dd"));
+    EndDateText = mUi->RzDateTimePicker2->date().toString(QStringLiteral("yyyy-MM-dd"));
+    if (mUi->RzDateTimePicker2->date() < mUi->RzDateTimePicker1->date()) {
+        Prompt::info(QStringLiteral("查询起始日期错误，请重新输入 "), QStringLiteral("提示"), this);
+        mUi->RzDateTimePicker1->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void Tfmgspmb::rzbitbtn1Click()
+{
+    if (!checkDateRange())
+        return;
+    runQuery();
+    updateOutputButtons();
+}
+
+void Tfmgspmb::updateOutputButtons()
+{
+    const QAbstractItemModel *model = mUi->RzDBGrid1->model();
+    const bool rows = model && model->rowCount() > 0;
+    mUi->RzBitBtn2->setEnabled(rows && !ReportKey.isEmpty());
+    mUi->RzBitBtn3->setEnabled(rows);
+}
+
+void Tfmgspmb::printReport()
+{
+    // The module prints from its own copy of the rows, so the query may run again meanwhile.
+    fmdy = new Tfmdy(this);
+    fmdy->LoadTemplates(ReportKey);
+    fmdy->bindDataSet(ReportData::fromModel(*mQuery1->sourceModel()));
+    fmdy->show();
+}
+
+void Tfmgspmb::RzBitBtn3Click()
+{
+    const QString fileName = AskExportFileName(this);
+    if (fileName.isEmpty())
+        return;
+    ExportGridToExcel(mUi->RzDBGrid1, fileName);
+}
+
+void Tfmgspmb::goodsLookup()
+{
+    const QString text = mUi->RzEdit1->text().trimmed();
+    GoodsPattern = QLatin1Char('%') + text + QLatin1Char('%');
+    const PickQuery query = goodsQuery(text);
+    if (!mQuery2->open(query.text, query.values)) {
+        Prompt::error(mQuery2->lastError(), QStringLiteral("错误"), this);
+        return;
+    }
+    if (mQuery2->rowCount() == 0) {
+        Prompt::info(QStringLiteral("没有符合条件的单据"), QStringLiteral("提示"), this);
+        return;
+    }
+    if (mQuery2->rowCount() == 1) {
+        mUi->RzEdit1->setText(wholeNumberText(mQuery2->value(0, QStringLiteral("编号"))));
+        mUi->RzEdit2->setText(mQuery2->value(0, QStringLiteral("名称")).toString());
+        mQuery2->close();
+        return;
+    }
+    PickSql = query;
+    mUi->RzDBGrid2->setVisible(true);
+    mUi->RzDBGrid2->setCurrentIndex(mQuery2->model()->index(0, mQuery2->fieldIndex(QStringLiteral("编号"))));
+    mUi->RzDBGrid2->setFocus();
+}
+
+void Tfmgspmb::goodsListChosen()
+{
+    const QModelIndex current = mUi->RzDBGrid2->currentIndex();
+    if (current.isValid()) {
+        const QVariant id = mQuery2->value(current.row(), QStringLiteral("编号"));
+        if (!id.isNull() && !id.toString().isEmpty()) {
+            mUi->RzEdit1->setText(wholeNumberText(id));
+            mUi->RzEdit2->setText(mQuery2->value(current.row(), QStringLiteral("名称")).toString());
+        }
+    }
+    mUi->RzDBGrid2->setVisible(false);
+    mUi->rzbitbtn1->setFocus();
+}
+
+bool Tfmgspmb::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == mUi->RzDBGrid2 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            goodsListChosen();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QLabel *Tfmgspmb::RzLabel1() const { return mUi->RzLabel1; }
+QDateEdit *Tfmgspmb::RzDateTimePicker1() const { return mUi->RzDateTimePicker1; }
+QDateEdit *Tfmgspmb::RzDateTimePicker2() const { return mUi->RzDateTimePicker2; }
+QLineEdit *Tfmgspmb::RzEdit1() const { return mUi->RzEdit1; }
+QLineEdit *Tfmgspmb::RzEdit2() const { return mUi->RzEdit2; }
+QTableView *Tfmgspmb::RzDBGrid1() const { return mUi->RzDBGrid1; }
+QTableView *Tfmgspmb::RzDBGrid2() const { return mUi->RzDBGrid2; }
+QPushButton *Tfmgspmb::rzbitbtn1() const { return mUi->rzbitbtn1; }
+QPushButton *Tfmgspmb::RzBitBtn2() const { return mUi->RzBitBtn2; }
+QPushButton *Tfmgspmb::RzBitBtn3() const { return mUi->RzBitBtn3; }
+QWidget *Tfmgspmb::extraArea() const { return mUi->RzPanel2; }

@@ -1,0 +1,51 @@
+#include "app/pzjyh.h"
+#include "ui_pzjyh.h"
+
+#include "app/pyhgl.h"
+#include "platform/enterfocus.h"
+
+#include <QCloseEvent>
+
+Tfmzjyh::Tfmzjyh(Tfmyhgl *list) : QWidget(list, Qt::Window), mUi(new Ui::Tfmzjyh), mList(list)
+{
+    mUi->setupUi(this);
+    setObjectName(QStringLiteral("fmzjyh"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    EnterFocus::install(this);
+}
+
+Tfmzjyh::~Tfmzjyh()
+{
+    delete mUi;
+}
+
+QLineEdit *Tfmzjyh::nameEdit() const
+{
+    return mUi->RzEdit1;
+}
+
+QLineEdit *Tfmzjyh::passwordEdit() const
+{
+    return mUi->RzEdit2;
+}
+
+QLineEdit *Tfmzjyh::confirmationEdit() const
+{
+    return mUi->RzEdit3;
+}
+
+void Tfmzjyh::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A rename changes only the name.
+    const bool newUser = mList->EditMode != u"1";
+    mUi->RzEdit2->setEnabled(newUser);
+    mUi->RzEdit3->setEnabled(newUser);
+}
+
+void Tfmzjyh::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        Q_EMIT closed();
+}

@@ -1,0 +1,134 @@
+#include "app/ulogo.h"
+#include "ui_ulogo.h"
+
+#include "app/pmain.h"
+#include "app/users.h"
+#include "platform/apppaths.h"
+#include "platform/dialect.h"
+#include "platform/enterfocus.h"
+#include "platform/inifile.h"
+#include "platform/modal.h"
+#include "platform/programend.h"
+#include "platform/prompt.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+int Tulog::LoginFailures = 0;
+
+namespace {
+const int kFailuresThatEndTheProgram = 3;
+const QString kAdminPasswordKey = QStringLiteral("adminpw");
+} // namespace
+
+Tulog::Tulog(Tfmmain *main, QWidget *parent)
+    : QDialog(parent ? parent : main), mUi(new Ui::Tulog), mMain(main)
+{
+    mUi->setupUi(this);
+    setObjectName(QStringLiteral("ulog"));
+    connect(mUi->RzBitBtn1, &QPushButton::clicked, this, &Tulog::RzBitBtn1Click);
+    connect(mUi->RzBitBtn2, &QPushButton::clicked, this, &Tulog::RzBitBtn2Click);
+    EnterFocus::install(this);
+}
+
+Tulog::~Tulog()
+{
+    delete mUi;
+}
+
+bool Tulog::run(Tfmmain *main)
+{
+    Tulog dialog(main);
+    if (dialog.FormShow())
+        Modal::exec(&dialog);
+    else
+        dialog.mEndProgram = true;
+    // Closing the dialog without a login ends the program only when nobody is logged in yet.
+    if (dialog.mEndProgram || main->CurrentUser.isEmpty()) {
+        ProgramEnd::request();
+        return false;
+    }
+    return true;
+}
+
+bool Tulog::FormShow()
+{
+    QString error;
+    auto names = Users::names(&error);
+    if (names && names->isEmpty()) {
+        // An empty users table cannot lock everybody out: the first "admin" takes its
+        // password from boot.ini, never from the program.
+        const QString password = IniFile::load(AppPaths::bootIni())
+                                     .value(QStringLiteral("EMS"), kAdminPasswordKey)
+                                     .trimmed();
+        if (password.isEmpty()) {
+            Prompt::error(QStringLiteral("系统中还没有用户，无法建立管理员 admin。\n"
+                                         "请在 boot.ini 的 [EMS] 节中设置 adminpw（admin 的初始密码）后重新启动程序。"),
+                          QStringLiteral("错误"), this);
+            return false;
+        }
+        if (!Users::createAdmin(password, &error)) {
+            Prompt::error(error, QStringLiteral("错误"), this);
+            return false;
+        }
+        names = Users::names(&error);
+    }
+    if (!names) {
+        Prompt::error(error, QStringLiteral("错误"), this);
+        return false;
+    }
+    mUi->RzComboBox1->clear();
+    mUi->RzComboBox1->addItems(*names);
+    mUi->RzComboBox1->setCurrentIndex(names->isEmpty() ? -1 : 0);
+    return true;
+}
+
+void Tulog::RzBitBtn1Click()
+{
+    const QString name = mUi->RzComboBox1->currentText();
+    const QString password = mUi->RzEdit1->text().trimmed();
+    QString error;
+    const auto user = Users::checkPassword(name, password, &error);
+    if (!error.isEmpty()) {
+        Prompt::error(error, QStringLiteral("错误"), this);
+        return;
+    }
+    if (!user) {
+        ++LoginFailures;
+        Prompt::error(QStringLiteral("密码错误!"), QStringLiteral("错误"), this);
+        if (LoginFailures >= kFailuresThatEndTheProgram) {
+            mEndProgram = true;
+            reject();
+            return;
+        }
+        mUi->RzEdit1->setFocus();
+        return;
+    }
+    mMain->CurrentUser = name;
+    mMain->RetailReturnFlag = user->retailReturnFlag;
+    mMain->UserRights = user->rights;
+    if (!ensureBlTable())
+        return;
+    accept();
+}
+
+void Tulog::RzBitBtn2Click()
+{
+    mEndProgram = true;
+    reject();
+}
+
+bool Tulog::ensureBlTable()
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    const Dialect dialect(db);
+    QSqlQuery q(db);
+    if (q.exec(dialect.translateSchema(QStringLiteral("CREATE TABLE IF NOT EXISTS bl (id {{ID}}, name {{CI}})"))))
+        return true;
+    // Another workstation may have created it at the same moment.
+    if (db.tables().contains(QStringLiteral("bl"), Qt::CaseInsensitive))
+        return true;
+    Prompt::error(q.lastError().text(), QStringLiteral("错误"), this);
+    return false;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDialog>
+
+class Tfmmain;
+
+namespace Ui {
+class Tulog;
+}
+
+// The login dialog, run at start and by the main window's re-login.
+class Tulog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit Tulog(Tfmmain *main, QWidget *parent = nullptr);
+    ~Tulog() override;
+
+    // Runs the login modally. Returns false when the program ends instead (nobody logged in,
+    // "取消", the third wrong password of the run, or no user can exist); the end has then
+    // been requested.
+    static bool run(Tfmmain *main);
+
+    // Wrong passwords of the whole run; never reset, not by a successful login nor a re-login.
+    static int LoginFailures;
+
+private:
+    // Lists the users, creating "admin" when there is none. False when nobody can log in.
+    bool FormShow();
+    void RzBitBtn1Click();
+    void RzBitBtn2Click();
+    bool ensureBlTable();
+
+    Ui::Tulog *mUi;
+    Tfmmain *mMain;
+    bool mEndProgram = false;
+};

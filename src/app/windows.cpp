@@ -1,0 +1,93 @@
+#include "app/windows.h"
+
+#include "app/pmain.h"
+
+#include <QHash>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace {
+
+QHash<QString, Windows::Opener> &openers()
+{
+    static QHash<QString, Windows::Opener> table;
+    return table;
+}
+
+QMdiSubWindow *subWindowOf(QWidget *w)
+{
+    for (QWidget *p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(p))
+            return sub;
+    return nullptr;
+}
+
+} // namespace
+
+namespace Windows {
+
+QWidget *mainWindow()
+{
+    return fmmain;
+}
+
+QMdiSubWindow *showChild(QWidget *w)
+{
+    Q_ASSERT(fmmain);
+    QMdiSubWindow *frame = fmmain->mdiArea()->addSubWindow(w);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    // A window that closes itself (its own "退出") takes its frame along.
+    QObject::connect(w, &QObject::destroyed, frame, &QObject::deleteLater);
+    frame->show();
+    w->show();
+    return frame;
+}
+
+void bringForward(QWidget *w)
+{
+    QMdiSubWindow *frame = subWindowOf(w);
+    if (!frame) {
+        w->show();
+        w->raise();
+        w->activateWindow();
+        return;
+    }
+    if (frame->isMinimized())
+        frame->showNormal();
+    frame->show();
+    fmmain->mdiArea()->setActiveSubWindow(frame);
+    frame->raise();
+}
+
+bool ActivateMdiChild(const QString &formName)
+{
+    if (!fmmain)
+        return false;
+    const auto frames = fmmain->mdiArea()->subWindowList(QMdiArea::CreationOrder);
+    for (QMdiSubWindow *frame : frames) {
+        if (frame->widget() && frame->widget()->objectName() == formName) {
+            frame->showMaximized();
+            fmmain->mdiArea()->setActiveSubWindow(frame);
+            return true;
+        }
+    }
+    return false;
+}
+
+void wire(const QString &itemName, Opener opener)
+{
+    openers().insert(itemName, std::move(opener));
+}
+
+Opener opener(const QString &itemName)
+{
+    return openers().value(itemName);
+}
+
+void unwireAll()
+{
+    openers().clear();
+}
+
+} // namespace Windows

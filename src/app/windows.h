@@ -1,0 +1,88 @@
+#pragma once
+
+#include "platform/modal.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QMdiSubWindow;
+class QWidget;
+
+// How working windows are opened, the same way everywhere:
+// - single instance: a child window of the main window kept in a global `QPointer<T>`; an open
+//   one is brought forward, otherwise it is created. Closing it deletes it, which clears the
+//   global.
+// - modal: a dialog created over the main window, shown through Modal::exec and freed after.
+// - by name: a child window found among the open ones by its form name (objectName) and shown
+//   maximised, otherwise created.
+// And which menu item opens which window: `wire` (see src/wiring/menuwiring.cpp).
+namespace Windows {
+
+using Opener = std::function<void()>;
+
+// The main window, parent of child windows and owner of modal ones (null before it exists).
+QWidget *mainWindow();
+
+// Makes `w` a child window of the main window, shows it, and deletes it when it is closed.
+QMdiSubWindow *showChild(QWidget *w);
+// Brings an open child window forward (restoring it when minimised).
+void bringForward(QWidget *w);
+// The first open child window whose form name is exactly `formName`, shown maximised.
+// False when none is open.
+bool ActivateMdiChild(const QString &formName);
+
+template <class T>
+T *openSingle(QPointer<T> &instance)
+{
+    if (instance) {
+        bringForward(instance);
+        return instance;
+    }
+    instance = new T();
+    showChild(instance);
+    return instance;
+}
+
+template <class T>
+int openModal()
+{
+    T dialog(mainWindow());
+    return Modal::exec(&dialog);
+}
+
+template <class T>
+void openByName(const QString &formName)
+{
+    if (!ActivateMdiChild(formName))
+        showChild(new T());
+}
+
+// Openers for the menu wiring table.
+template <class T>
+Opener single(QPointer<T> &instance)
+{
+    return [&instance] { openSingle<T>(instance); };
+}
+
+template <class T>
+Opener modal()
+{
+    return [] { openModal<T>(); };
+}
+
+template <class T>
+Opener byName(const QString &formName)
+{
+    return [formName] { openByName<T>(formName); };
+}
+
+// Ties a menu item or toolbar button (by its objectName) to the window it opens. An item
+// without an opener stays in the menu, follows the rights test and opens nothing.
+void wire(const QString &itemName, Opener opener);
+Opener opener(const QString &itemName);
+void unwireAll();
+
+} // namespace Windows

@@ -1,0 +1,13 @@
+#pragma once
+
+class QWidget;
+
+// Enter in a field moves the focus to the next control, as on the old forms; the key itself
+// is swallowed so it neither closes a dialog nor presses its default button.
+namespace EnterFocus {
+
+// Applies to the input fields (edits, combo boxes, spin and date boxes, check boxes, grids)
+// inside `window` that exist now.
+void install(QWidget *window);
+
+} // namespace EnterFocus

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+#include <QVariant>
+
+class QAbstractItemModel;
+class QSqlQuery;
+
+// The rows a report prints: column names and one list of values per row, in column order.
+// Windows that print fill it directly or take it from a query or a grid's model; the print
+// module keeps its own copy, so the source may change or go away while the module is open.
+struct ReportData {
+    QStringList columns;
+    QList<QVariantList> rows;
+
+    // Every row of an executed SELECT (the query must not be forward-only); the query is left
+    // on its last row.
+    static ReportData fromQuery(QSqlQuery &query);
+    // Every row of a model, with the horizontal header titles as column names; a model that
+    // fetches lazily (QSqlQueryModel) is fetched to the end first.
+    static ReportData fromModel(QAbstractItemModel &model);
+};

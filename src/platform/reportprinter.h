@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/reporttemplate.h"
+
+#include <QString>
+
+#include <functional>
+
+class QPageLayout;
+class QPrinter;
+class QWidget;
+
+// A report filled with its data, ready for a printer, a preview or a PDF file. Layout happens
+// on the printer's own resolution, so font sizes in pt and widths in % print the same on
+// every device.
+class ReportDocument
+{
+public:
+    ReportDocument() = default;
+    ReportDocument(const QString &html, const PageSpec &page) : mHtml(html), mPage(page) {}
+
+    // Fills the template text with the data; false with a reason when the template (tags or
+    // page settings) is malformed.
+    static bool build(const QString &templateText, const ReportData &data, const ReportMarks &marks,
+                      ReportDocument *out, QString *error);
+
+    QString html() const { return mHtml; }
+    PageSpec page() const { return mPage; }
+
+    // The template's page size and margins; continuous paper is cut to the content's height.
+    void applyPageLayout(QPrinter *printer) const;
+    // Paints every page on the printer's current page layout.
+    bool paint(QPrinter *printer) const;
+
+private:
+    QString mHtml;
+    PageSpec mPage;
+};
+
+namespace ReportOutput {
+
+// Whether this computer has a default printer. Tests replace the check so that nothing they
+// do reaches a real printer; an empty function restores the real check.
+bool hasDefaultPrinter();
+void setPrinterCheck(std::function<bool()> check);
+
+// Writes a PDF file, on the template's page layout or on `layout` when given.
+bool writePdf(const ReportDocument &doc, const QString &file, QString *error,
+              const QPageLayout *layout = nullptr);
+
+// The file print() writes for report `name` when there is no printer: print/<name>-<time>.pdf
+// beside the executable, never one that exists already.
+QString fallbackPdfFile(const QString &name);
+
+// Prints on the default printer without a dialog. With no printer the report goes into a
+// PDF file in print/ and the user is told its name. Failures are reported to the user.
+bool print(const ReportDocument &doc, const QString &name, QWidget *parent = nullptr);
+
+// The preview window (zoom, page set-up, print, save as PDF), shown modally.
+void preview(const ReportDocument &doc, const QString &title, QWidget *parent = nullptr);
+
+} // namespace ReportOutput

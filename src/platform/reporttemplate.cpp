@@ -1,0 +1,378 @@
+#include "platform/reporttemplate.h"
+
+#include "platform/apppaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QPageSize>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <kainjow/mustache.hpp>
+
+#include <cmath>
+#include <optional>
+
+namespace mu = kainjow::mustache;
+
+namespace {
+
+// Column names and tag names meet without regard to letter case: PostgreSQL hands back
+// unquoted column names in lower case, SQLite as they were written. Only ASCII letters fold,
+// which keeps UTF-8 names intact.
+std::string asciiLower(std::string s)
+{
+    for (char &c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return s;
+}
+
+class CaseInsensitiveContext : public mu::context<std::string>
+{
+public:
+    explicit CaseInsensitiveContext(const mu::data *root) : mu::context<std::string>(root) {}
+    const mu::data *get(const std::string &name) const override
+    {
+        return mu::context<std::string>::get(asciiLower(name));
+    }
+    // Partials would render column values as templates; templates have none.
+    const mu::data *get_partial(const std::string &) const override { return nullptr; }
+};
+
+std::string htmlEscape(const std::string &s)
+{
+    std::string out;
+    out.reserve(s.size() + s.size() / 8);
+    for (const char c : s) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+QString valueText(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return QString();
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: return QString::number(v.toDouble(), 'g', 15);
+    case QMetaType::Bool: return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    default: return v.toString();
+    }
+}
+
+std::optional<double> numberOf(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return v.toDouble();
+    default: break;
+    }
+    bool ok = false;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    if (ok && std::isfinite(d))
+        return d;
+    return std::nullopt;
+}
+
+// Empty values are false, so {{#pjms}}…{{/pjms}} shows only when there is a mark, and a
+// row's empty cell never falls through to the head field of the same name.
+mu::data textData(const QString &text)
+{
+    if (text.isEmpty())
+        return mu::data(mu::data::type::bool_false);
+    return mu::data(text.toStdString());
+}
+
+QString generalNumber(double v)
+{
+    return QString::number(v == 0 ? 0.0 : v, 'g', 15);
+}
+
+QString twoDecimals(double v)
+{
+    QString s = QString::number(v, 'f', 2);
+    if (s == u"-0.00")
+        s = QStringLiteral("0.00");
+    return s;
+}
+
+mu::data buildData(const ReportData &data, const ReportMarks &marks)
+{
+    // The first of several columns with one name wins (a "select *" over a join repeats the
+    // key column).
+    QList<int> used;
+    QList<std::string> keys;
+    for (int c = 0; c < data.columns.size(); ++c) {
+        const std::string key = asciiLower(data.columns.at(c).trimmed().toStdString());
+        if (key.empty() || keys.contains(key))
+            continue;
+        used << c;
+        keys << key;
+    }
+
+    mu::data root;
+    mu::data rows(mu::data::type::list);
+    QList<double> sums(used.size(), 0.0);
+    QList<int> counts(used.size(), 0);
+    QList<bool> numeric(used.size(), true);
+
+    for (int r = 0; r < data.rows.size(); ++r) {
+        const QVariantList &values = data.rows.at(r);
+        mu::data row;
+        for (int i = 0; i < used.size(); ++i) {
+            const int c = used.at(i);
+            const QVariant v = c < values.size() ? values.at(c) : QVariant();
+            const QString text = valueText(v);
+            row.set(keys.at(i), textData(text));
+            if (r == 0)
+                root.set(keys.at(i), textData(text));
+            if (text.trimmed().isEmpty())
+                continue;
+            if (const auto n = numberOf(v)) {
+                sums[i] += *n;
+                ++counts[i];
+            } else {
+                numeric[i] = false;
+            }
+        }
+        rows.push_back(row);
+    }
+    if (data.rows.isEmpty())
+        for (const auto &key : keys)
+            root.set(key, mu::data(mu::data::type::bool_false));
+
+    mu::data sum, sum2, count;
+    for (int i = 0; i < used.size(); ++i) {
+        if (!numeric.at(i))
+            continue;
+        sum.set(keys.at(i), mu::data(generalNumber(sums.at(i)).toStdString()));
+        sum2.set(keys.at(i), mu::data(twoDecimals(sums.at(i)).toStdString()));
+        count.set(keys.at(i), mu::data(QString::number(counts.at(i)).toStdString()));
+    }
+    // The report's own names are set last: they win over columns of the same name.
+    root.set("rows", rows);
+    root.set("sum", sum);
+    root.set("sum2", sum2);
+    root.set("count", count);
+    root.set("rowcount", mu::data(QString::number(data.rows.size()).toStdString()));
+    root.set("pjms", textData(marks.reprintMark));
+    root.set("dybj", textData(marks.printMark));
+    return root;
+}
+
+std::optional<double> lengthMm(const QString &token)
+{
+    QString t = token;
+    if (t.endsWith(u"mm"))
+        t.chop(2);
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v) || v < 0 || v > 5000)
+        return std::nullopt;
+    return v;
+}
+
+bool parseSize(const QString &content, QSizeF *size)
+{
+    static const QHash<QString, QPageSize::PageSizeId> named{
+        {QStringLiteral("a3"), QPageSize::A3},       {QStringLiteral("a4"), QPageSize::A4},
+        {QStringLiteral("a5"), QPageSize::A5},       {QStringLiteral("b5"), QPageSize::B5},
+        {QStringLiteral("letter"), QPageSize::Letter}, {QStringLiteral("legal"), QPageSize::Legal},
+    };
+    QStringList tokens = content.toLower().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    bool landscape = false;
+    if (!tokens.isEmpty() && (tokens.last() == u"landscape" || tokens.last() == u"portrait")) {
+        landscape = tokens.takeLast() == u"landscape";
+    }
+    QSizeF s;
+    if (tokens.size() == 1 && named.contains(tokens.first())) {
+        s = QPageSize(named.value(tokens.first())).size(QPageSize::Millimeter);
+    } else if (tokens.size() == 2) {
+        const auto w = lengthMm(tokens.at(0));
+        if (!w || *w <= 0)
+            return false;
+        if (tokens.at(1) == u"auto" || tokens.at(1) == u"continuous") {
+            if (landscape)
+                return false;
+            s = QSizeF(*w, 0);
+        } else {
+            const auto h = lengthMm(tokens.at(1));
+            if (!h || *h <= 0)
+                return false;
+            s = QSizeF(*w, *h);
+        }
+    } else {
+        return false;
+    }
+    if (landscape)
+        s.transpose();
+    *size = s;
+    return true;
+}
+
+bool parseMargins(const QString &content, QMarginsF *margins)
+{
+    const QStringList tokens = content.toLower().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    QList<double> v;
+    for (const QString &t : tokens) {
+        const auto mm = lengthMm(t);
+        if (!mm)
+            return false;
+        v << *mm;
+    }
+    // CSS order: top, right, bottom, left.
+    switch (v.size()) {
+    case 1: *margins = QMarginsF(v[0], v[0], v[0], v[0]); return true;
+    case 2: *margins = QMarginsF(v[1], v[0], v[1], v[0]); return true;
+    case 3: *margins = QMarginsF(v[1], v[0], v[1], v[2]); return true;
+    case 4: *margins = QMarginsF(v[3], v[0], v[1], v[2]); return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+bool PageSpec::parse(const QString &html, PageSpec *spec, QString *error)
+{
+    static const QRegularExpression metaRe(QStringLiteral("<meta\\b([^>]*)>"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression attrRe(
+        QStringLiteral("([A-Za-z][-A-Za-z0-9_:]*)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s\"'>/]+))"));
+    PageSpec result;
+    auto it = metaRe.globalMatch(html);
+    while (it.hasNext()) {
+        const QString attrs = it.next().captured(1);
+        QString name, content;
+        auto ai = attrRe.globalMatch(attrs);
+        while (ai.hasNext()) {
+            const auto m = ai.next();
+            const QString value = m.captured(2) + m.captured(3) + m.captured(4);
+            const QString key = m.captured(1).toLower();
+            if (key == u"name")
+                name = value.trimmed().toLower();
+            else if (key == u"content")
+                content = value.trimmed();
+        }
+        if (name == u"page-size" && !parseSize(content, &result.sizeMm)) {
+            if (error)
+                *error = QStringLiteral("页面大小无法识别：%1").arg(content);
+            return false;
+        }
+        if (name == u"page-margins" && !parseMargins(content, &result.marginsMm)) {
+            if (error)
+                *error = QStringLiteral("页边距无法识别：%1").arg(content);
+            return false;
+        }
+    }
+    const QMarginsF &m = result.marginsMm;
+    if (m.left() + m.right() >= result.sizeMm.width()
+        || (!result.continuous() && m.top() + m.bottom() >= result.sizeMm.height())) {
+        if (error)
+            *error = QStringLiteral("页边距大于页面");
+        return false;
+    }
+    *spec = result;
+    return true;
+}
+
+QString ReportTemplate::fileFor(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return QString();
+    const QString wanted = trimmed + extension();
+    const QString direct = AppPaths::fileInFolder(folderName(), wanted);
+    if (direct.isEmpty() || QFileInfo::exists(direct))
+        return direct;
+    const QDir dir(AppPaths::folder(folderName()));
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden);
+    for (const QString &entry : entries)
+        if (entry.compare(wanted, Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    return direct;
+}
+
+bool ReportTemplate::open(const QString &name, IfMissing ifMissing, QString *error)
+{
+    mName = name.trimmed();
+    mPath = fileFor(name);
+    mText.clear();
+    if (mPath.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("模版名称无效：%1").arg(mName);
+        return false;
+    }
+    QFile file(mPath);
+    if (!file.exists()) {
+        if (ifMissing == IfMissing::StartEmpty)
+            return true;
+        if (error)
+            *error = QStringLiteral("模版文件不存在：%1").arg(mPath);
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("模版文件无法读取：%1").arg(mPath);
+        return false;
+    }
+    mText = QString::fromUtf8(file.readAll());
+    return true;
+}
+
+bool ReportTemplate::save(QString *error) const
+{
+    if (mPath.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("模版名称无效：%1").arg(mName);
+        return false;
+    }
+    QDir().mkpath(QFileInfo(mPath).absolutePath());
+    QSaveFile file(mPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(mText.toUtf8()) < 0 || !file.commit()) {
+        if (error)
+            *error = QStringLiteral("模版文件无法保存：%1").arg(mPath);
+        return false;
+    }
+    return true;
+}
+
+bool ReportTemplate::render(const QString &text, const ReportData &data, const ReportMarks &marks,
+                            QString *html, QString *error)
+{
+    mu::mustache tmpl(text.toStdString());
+    if (!tmpl.is_valid()) {
+        if (error)
+            *error = QStringLiteral("模版有错误：%1").arg(QString::fromStdString(tmpl.error_message()));
+        return false;
+    }
+    tmpl.set_custom_escape(htmlEscape);
+    const mu::data root = buildData(data, marks);
+    CaseInsensitiveContext context(&root);
+    const std::string out = tmpl.render(context);
+    if (!tmpl.is_valid()) {
+        if (error)
+            *error = QStringLiteral("模版有错误：%1").arg(QString::fromStdString(tmpl.error_message()));
+        return false;
+    }
+    if (html)
+        *html = QString::fromStdString(out);
+    return true;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/reportdata.h"
+
+#include <QMarginsF>
+#include <QSizeF>
+#include <QString>
+
+// The report variables a template may print: "pjms" (the reprint mark) and "dybj" (the print
+// mark). Templates see no other variables.
+struct ReportMarks {
+    QString reprintMark; // {{pjms}}
+    QString printMark;   // {{dybj}}
+};
+
+// Page size and margins, read from the template's <meta name="page-size"> and
+// <meta name="page-margins"> (docs/templates.md). A height of 0 means continuous paper: the
+// page is as long as its content.
+struct PageSpec {
+    QSizeF sizeMm{210, 297};
+    QMarginsF marginsMm{10, 10, 10, 10};
+
+    bool continuous() const { return sizeMm.height() <= 0; }
+    bool operator==(const PageSpec &o) const { return sizeMm == o.sizeMm && marginsMm == o.marginsMm; }
+
+    // False with a reason when a page meta tag is present but cannot be read.
+    static bool parse(const QString &html, PageSpec *spec, QString *error);
+};
+
+// One print template: an HTML file with Mustache tags in the folder report/ beside the
+// executable, named by its file name without folder and extension.
+class ReportTemplate
+{
+public:
+    static QString folderName() { return QStringLiteral("report"); }
+    static QString extension() { return QStringLiteral(".html"); }
+
+    // The file of template `name` (trimmed): the file in report/ whose name is name + ".html" in
+    // any letter case, else the path a new file of that name would have. Empty when the name
+    // is empty or would leave the folder.
+    static QString fileFor(const QString &name);
+
+    enum class IfMissing { Fail, StartEmpty };
+    // Reads the template of `name`. A missing file fails, or (StartEmpty) gives an empty
+    // template that save() creates. Failures come with a message for the user.
+    bool open(const QString &name, IfMissing ifMissing, QString *error);
+    bool save(QString *error) const;
+
+    QString name() const { return mName; }
+    QString path() const { return mPath; }
+    QString text() const { return mText; }
+    void setText(const QString &text) { mText = text; }
+
+    // Fills the tags with the data and marks. False with a reason when the template is malformed.
+    static bool render(const QString &text, const ReportData &data, const ReportMarks &marks,
+                       QString *html, QString *error);
+    bool render(const ReportData &data, const ReportMarks &marks, QString *html, QString *error) const
+    {
+        return render(mText, data, marks, html, error);
+    }
+
+private:
+    QString mName;
+    QString mPath;
+    QString mText;
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+struct lxw_workbook;
+struct lxw_worksheet;
+struct lxw_format;
+
+// How one cell looks.
+struct XlsxFormat {
+    QString fontName;       // empty: the workbook's default font
+    double fontSize = 0;    // 0: the default size
+    bool text = false;      // number format "@"
+    bool verticalCenter = false;
+    bool operator==(const XlsxFormat &o) const
+    {
+        return fontName == o.fontName && fontSize == o.fontSize && text == o.text
+            && verticalCenter == o.verticalCenter;
+    }
+    bool isDefault() const { return *this == XlsxFormat(); }
+};
+
+// A new .xlsx workbook with one worksheet, written when close() is called (libxlsxwriter).
+// Rows and columns count from 0. Text goes into string cells, so digit strings keep their
+// leading zeros and no tab or apostrophe is needed to keep them text.
+class XlsxBook
+{
+public:
+    using Format = XlsxFormat;
+
+    XlsxBook(const QString &fileName, const QString &sheetName);
+    ~XlsxBook();
+    XlsxBook(const XlsxBook &) = delete;
+    XlsxBook &operator=(const XlsxBook &) = delete;
+
+    void writeString(int row, int col, const QString &text, const Format &format = {});
+    void writeNumber(int row, int col, double value, const Format &format = {});
+    // An empty cell that carries a format.
+    void writeBlank(int row, int col, const Format &format);
+    // Width (in characters; < 0 keeps the default) and format of whole columns.
+    void setColumns(int firstCol, int lastCol, double width, const Format &format = {});
+
+    // Writes the file. False with a reason when anything failed on the way or the file
+    // could not be written.
+    bool close(QString *error);
+
+    // The .xlsx name to write for a name the user chose: ".xlsx" is added when the name has
+    // no extension, and an ".xls" extension becomes ".xlsx" (the content is .xlsx either way).
+    static QString xlsxFileName(const QString &fileName);
+
+private:
+    lxw_format *format(const Format &f);
+    void note(int lxwError);
+
+    lxw_workbook *mBook = nullptr;
+    lxw_worksheet *mSheet = nullptr;
+    QList<QPair<Format, lxw_format *>> mFormats;
+    QString mFileName;
+    QString mError;
+};

@@ -1,0 +1,242 @@
+#include "refdata/pcc.h"
+#include "ui_pcc.h"
+
+#include "platform/prompt.h"
+#include "platform/transaction.h"
+#include "platform/enterfocus.h"
+#include "refdata/pckbj.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+const QString kFrontType = QStringLiteral("前台");
+
+// The window's messages are plain ones, without an icon.
+void plainMessage(const QString &text, QWidget *parent)
+{
+    PromptService::instance().message(parent, text, QGuiApplication::applicationDisplayName(),
+                                      PromptService::Icon::None, PromptService::Buttons::Ok);
+}
+
+} // namespace
+
+Tfmcc::Tfmcc(QWidget *parent) : QDialog(parent), mUi(new Ui::Tfmcc)
+{
+    mUi->setupUi(this);
+    setObjectName(QStringLiteral("fmcc"));
+    EnterFocus::install(this);
+    connect(mUi->RzStringGrid1, &QTableWidget::currentCellChanged, this,
+            [this](int row) { RzStringGrid1SelectCell(row); });
+    connect(mUi->RzToolButton1, &QToolButton::clicked, this, &Tfmcc::RzToolButton1Click);
+    connect(mUi->RzToolButton2, &QToolButton::clicked, this, &Tfmcc::RzToolButton2Click);
+    connect(mUi->RzToolButton3, &QToolButton::clicked, this, &Tfmcc::RzToolButton3Click);
+    connect(mUi->RzToolButton4, &QToolButton::clicked, this, &Tfmcc::RzToolButton4Click);
+    connect(mUi->RzToolButton5, &QToolButton::clicked, this, &Tfmcc::RzToolButton5Click);
+    connect(mUi->RzToolButton6, &QToolButton::clicked, this, &QDialog::reject);
+    FormShow();
+}
+
+Tfmcc::~Tfmcc()
+{
+    delete mUi;
+}
+
+void Tfmcc::FormShow()
+{
+    mUi->RzToolButton4->setEnabled(false);
+    mUi->RzToolButton5->setEnabled(false);
+    ListSql = QStringLiteral("SELECT F_storeloc AS \"仓库名称\", F_simplename AS \"仓库简称\", F_loctype AS \"仓库类型\","
+                             " F_flag AS \"默认货位\" FROM storeloc ORDER BY F_storeloc");
+    listShow(ListSql);
+    mUi->RzStringGrid1->setFocus();
+}
+
+void Tfmcc::listShow(const QString &sql)
+{
+    QTableWidget *grid = mUi->RzStringGrid1;
+    const QSignalBlocker block(grid);
+    grid->clear();
+    grid->setRowCount(0);
+    QSqlQuery q;
+    if (!q.exec(sql))
+        return;
+    const QSqlRecord rec = q.record();
+    grid->setColumnCount(rec.count());
+    QStringList titles;
+    for (int c = 0; c < rec.count(); ++c)
+        titles << rec.fieldName(c);
+    grid->setHorizontalHeaderLabels(titles);
+    const int widths[] = {60, 131, 90, 140};
+    for (int c = 0; c < rec.count() && c < 4; ++c)
+        grid->setColumnWidth(c, widths[c]);
+    int row = 0;
+    while (q.next()) {
+        grid->insertRow(row);
+        for (int c = 0; c < rec.count(); ++c)
+            grid->setItem(row, c, new QTableWidgetItem(q.value(c).toString()));
+        ++row;
+    }
+
+    // Rows may have moved: the selection follows the selected location, or ends when it is gone.
+    SelectedRow = -1;
+    for (int r = 0; r < grid->rowCount() && !SelectedLocation.isEmpty(); ++r) {
+        if (grid->item(r, 0)->text() == SelectedLocation) {
+            SelectedRow = r;
+            grid->setCurrentCell(r, 0);
+            break;
+        }
+    }
+    if (SelectedRow < 0) {
+        SelectedLocation.clear();
+        mUi->RzToolButton2->setEnabled(false);
+    }
+}
+
+void Tfmcc::RzStringGrid1SelectCell(int row)
+{
+    QTableWidgetItem *name = row >= 0 ? mUi->RzStringGrid1->item(row, 0) : nullptr;
+    if (name && !name->text().isEmpty()) {
+        SelectedLocation = name->text();
+        SelectedRow = row;
+        mUi->RzToolButton2->setEnabled(true);
+    } else {
+        SelectedLocation.clear();
+        mUi->RzToolButton2->setEnabled(false);
+    }
+}
+
+void Tfmcc::setBrowsing(bool browsing)
+{
+    mUi->RzToolButton1->setEnabled(browsing);
+    mUi->RzToolButton2->setEnabled(browsing);
+    mUi->RzToolButton3->setEnabled(browsing);
+    mUi->RzToolButton6->setEnabled(browsing);
+    mUi->RzToolButton4->setEnabled(!browsing);
+    if (!browsing)
+        mUi->RzToolButton5->setEnabled(true);
+}
+
+Tfmckbj *Tfmcc::newPanel()
+{
+    // Each 新增 and 修改 gets a panel of its own; the previous one is only hidden by 放弃.
+    if (mPanel)
+        mPanel->deleteLater();
+    mPanel = new Tfmckbj(EditKind, this);
+    return mPanel;
+}
+
+void Tfmcc::RzToolButton1Click()
+{
+    EditKind = QStringLiteral("0");
+    setBrowsing(false);
+    newPanel()->show();
+}
+
+void Tfmcc::RzToolButton2Click()
+{
+    if (SelectedLocation.isEmpty() || SelectedRow < 0)
+        return;
+    EditKind = QStringLiteral("1");
+    setBrowsing(false);
+    QTableWidget *grid = mUi->RzStringGrid1;
+    auto cell = [&](int c) { return grid->item(SelectedRow, c) ? grid->item(SelectedRow, c)->text() : QString(); };
+    Tfmckbj *panel = newPanel();
+    panel->showLocation(cell(0), cell(1), cell(2), cell(3) == u"0");
+    panel->show();
+}
+
+void Tfmcc::RzToolButton3Click()
+{
+    if (SelectedLocation.isEmpty())
+        return;
+    const QString name = SelectedLocation.trimmed();
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT count(*) FROM singprof WHERE F_storeloc = ?"));
+    q.addBindValue(name);
+    if (q.exec() && q.next() && q.value(0).toInt() > 0) {
+        plainMessage(QStringLiteral("此货位有经营的商品,不能删除"), this);
+        return;
+    }
+    const bool yes = PromptService::instance().message(this, QStringLiteral("确认删除？"), QStringLiteral("警告"),
+                                                       PromptService::Icon::Warning, PromptService::Buttons::YesNo)
+                     == PromptService::Answer::Yes;
+    if (yes) {
+        QSqlQuery del;
+        del.prepare(QStringLiteral("DELETE FROM storeloc WHERE F_storeloc = ?"));
+        del.addBindValue(name);
+        plainMessage(del.exec() ? QStringLiteral(" 数据删除成功！") : QStringLiteral(" 数据删除错误"), this);
+    }
+    listShow(ListSql);
+}
+
+void Tfmcc::RzToolButton4Click()
+{
+    Tfmckbj *panel = mPanel;
+    if (!panel)
+        return;
+    // Other windows look locations up by the trimmed name, so it is stored trimmed.
+    const QString name = panel->nameEdit()->text().trimmed();
+    if (name.isEmpty()) {
+        plainMessage(QStringLiteral(" 仓库名称不能为空，请重新输入 "), this);
+        panel->nameEdit()->setFocus();
+        return;
+    }
+    if (panel->shortNameEdit()->text().trimmed().isEmpty()) {
+        plainMessage(QStringLiteral(" 仓库简码不能为空，请重新输入 "), this);
+        panel->shortNameEdit()->setFocus();
+        return;
+    }
+    const bool isDefault = panel->defaultBox()->isChecked();
+    const int flag = isDefault ? 0 : 1;
+    const QString type = panel->typeBox()->currentText();
+
+    bool ok = false;
+    {
+        Transaction tx;
+        QSqlQuery q;
+        if (EditKind == u"0") {
+            q.prepare(QStringLiteral("INSERT INTO storeloc (F_storeloc, F_simplename, F_loctype, F_flag) VALUES (?, ?, ?, ?)"));
+            q.addBindValue(name);
+            q.addBindValue(panel->shortNameEdit()->text());
+            q.addBindValue(type);
+            q.addBindValue(flag);
+            ok = q.exec();
+        } else {
+            q.prepare(QStringLiteral("UPDATE storeloc SET F_loctype = ?, F_flag = ? WHERE F_storeloc = ?"));
+            q.addBindValue(type);
+            q.addBindValue(flag);
+            q.addBindValue(name);
+            // A location another workstation deleted meanwhile is not saved.
+            ok = q.exec() && q.numRowsAffected() == 1;
+        }
+        if (ok && isDefault) {
+            QSqlQuery others;
+            others.prepare(QStringLiteral("UPDATE storeloc SET F_flag = 1 WHERE F_loctype = ? AND F_storeloc <> ?"));
+            others.addBindValue(kFrontType);
+            others.addBindValue(name);
+            ok = others.exec();
+        }
+        ok = ok && tx.commit();
+    }
+    plainMessage(ok ? QStringLiteral(" 数据保存成功！") : QStringLiteral(" 数据存储错误"), this);
+    listShow(ListSql);
+    RzToolButton5Click();
+}
+
+void Tfmcc::RzToolButton5Click()
+{
+    if (mPanel)
+        mPanel->close();
+    setBrowsing(true);
+}
+
+Tfmckbj *Tfmcc::editPanel() const
+{
+    return mPanel;
+}

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QString>
+
+// The one place where stock changes. Every movement (purchase posting, counter sale and return,
+// transfer, split, stocktaking) goes through StockService, which keeps three things together:
+// the stock row (singprof), its ledger row (storeacnt) and the goods' total (goods.F_qty), so
+// the total always equals the sum of the goods' stock rows.
+//
+// Every call runs in a Transaction on the service's connection, so it joins the caller's open
+// transaction: a failed call makes the caller's commit fail and nothing of it is kept.
+// Quantities change by relative updates, so concurrent workstations never lose a movement.
+namespace Stock {
+
+// Movement kinds, storeacnt.F_iostyle.
+namespace Kind {
+inline const QString Receipt = QStringLiteral("进货");        // posting, receipt line
+inline const QString PurchaseReturn = QStringLiteral("进退"); // posting, return line
+inline const QString Retail = QStringLiteral("零售");         // counter sale; a return is negative
+inline const QString Stocktaking = QStringLiteral("盘点");    // counted minus book
+inline const QString Transfer = QStringLiteral("调拨");       // once at each location
+inline const QString SplitSourceOne = QStringLiteral("主拆零");
+inline const QString SplitSource = QStringLiteral("主拆");
+inline const QString SplitTargetOne = QStringLiteral("拆零");
+inline const QString SplitTarget = QStringLiteral("从拆");
+} // namespace Kind
+
+// Every movement changes the goods' total but a transfer, which only moves stock around.
+enum class GoodsTotal { Adjust, Keep };
+
+// A stock row to create (singprof; F_id is the database's).
+struct NewStockRow {
+    qint64 goodsId = 0;
+    QString location;
+    double qty = 0;
+    double price = 0;
+    double money = 0;   // amount at creation; never changes afterwards
+    QString batchNo;
+    QString expiry;
+    qint64 supplierId = 0; // 0: none
+    QString entryDate;     // yyyy-MM-dd
+    QString shelf;
+    QString proofNo;       // the document that created the row
+    QString remark;
+};
+
+// The ledger row of one movement (storeacnt). Its stock id is always the row moved. goodsId,
+// supplierId, batchNo, expiry and location left empty (0) are taken from the stock row; a goodsId
+// that is given must be the stock row's goods, or the movement is refused.
+struct LedgerRow {
+    QString proofNo;
+    QString kind;          // one of Kind
+    double qty = 0;        // as the kind counts it (see Kind); not necessarily the row's change
+    double money = 0;
+    QString date;          // yyyy-MM-dd
+    qint64 goodsId = 0;
+    qint64 supplierId = 0;
+    QString batchNo;
+    QString expiry;
+    QString location;
+    // Written by the split only.
+    QString remark;
+    QString clr;
+    qint64 splitGoodsId = 0;
+};
+
+struct StockResult {
+    bool ok = false;
+    QString reason;      // why not, for the caller's report
+    qint64 stockId = 0;  // the row created or moved
+    explicit operator bool() const { return ok; }
+};
+
+struct PostingResult {
+    enum Status {
+        Posted,
+        AlreadyPosted, // posted before, possibly a moment ago by another workstation
+        NotFound,
+        NotAudited,
+        NotPostable,   // a kind without stock effect (price correction)
+        Failed,        // a step failed; nothing of the posting is kept
+    };
+    Status status = Failed;
+    QString reason;
+    QString stockInNumber;
+    bool ok() const { return status == Posted; }
+};
+
+class StockService
+{
+public:
+    explicit StockService(QSqlDatabase db = QSqlDatabase::database());
+
+    // Creates a stock row holding row.qty and its ledger row; the goods' total rises by row.qty
+    // unless `goods` is Keep. The result carries the new stock id.
+    StockResult createRow(const NewStockRow &row, LedgerRow ledger, GoodsTotal goods = GoodsTotal::Adjust);
+
+    // Changes stock row `stockId` by `delta` (negative takes stock out), appends `ledger` and,
+    // unless `goods` is Keep, changes the total of the row's goods by the same delta.
+    StockResult moveRow(qint64 stockId, double delta, LedgerRow ledger, GoodsTotal goods = GoodsTotal::Adjust);
+
+    // Posts an audited acceptance (kind 1) or purchase return (kind -1) to stock, with its
+    // stock-in record under a number of key "storein". The document's kind decides what a line
+    // does: an acceptance line creates a stock row (and its id is written into the line), a
+    // return line takes its quantity out of the stock row the line names.
+    // The first step marks the document posted only if it is audited and not yet posted, so a
+    // document is posted once even when two workstations post it at the same moment.
+    // `shelves`: the shelf number of each receipt line by its F_index (empty when missing).
+    PostingResult postPurchaseDocument(const QString &proofNo, const QString &currentUser,
+                                       const QHash<int, QString> &shelves = {});
+
+    // The workstation's date as the stock tables store it.
+    static QString today();
+
+private:
+    bool insertLedger(const LedgerRow &ledger, qint64 stockId, QString *error);
+    bool adjustGoods(qint64 goodsId, double delta, QString *error);
+
+    QSqlDatabase mDb;
+};
+
+} // namespace Stock

@@ -1,0 +1,24 @@
+#include "wiring/menuwiring.h"
+
+#include "app/pgsxx.h"
+#include "app/pqx.h"
+#include "app/pyhgl.h"
+#include "app/unchgpwd.h"
+#include "app/windows.h"
+#include "refdata/pcc.h"
+#include "refdata/pzy.h"
+
+using namespace Windows;
+
+// One line per item: the objectName of the menu item (or of a toolbar button without one)
+// and how its window opens: single<T>(globalInstance), modal<T>() or byName<T>("formName").
+// Items not listed here stay in the menu, follow the rights test and open nothing.
+void wireMenus()
+{
+    wire(QStringLiteral("mnuE03"), modal<Tfmzy>());
+    wire(QStringLiteral("mnuE04"), modal<Tfmcc>());
+    wire(QStringLiteral("mnuF01"), modal<Tfmyhgl>());
+    wire(QStringLiteral("mnuF02"), modal<Tfmqx>());
+    wire(QStringLiteral("mnuChgPwd"), modal<TFMChgPwd>());
+    wire(QStringLiteral("mnuGsxx"), modal<Tfmgsxx>());
+}

@@ -1,0 +1,265 @@
+#include "testdb.h"
+#include "testregistry.h"
+#include "xlsxread.h"
+
+#include "app/dataset.h"
+#include "app/excelexport.h"
+#include "platform/prompt.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QProgressBar>
+#include <QSortFilterProxyModel>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+void makeRows()
+{
+    QSqlQuery q;
+    QVERIFY(q.exec(QStringLiteral("CREATE TABLE exptest (code TEXT, name TEXT, qty {{REAL}}, n INTEGER)")
+                       .replace(QStringLiteral("{{REAL}}"),
+                                TestDatabase::isPostgres() ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("REAL"))));
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO exptest VALUES ('007', '阿莫西林', 12.5, 3), ('0100', '布洛芬', 2, 10), "
+                                  "('12', NULL, NULL, 1)")));
+}
+
+using Routine = bool (*)(QTableView *, const QString &, const QString &);
+
+} // namespace
+
+class ExcelExportTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void dataGrid_data()
+    {
+        QTest::addColumn<bool>("asText");
+        QTest::newRow("ExportGridToExcel") << false;
+        QTest::newRow("ExportGridToExcelAsText") << true;
+    }
+
+    void dataGrid()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        makeRows();
+        QFETCH(bool, asText);
+        ScriptedPrompt prompts;
+
+        DataSet ds;
+        QTableView grid;
+        ds.attach(&grid);
+        // Shown: three of the four fields, under their own titles, in the grid's order.
+        ds.setColumns({{QStringLiteral("c"), QStringLiteral("编号"), 80},
+                       {QStringLiteral("nm"), QStringLiteral("名称"), 120},
+                       {QStringLiteral("q"), QStringLiteral("数量"), 60}});
+        QVERIFY(ds.open(QStringLiteral("SELECT n, qty AS q, name AS nm, code AS c FROM exptest")));
+        // The rows as the grid shows them: sorted by 编号 descending, "12" filtered out.
+        ds.setFilter([](const QSqlRecord &r) { return r.value(QStringLiteral("c")).toString() != u"12"; });
+        static_cast<QSortFilterProxyModel *>(ds.model())->sort(ds.fieldIndex(QStringLiteral("c")), Qt::DescendingOrder);
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("out.xlsx"));
+        const Routine routine = asText ? &ExportGridToExcelAsText : &ExportGridToExcel;
+        QVERIFY(routine(&grid, file, QStringLiteral("unused")));
+        QCOMPARE(prompts.shown.size(), 1);
+        QCOMPARE(prompts.shown.at(0).text, QStringLiteral("数据成功导出"));
+        QCOMPARE(prompts.shown.at(0).caption, QStringLiteral("Hello"));
+        // The grid is left on its last row.
+        QCOMPARE(grid.currentIndex().row(), 1);
+
+        const XlsxFile x = readXlsx(file, QStringLiteral("AE101"));
+        QVERIFY2(x.ok, qPrintable(x.error));
+        QCOMPARE(x.sheets.size(), 1);
+        const XlsxSheet &s = x.sheets.first();
+        QVERIFY(s.value(QStringLiteral("A1")).isNull());
+        QVERIFY(s.value(QStringLiteral("A2")).isNull());
+        QCOMPARE(s.value(QStringLiteral("A3")).toString(), QStringLiteral("编号"));
+        QCOMPARE(s.value(QStringLiteral("B3")).toString(), QStringLiteral("名称"));
+        QCOMPARE(s.value(QStringLiteral("C3")).toString(), QStringLiteral("数量"));
+        QVERIFY(s.value(QStringLiteral("D3")).isNull());
+        // Leading zeros kept as string cells, nothing appended or prefixed.
+        QCOMPARE(s.cell(QStringLiteral("A4")).type, QStringLiteral("s"));
+        QCOMPARE(s.value(QStringLiteral("A4")).toString(), QStringLiteral("0100"));
+        QCOMPARE(s.value(QStringLiteral("A5")).toString(), QStringLiteral("007"));
+        QVERIFY(!s.cell(QStringLiteral("A5")).quotePrefix);
+        QCOMPARE(s.value(QStringLiteral("B5")).toString(), QStringLiteral("阿莫西林"));
+        QCOMPARE(s.cell(QStringLiteral("C4")).type, QStringLiteral("n"));
+        QCOMPARE(s.value(QStringLiteral("C4")).toDouble(), 2.0);
+        QCOMPARE(s.value(QStringLiteral("C5")).toDouble(), 12.5);
+        QVERIFY(s.value(QStringLiteral("A6")).isNull());
+        QVERIFY(s.columnWidths.value(QStringLiteral("B")) >= 8);
+
+        const QString inside = asText ? QStringLiteral("@") : QStringLiteral("General");
+        QCOMPARE(s.cell(QStringLiteral("A1")).numberFormat, inside);
+        QCOMPARE(s.cell(QStringLiteral("A4")).numberFormat, inside);
+        QCOMPARE(s.cell(QStringLiteral("C4")).numberFormat, inside);
+        QCOMPARE(s.cell(QStringLiteral("AD100")).numberFormat, inside);
+        QCOMPARE(s.cell(QStringLiteral("AE1")).numberFormat, QStringLiteral("General"));
+        QCOMPARE(s.cell(QStringLiteral("A101")).numberFormat, QStringLiteral("General"));
+    }
+
+    void textFormatEndsAtRow100()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        ScriptedPrompt prompts;
+        DataSet ds;
+        QTableView grid;
+        ds.attach(&grid);
+        QVERIFY(ds.open(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 98) "
+                                       "SELECT '0' || i AS 编号 FROM n ORDER BY i")));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("rows.xlsx"));
+        QVERIFY(ExportGridToExcelAsText(&grid, file));
+        const XlsxFile x = readXlsx(file);
+        QVERIFY2(x.ok, qPrintable(x.error));
+        const XlsxSheet &s = x.sheets.first();
+        QCOMPARE(s.value(QStringLiteral("A4")).toString(), QStringLiteral("01"));
+        QCOMPARE(s.value(QStringLiteral("A101")).toString(), QStringLiteral("098"));
+        QCOMPARE(s.cell(QStringLiteral("A100")).numberFormat, QStringLiteral("@"));
+        QCOMPARE(s.cell(QStringLiteral("A101")).numberFormat, QStringLiteral("General"));
+        QCOMPARE(s.cell(QStringLiteral("A101")).type, QStringLiteral("s"));
+    }
+
+    void emptyDataSetGivesTheTitlesOnly()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        makeRows();
+        ScriptedPrompt prompts;
+        DataSet ds;
+        QTableView grid;
+        ds.attach(&grid);
+        QVERIFY(ds.open(QStringLiteral("SELECT code AS 编号, name AS 名称 FROM exptest WHERE code = ?"), {QStringLiteral("none")}));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("empty"));
+        QVERIFY(ExportGridToExcel(&grid, file));
+        QCOMPARE(prompts.texts(), QStringList({QStringLiteral("数据成功导出")}));
+        // No extension given: the file gets ".xlsx".
+        QVERIFY(!QFile::exists(file));
+        const XlsxFile x = readXlsx(file + QStringLiteral(".xlsx"));
+        QVERIFY2(x.ok, qPrintable(x.error));
+        QCOMPARE(x.sheets.first().maxRow, 3);
+        QCOMPARE(x.sheets.first().value(QStringLiteral("B3")).toString(), QStringLiteral("名称"));
+    }
+
+    void failuresAreReported()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        ScriptedPrompt prompts;
+        DataSet ds;
+        QTableView grid;
+        ds.attach(&grid);
+        QVERIFY(ds.open(QStringLiteral("SELECT 1 AS a")));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("no/such/folder/x.xlsx"));
+
+        QVERIFY(!ExportGridToExcel(&grid, file));
+        QCOMPARE(prompts.shown.size(), 1);
+        QVERIFY(prompts.lastText().startsWith(QStringLiteral("导出失败：")));
+        QVERIFY(prompts.lastText().contains(QStringLiteral("x.xlsx")));
+        QCOMPARE(prompts.shown.last().icon, PromptService::Icon::Warning);
+
+        // No file name (a cancelled dialog): nothing written, nothing shown.
+        prompts.clear();
+        QVERIFY(!ExportGridToExcel(&grid, QString()));
+        QVERIFY(prompts.shown.isEmpty());
+        QCOMPARE(AskExportFileName(), QString());
+        QCOMPARE(prompts.shown.size(), 1);
+        QCOMPARE(prompts.shown.first().kind, QStringLiteral("save"));
+    }
+
+};
+
+class StringGridExportTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void stringGrid()
+    {
+        ScriptedPrompt prompts;
+        QTemporaryDir dir;
+        prompts.fileNames.enqueue(dir.filePath(QStringLiteral("lines.xls")));
+        QTableWidget grid(2, 3);
+        grid.setHorizontalHeaderLabels({QString(), QStringLiteral("编号"), QStringLiteral("名称")});
+        grid.setItem(0, 0, new QTableWidgetItem(QStringLiteral("1")));
+        grid.setItem(0, 1, new QTableWidgetItem(QStringLiteral("007")));
+        grid.setItem(0, 2, new QTableWidgetItem(QStringLiteral("阿莫西林")));
+        grid.setItem(1, 1, new QTableWidgetItem(QStringLiteral("=1+1")));
+        QProgressBar progress;
+        QList<int> steps;
+        bool busyMeanwhile = true;
+        connect(&progress, &QProgressBar::valueChanged, this, [&](int v) {
+            steps << v;
+            if (v != 0)
+                busyMeanwhile = busyMeanwhile && QApplication::overrideCursor()
+                    && QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+        });
+
+        QVERIFY(ExportStringGridToExcel(&grid, &progress));
+        QCOMPARE(prompts.shown.size(), 2);
+        QCOMPARE(prompts.shown.at(0).kind, QStringLiteral("save"));
+        QCOMPARE(prompts.shown.at(0).caption, QStringLiteral("请输入导出的EXCEL文件名"));
+        QCOMPARE(prompts.shown.at(1).text, QStringLiteral("导出完毕!"));
+        QCOMPARE(prompts.shown.at(1).caption, QStringLiteral("提示"));
+        QCOMPARE(prompts.shown.at(1).icon, PromptService::Icon::Warning);
+        QCOMPARE(steps, QList<int>({33, 67, 100, 0}));
+        QVERIFY(busyMeanwhile);
+        QVERIFY(!QApplication::overrideCursor());
+
+        // ".xls" was asked for; the content is .xlsx and so is the name.
+        const XlsxFile x = readXlsx(dir.filePath(QStringLiteral("lines.xlsx")));
+        QVERIFY2(x.ok, qPrintable(x.error));
+        const XlsxSheet &s = x.sheets.first();
+        QCOMPARE(s.name, QStringLiteral("导出数据"));
+        QCOMPARE(s.value(QStringLiteral("B1")).toString(), QStringLiteral("编号"));
+        QCOMPARE(s.value(QStringLiteral("A2")).toString(), QStringLiteral("1"));
+        QCOMPARE(s.cell(QStringLiteral("A2")).type, QStringLiteral("s"));
+        QCOMPARE(s.value(QStringLiteral("B2")).toString(), QStringLiteral("007"));
+        QVERIFY(!s.cell(QStringLiteral("B2")).quotePrefix);
+        QCOMPARE(s.value(QStringLiteral("C2")).toString(), QStringLiteral("阿莫西林"));
+        // Text stays text, even when it looks like a formula.
+        QCOMPARE(s.cell(QStringLiteral("B3")).type, QStringLiteral("s"));
+        QCOMPARE(s.value(QStringLiteral("B3")).toString(), QStringLiteral("=1+1"));
+        for (const QString &c : {QStringLiteral("A1"), QStringLiteral("B2"), QStringLiteral("C3")}) {
+            QCOMPARE(s.cell(c).fontName, QStringLiteral("宋体"));
+            QCOMPARE(s.cell(c).fontSize, 9.0);
+            QCOMPARE(s.cell(c).verticalAlign, QStringLiteral("center"));
+        }
+    }
+
+    void stringGridCancelledOrFailing()
+    {
+        ScriptedPrompt prompts;
+        QTableWidget grid(1, 1);
+        grid.setItem(0, 0, new QTableWidgetItem(QStringLiteral("x")));
+        QProgressBar progress;
+        QTemporaryDir dir;
+
+        // Cancelled: nothing but the dialog.
+        QVERIFY(!ExportStringGridToExcel(&grid, &progress));
+        QCOMPARE(prompts.shown.size(), 1);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+
+        prompts.clear();
+        prompts.fileNames.enqueue(dir.filePath(QStringLiteral("missing/lines.xlsx")));
+        QVERIFY(!ExportStringGridToExcel(&grid, &progress));
+        QCOMPARE(prompts.texts().size(), 1);
+        QVERIFY(prompts.texts().first().startsWith(QStringLiteral("导出失败：")));
+        QVERIFY(!QApplication::overrideCursor());
+    }
+};
+
+#include "excelexport_test.moc"
+PHARMA_TEST(ExcelExportTest, BothEngines)
+PHARMA_TEST(StringGridExportTest, Plain)

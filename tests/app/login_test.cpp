@@ -1,0 +1,236 @@
+#include "apptest.h"
+#include "testdb.h"
+#include "testregistry.h"
+
+#include "app/pmain.h"
+#include "app/ulogo.h"
+#include "platform/modal.h"
+#include "platform/programend.h"
+#include "platform/prompt.h"
+
+#include <QSqlDatabase>
+
+using namespace apptest;
+
+class LoginTest : public QObject
+{
+    Q_OBJECT
+
+    TestDatabase *mDb = nullptr;
+    Tfmmain *mMain = nullptr;
+
+    // Runs a login whose dialog `act` drives; returns Tulog::run's answer.
+    bool login(const std::function<void(QDialog *)> &act)
+    {
+        Modal::ScopedHook hook([&](QDialog *d) {
+            d->show();
+            act(d);
+            return resultOf(d);
+        });
+        return Tulog::run(mMain);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        mDb = new TestDatabase;
+        Tulog::LoginFailures = 0;
+        ProgramEnd::clear();
+        writeBootIni(mDb->baseDir(), "adminpw= first-pw \n");
+        mMain = new Tfmmain;
+    }
+    void cleanup()
+    {
+        delete mMain;
+        delete mDb;
+        ProgramEnd::clear();
+    }
+
+    void firstStartCreatesAdminFromTheSetting()
+    {
+        REQUIRE_DB(*mDb);
+        ScriptedPrompt prompts;
+        QStringList offered;
+        QVERIFY(login([&](QDialog *d) {
+            auto *users = d->findChild<QComboBox *>(QStringLiteral("RzComboBox1"));
+            for (int i = 0; i < users->count(); ++i)
+                offered << users->itemText(i);
+            tryLogin(d, QStringLiteral("admin"), QStringLiteral("first-pw"));
+        }));
+        QCOMPARE(offered, QStringList{QStringLiteral("admin")});
+        QVERIFY(prompts.shown.isEmpty());
+        QCOMPARE(mMain->CurrentUser, QStringLiteral("admin"));
+        QCOMPARE(mMain->UserRights, QStringLiteral("1"));
+        QCOMPARE(mMain->RetailReturnFlag, QString());
+        QVERIFY(!ProgramEnd::requested());
+        // Only a salted hash is stored.
+        const QString hash = storedHash(count(QStringLiteral("SELECT users FROM users WHERE usrnam = 'admin'")));
+        QVERIFY(hash.startsWith(QStringLiteral("$argon2")));
+        QVERIFY(!hash.contains(QStringLiteral("first-pw")));
+        QVERIFY(PasswordHash::verify(hash, QStringLiteral("first-pw")));
+        QVERIFY(QSqlDatabase::database().tables().contains(QStringLiteral("bl"), Qt::CaseInsensitive));
+    }
+
+    void firstStartWithoutTheSettingCannotCreateAdmin()
+    {
+        REQUIRE_DB(*mDb);
+        writeBootIni(mDb->baseDir(), "adminpw=   \n");
+        ScriptedPrompt prompts;
+        bool shown = false;
+        QVERIFY(!login([&](QDialog *) { shown = true; }));
+        QVERIFY(!shown);
+        QVERIFY(ProgramEnd::requested());
+        QCOMPARE(prompts.shown.size(), 1);
+        QVERIFY(prompts.lastText().contains(QStringLiteral("adminpw")));
+        QVERIFY(prompts.lastText().contains(QStringLiteral("boot.ini")));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM users")), 0);
+    }
+
+    void passwords_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("correct") << QStringLiteral("s3cret") << true;
+        QTest::newRow("blanks around are dropped") << QStringLiteral("  s3cret ") << true;
+        QTest::newRow("wrong") << QStringLiteral("s3cre") << false;
+        QTest::newRow("other case") << QStringLiteral("S3CRET") << false;
+        QTest::newRow("injected") << QStringLiteral("x' or '1'='1") << false;
+        QTest::newRow("injected comment") << QStringLiteral("' or 1=1 --") << false;
+        QTest::newRow("another user's password") << QStringLiteral("admin-pw") << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void passwords()
+    {
+        REQUIRE_DB(*mDb);
+        QFETCH(QString, password);
+        QFETCH(bool, accepted);
+        addUser(QStringLiteral("admin"), QStringLiteral("admin-pw"));
+        addUser(QStringLiteral("收银员"), QStringLiteral("s3cret"), QStringLiteral("A01A02"), QStringLiteral("0"));
+        ScriptedPrompt prompts;
+        bool stayedOpen = false;
+        QString focus; // a name: the dialog and its widgets are gone once it closes
+        login([&](QDialog *d) {
+            tryLogin(d, QStringLiteral("收银员"), password);
+            stayedOpen = d->isVisible();
+            focus = d->focusWidget() ? d->focusWidget()->objectName() : QString();
+            if (stayedOpen)
+                d->close();
+        });
+        if (accepted) {
+            QVERIFY(prompts.shown.isEmpty());
+            QVERIFY(!stayedOpen);
+            QCOMPARE(mMain->CurrentUser, QStringLiteral("收银员"));
+            QCOMPARE(mMain->UserRights, QStringLiteral("A01A02"));
+            QCOMPARE(mMain->RetailReturnFlag, QStringLiteral("0"));
+            QCOMPARE(Tulog::LoginFailures, 0);
+        } else {
+            QCOMPARE(prompts.texts(), QStringList{QStringLiteral("密码错误!")});
+            QCOMPARE(prompts.shown.first().caption, QStringLiteral("错误"));
+            QCOMPARE(prompts.shown.first().icon, PromptService::Icon::Critical);
+            QVERIFY(stayedOpen);
+            QCOMPARE(focus, QStringLiteral("RzEdit1"));
+            QCOMPARE(Tulog::LoginFailures, 1);
+            QCOMPARE(mMain->CurrentUser, QString());
+            // Closed without a login: nobody is logged in, so the program ends.
+            QVERIFY(ProgramEnd::requested());
+        }
+    }
+
+    void thirdWrongPasswordOfTheRunEndsTheProgram()
+    {
+        REQUIRE_DB(*mDb);
+        addUser(QStringLiteral("admin"), QStringLiteral("pw"));
+        addUser(QStringLiteral("bob"), QStringLiteral("bob-pw"), QStringLiteral("A01"));
+        ScriptedPrompt prompts;
+        // Two failures, then a success: the count is not reset by it.
+        QVERIFY(login([](QDialog *d) {
+            tryLogin(d, QStringLiteral("bob"), QStringLiteral("x"));
+            tryLogin(d, QStringLiteral("bob"), QStringLiteral("y"));
+            tryLogin(d, QStringLiteral("bob"), QStringLiteral("bob-pw"));
+        }));
+        QCOMPARE(Tulog::LoginFailures, 2);
+        QVERIFY(!ProgramEnd::requested());
+        // The third failure comes in a re-login.
+        bool closedByIt = false;
+        QVERIFY(!login([&](QDialog *d) {
+            tryLogin(d, QStringLiteral("admin"), QStringLiteral("z"));
+            closedByIt = !d->isVisible();
+        }));
+        QVERIFY(closedByIt);
+        QVERIFY(ProgramEnd::requested());
+        QCOMPARE(prompts.texts(), QStringList(3, QStringLiteral("密码错误!")));
+        QCOMPARE(mMain->CurrentUser, QStringLiteral("bob"));
+    }
+
+    void leavingTheDialog_data()
+    {
+        QTest::addColumn<bool>("relogin");
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("first login, 取消") << false << true << true;
+        QTest::newRow("first login, close box") << false << false << true;
+        QTest::newRow("re-login, 取消") << true << true << true;
+        QTest::newRow("re-login, close box") << true << false << false;
+    }
+    void leavingTheDialog()
+    {
+        REQUIRE_DB(*mDb);
+        QFETCH(bool, relogin);
+        QFETCH(bool, cancel);
+        QFETCH(bool, ends);
+        addUser(QStringLiteral("admin"), QStringLiteral("pw"));
+        addUser(QStringLiteral("bob"), QStringLiteral("bob-pw"), QStringLiteral("A01"));
+        if (relogin)
+            QVERIFY(login([](QDialog *d) { tryLogin(d, QStringLiteral("bob"), QStringLiteral("bob-pw")); }));
+        ScriptedPrompt prompts;
+        QCOMPARE(login([&](QDialog *d) {
+                     d->findChild<QComboBox *>(QStringLiteral("RzComboBox1"))->setCurrentIndex(0);
+                     d->findChild<QLineEdit *>(QStringLiteral("RzEdit1"))->setText(QStringLiteral("pw"));
+                     if (cancel)
+                         d->findChild<QPushButton *>(QStringLiteral("RzBitBtn2"))->click();
+                     else
+                         d->close();
+                 }),
+                 !ends);
+        QCOMPARE(ProgramEnd::requested(), ends);
+        QVERIFY(prompts.shown.isEmpty());
+        // Leaving never logs anybody in; a re-login keeps the user before it.
+        QCOMPARE(mMain->CurrentUser, relogin ? QStringLiteral("bob") : QString());
+        QCOMPARE(mMain->UserRights, relogin ? QStringLiteral("A01") : QString());
+    }
+
+    void enterMovesToTheNextFieldWithoutLoggingIn()
+    {
+        REQUIRE_DB(*mDb);
+        addUser(QStringLiteral("admin"), QStringLiteral("pw"));
+        ScriptedPrompt prompts;
+        QStringList focusSeen;
+        login([&](QDialog *d) {
+            auto *users = d->findChild<QComboBox *>(QStringLiteral("RzComboBox1"));
+            users->setFocus();
+            QTest::keyClick(users, Qt::Key_Return);
+            focusSeen << d->focusWidget()->objectName();
+            auto *password = d->findChild<QLineEdit *>(QStringLiteral("RzEdit1"));
+            password->setText(QStringLiteral("pw"));
+            QTest::keyClick(password, Qt::Key_Enter, Qt::KeypadModifier);
+            focusSeen << d->focusWidget()->objectName() << (d->isVisible() ? QStringLiteral("open") : QStringLiteral("closed"));
+            d->close();
+        });
+        QCOMPARE(focusSeen, (QStringList{QStringLiteral("RzEdit1"), QStringLiteral("RzBitBtn1"), QStringLiteral("open")}));
+        QCOMPARE(mMain->CurrentUser, QString());
+    }
+
+    void loginKeepsAnExistingBlTable()
+    {
+        REQUIRE_DB(*mDb);
+        addUser(QStringLiteral("admin"), QStringLiteral("pw"));
+        QVERIFY(login([](QDialog *d) { tryLogin(d, QStringLiteral("admin"), QStringLiteral("pw")); }));
+        QSqlQuery q;
+        QVERIFY2(q.exec(QStringLiteral("INSERT INTO bl (name) VALUES ('kept')")), qPrintable(q.lastError().text()));
+        QVERIFY(login([](QDialog *d) { tryLogin(d, QStringLiteral("admin"), QStringLiteral("pw")); }));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM bl WHERE name = 'kept'")), 1);
+    }
+};
+
+#include "login_test.moc"
+PHARMA_TEST(LoginTest, BothEngines)

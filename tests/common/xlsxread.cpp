@@ -1,0 +1,77 @@
+#include "xlsxread.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+namespace {
+
+const char *kScript = R"PY(
+import json, sys
+import openpyxl
+from openpyxl.utils import get_column_letter, range_boundaries
+path, upto = sys.argv[1], sys.argv[2]
+wb = openpyxl.load_workbook(path)
+out = []
+for ws in wb.worksheets:
+    cells = {}
+    maxr, maxc = ws.max_row, ws.max_column
+    if upto:
+        c2, r2 = range_boundaries(upto + ":" + upto)[2:4]
+        maxr, maxc = max(maxr, r2), max(maxc, c2)
+    for row in ws.iter_rows(min_row=1, max_row=maxr, min_col=1, max_col=maxc):
+        for c in row:
+            if c.value is None and not upto and not c.has_style:
+                continue
+            cells[c.coordinate] = {
+                "value": c.value, "type": c.data_type, "format": c.number_format,
+                "font": c.font.name, "size": float(c.font.sz or 0),
+                "quote": bool(c.quotePrefix), "valign": c.alignment.vertical or "",
+            }
+    widths = {k: d.width for k, d in ws.column_dimensions.items() if d.width}
+    out.append({"name": ws.title, "maxRow": ws.max_row, "maxColumn": ws.max_column,
+                "cells": cells, "widths": widths})
+print(json.dumps(out, ensure_ascii=False, default=str))
+)PY";
+
+} // namespace
+
+XlsxFile readXlsx(const QString &path, const QString &cellsUpTo)
+{
+    XlsxFile file;
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"), QString::fromUtf8(kScript), path, cellsUpTo});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        file.error = QString::fromUtf8(p.readAllStandardError());
+        return file;
+    }
+    const QJsonArray sheets = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+    for (const QJsonValue &s : sheets) {
+        const QJsonObject o = s.toObject();
+        XlsxSheet sheet;
+        sheet.name = o.value(QStringLiteral("name")).toString();
+        sheet.maxRow = o.value(QStringLiteral("maxRow")).toInt();
+        sheet.maxColumn = o.value(QStringLiteral("maxColumn")).toInt();
+        const QJsonObject cells = o.value(QStringLiteral("cells")).toObject();
+        for (auto it = cells.begin(); it != cells.end(); ++it) {
+            const QJsonObject c = it.value().toObject();
+            XlsxCell cell;
+            cell.value = c.value(QStringLiteral("value")).toVariant();
+            cell.type = c.value(QStringLiteral("type")).toString();
+            cell.numberFormat = c.value(QStringLiteral("format")).toString();
+            cell.fontName = c.value(QStringLiteral("font")).toString();
+            cell.fontSize = c.value(QStringLiteral("size")).toDouble();
+            cell.quotePrefix = c.value(QStringLiteral("quote")).toBool();
+            cell.verticalAlign = c.value(QStringLiteral("valign")).toString();
+            sheet.cells.insert(it.key(), cell);
+        }
+        const QJsonObject widths = o.value(QStringLiteral("widths")).toObject();
+        for (auto it = widths.begin(); it != widths.end(); ++it)
+            sheet.columnWidths.insert(it.key(), it.value().toDouble());
+        file.sheets.append(sheet);
+    }
+    file.ok = true;
+    return file;
+}

@@ -1,0 +1,300 @@
+#include "pdftext.h"
+#include "testregistry.h"
+
+#include "platform/apppaths.h"
+#include "platform/reportprinter.h"
+#include "platform/reporttemplate.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Three sale lines: a NULL and an empty cell, a value that needs escaping, binary fractions
+// whose sum must not show rounding noise.
+ReportData saleLines()
+{
+    ReportData d;
+    d.columns = {QStringLiteral("名称"), QStringLiteral("数量"), QStringLiteral("金额"), QStringLiteral("F_Code"),
+                 QStringLiteral("备注"), QStringLiteral("单价")};
+    d.rows << QVariantList{QStringLiteral("阿莫西林胶囊"), 2, 25.5, QStringLiteral("A01"), QVariant(), 0.1};
+    d.rows << QVariantList{QStringLiteral("板蓝根颗粒"), 1, 12.25, QStringLiteral("B02"), QStringLiteral("<b>&'\""), 0.2};
+    d.rows << QVariantList{QStringLiteral("维生素C"), 3, QVariant(), QStringLiteral("C03"), QString(), QStringLiteral("0.05")};
+    return d;
+}
+
+QString shippedTemplate(const QString &name)
+{
+    QFile f(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("report/%1.html").arg(name)));
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(f.readAll());
+}
+
+void writeFile(const QString &path, const QByteArray &text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
+} // namespace
+
+class ReportTemplateTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mDir;
+
+    QString pdfOf(const QString &templateText, const ReportData &data, const ReportMarks &marks, const QString &file)
+    {
+        ReportDocument doc;
+        QString error;
+        if (!ReportDocument::build(templateText, data, marks, &doc, &error)) {
+            qWarning() << error;
+            return QString();
+        }
+        const QString path = mDir.filePath(file);
+        if (!ReportOutput::writePdf(doc, path, &error)) {
+            qWarning() << error;
+            return QString();
+        }
+        return path;
+    }
+
+private Q_SLOTS:
+    void cleanup() { AppPaths::setBaseDir(QString()); }
+
+    void rendersTags_data()
+    {
+        QTest::addColumn<QString>("tpl");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("head fields come from the first row") << "{{名称}}/{{数量}}" << "阿莫西林胶囊/2";
+        QTest::newRow("a block per row, in order") << "{{#rows}}{{名称}};{{/rows}}" << "阿莫西林胶囊;板蓝根颗粒;维生素C;";
+        QTest::newRow("sums as general number text") << "{{sum.数量}}|{{sum.金额}}|{{sum.单价}}" << "6|37.75|0.35";
+        QTest::newRow("sums with two decimals") << "{{sum2.数量}}|{{sum2.金额}}" << "6.00|37.75";
+        QTest::newRow("counts of numbers and rows") << "{{count.金额}}/{{count.数量}}/{{rowcount}}" << "2/3/3";
+        QTest::newRow("a text column has no sum") << "[{{sum.名称}}][{{count.名称}}]" << "[][]";
+        QTest::newRow("both marks") << "{{pjms}}{{dybj}}" << "补*";
+        QTest::newRow("a section shows while its mark is set") << "{{#pjms}}[重打{{pjms}}]{{/pjms}}" << "[重打补]";
+        QTest::newRow("values are HTML-escaped") << "{{#rows}}{{备注}}|{{/rows}}" << "|&lt;b&gt;&amp;&#39;&quot;||";
+        QTest::newRow("an empty cell never shows the head value") << "{{#rows}}{{金额}},{{/rows}}" << "25.5,12.25,,";
+        QTest::newRow("empty cells are false in sections") << "{{#rows}}{{^备注}}-{{/备注}}{{/rows}}" << "--";
+        QTest::newRow("names in any letter case") << "{{f_code}}{{F_CODE}}{{#ROWS}}{{f_CoDe}}{{/ROWS}}" << "A01A01A01B02C03";
+        QTest::newRow("unknown names print nothing") << "[{{nothing}}][{{sum.nothing}}]" << "[][]";
+        QTest::newRow("partials are not read") << "[{{> 名称}}]" << "[]";
+    }
+    void rendersTags()
+    {
+        QFETCH(QString, tpl);
+        QFETCH(QString, expected);
+        QString html, error;
+        QVERIFY2(ReportTemplate::render(tpl, saleLines(), ReportMarks{QStringLiteral("补"), QStringLiteral("*")}, &html,
+                                        &error),
+                 qPrintable(error));
+        QCOMPARE(html, expected);
+    }
+
+    void emptyMarksAndEmptyDataPrintNothing()
+    {
+        ReportData none = saleLines();
+        none.rows.clear();
+        QString html, error;
+        QVERIFY(ReportTemplate::render(
+            QStringLiteral("[{{名称}}|{{sum.数量}}|{{sum2.金额}}|{{rowcount}}|{{#rows}}x{{/rows}}|{{#pjms}}m{{/pjms}}{{^dybj}}no mark{{/dybj}}]"),
+            none, ReportMarks{}, &html, &error));
+        QCOMPARE(html, QStringLiteral("[|0|0.00|0||no mark]"));
+    }
+
+    void columnsRepeatedByAJoinKeepTheFirst()
+    {
+        ReportData d;
+        d.columns = {QStringLiteral("f_proofno"), QStringLiteral("F_PROOFNO"), QStringLiteral("数量")};
+        d.rows << QVariantList{QStringLiteral("LS1"), QVariant(), 1};
+        QString html;
+        QVERIFY(ReportTemplate::render(QStringLiteral("{{f_proofno}}{{#rows}}/{{F_ProofNo}}{{/rows}}"), d, {}, &html, nullptr));
+        QCOMPARE(html, QStringLiteral("LS1/LS1"));
+    }
+
+    void malformedTemplatesAreRefused_data()
+    {
+        QTest::addColumn<QString>("tpl");
+        QTest::newRow("unclosed section") << "{{#rows}}{{名称}}";
+        QTest::newRow("crossed sections") << "{{#rows}}{{#pjms}}{{/rows}}{{/pjms}}";
+        QTest::newRow("unclosed tag") << "{{名称";
+        QTest::newRow("unreadable page size") << "<meta name=\"page-size\" content=\"A9\">";
+    }
+    void malformedTemplatesAreRefused()
+    {
+        QFETCH(QString, tpl);
+        ReportDocument doc;
+        QString error;
+        QVERIFY(!ReportDocument::build(tpl, saleLines(), {}, &doc, &error));
+        QVERIFY2(error.startsWith(QStringLiteral("模版有错误：")), qPrintable(error));
+    }
+
+    void pageSettings_data()
+    {
+        QTest::addColumn<QString>("head");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QSizeF>("size");
+        QTest::addColumn<QMarginsF>("margins");
+        QTest::newRow("none: A4, 10 mm") << "<title>x</title>" << true << QSizeF(210, 297) << QMarginsF(10, 10, 10, 10);
+        QTest::newRow("A4 landscape") << R"(<meta name="page-size" content="A4 landscape">)" << true << QSizeF(297, 210)
+                                      << QMarginsF(10, 10, 10, 10);
+        QTest::newRow("receipt roll, attributes in any order")
+            << R"(<META content='80mm auto' NAME='Page-Size'><meta name="page-margins" content="3mm">)" << true
+            << QSizeF(80, 0) << QMarginsF(3, 3, 3, 3);
+        QTest::newRow("width and height, two margins")
+            << R"(<meta name="page-size" content="210mm 140mm"><meta name="page-margins" content="5 8">)" << true
+            << QSizeF(210, 140) << QMarginsF(8, 5, 8, 5);
+        QTest::newRow("four margins: top right bottom left")
+            << R"(<meta name="page-margins" content="1mm 2mm 3mm 4mm">)" << true << QSizeF(210, 297) << QMarginsF(4, 1, 2, 3);
+        QTest::newRow("unknown paper") << R"(<meta name="page-size" content="A9">)" << false << QSizeF() << QMarginsF();
+        QTest::newRow("continuous landscape") << R"(<meta name="page-size" content="80mm auto landscape">)" << false
+                                              << QSizeF() << QMarginsF();
+        QTest::newRow("centimetres") << R"(<meta name="page-margins" content="2cm">)" << false << QSizeF() << QMarginsF();
+        QTest::newRow("margins wider than the paper")
+            << R"(<meta name="page-size" content="80mm auto"><meta name="page-margins" content="0 40mm">)" << false
+            << QSizeF() << QMarginsF();
+    }
+    void pageSettings()
+    {
+        QFETCH(QString, head);
+        QFETCH(bool, ok);
+        QFETCH(QSizeF, size);
+        QFETCH(QMarginsF, margins);
+        PageSpec spec;
+        QString error;
+        QCOMPARE(PageSpec::parse(QStringLiteral("<html><head>%1</head><body></body></html>").arg(head), &spec, &error), ok);
+        if (!ok) {
+            QVERIFY(!error.isEmpty());
+            return;
+        }
+        QVERIFY(qAbs(spec.sizeMm.width() - size.width()) < 0.5 && qAbs(spec.sizeMm.height() - size.height()) < 0.5);
+        QCOMPARE(spec.marginsMm, margins);
+    }
+
+    void templateFilesAreFoundRegardlessOfCase()
+    {
+        QTemporaryDir base;
+        AppPaths::setBaseDir(base.path());
+        const QString file = QDir(base.path()).filePath(QStringLiteral("report/Receipt.HTML"));
+        writeFile(file, "<p>{{名称}}</p>");
+        QCOMPARE(ReportTemplate::fileFor(QStringLiteral("receipt")), file);
+        ReportTemplate tpl;
+        QString error;
+        QVERIFY2(tpl.open(QStringLiteral("  RECEIPT  "), ReportTemplate::IfMissing::Fail, &error), qPrintable(error));
+        QCOMPARE(tpl.path(), file);
+        QCOMPARE(tpl.name(), QStringLiteral("RECEIPT"));
+        QCOMPARE(tpl.text(), QStringLiteral("<p>{{名称}}</p>"));
+
+        QVERIFY(!tpl.open(QStringLiteral("other"), ReportTemplate::IfMissing::Fail, &error));
+        QVERIFY(error.startsWith(QStringLiteral("模版文件不存在：")));
+        // A new template for the editor: saving creates its file.
+        QVERIFY(tpl.open(QStringLiteral("新模版"), ReportTemplate::IfMissing::StartEmpty, &error));
+        QCOMPARE(tpl.text(), QString());
+        tpl.setText(QStringLiteral("<p>新</p>"));
+        QVERIFY(tpl.save(&error));
+        QVERIFY(QFile::exists(QDir(base.path()).filePath(QStringLiteral("report/新模版.html"))));
+    }
+
+    void namesThatLeaveTheFolderAreRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("parent") << "../x";
+        QTest::newRow("parent, backslash") << "..\\x";
+        QTest::newRow("sub folder") << "a/b";
+        QTest::newRow("absolute") << "/etc/passwd";
+        QTest::newRow("drive") << "c:x";
+        QTest::newRow("blank") << "   ";
+    }
+    void namesThatLeaveTheFolderAreRefused()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir base;
+        AppPaths::setBaseDir(QDir(base.path()).filePath(QStringLiteral("bin")));
+        writeFile(QDir(base.path()).filePath(QStringLiteral("x.html")), "outside");
+        QCOMPARE(ReportTemplate::fileFor(name), QString());
+        ReportTemplate tpl;
+        QString error;
+        QVERIFY(!tpl.open(name, ReportTemplate::IfMissing::StartEmpty, &error));
+        QVERIFY2(error.startsWith(QStringLiteral("模版名称无效：")), qPrintable(error));
+        QVERIFY(!tpl.save(&error));
+    }
+
+    void receiptPrintsOnARollAsLongAsItsContent()
+    {
+        ReportData d;
+        d.columns = {QStringLiteral("店名"), QStringLiteral("单号"), QStringLiteral("收银员"), QStringLiteral("品名"),
+                     QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("金额")};
+        d.rows << QVariantList{QStringLiteral("康宁大药房"), QStringLiteral("LS0000123"), QStringLiteral("张三"),
+                               QStringLiteral("阿莫西林胶囊"), 2, 12.5, 25.0};
+        d.rows << QVariantList{QStringLiteral("康宁大药房"), QStringLiteral("LS0000123"), QStringLiteral("张三"),
+                               QStringLiteral("板蓝根颗粒"), 1, 15.8, 15.8};
+        const QString tpl = shippedTemplate(QStringLiteral("sample_receipt"));
+        QVERIFY(!tpl.isEmpty());
+        const QString pdf = pdfOf(tpl, d, ReportMarks{QStringLiteral("补打"), QStringLiteral("*")}, QStringLiteral("r.pdf"));
+        QVERIFY(!pdf.isEmpty());
+
+        QCOMPARE(PdfText::pageCount(pdf), 1);
+        const QSizeF size = PdfText::pageSize(pdf);
+        QVERIFY2(qAbs(size.width() - 80 / 25.4 * 72) < 1, qPrintable(QString::number(size.width())));
+        QVERIFY2(size.height() > 80 && size.height() < 297 / 25.4 * 72, qPrintable(QString::number(size.height())));
+
+        const QString text = PdfText::simplified(pdf);
+        for (const char *s : {"康宁大药房", "（补打）", "单号：LS0000123 *", "收银员：张三", "阿莫西林胶囊 2 12.5 25",
+                              "板蓝根颗粒 1 15.8 15.8", "件数：3", "合计：40.80"})
+            QVERIFY2(text.contains(QString::fromUtf8(s)), qPrintable(QString::fromUtf8(s) + QStringLiteral(" not in ") + text));
+    }
+
+    void documentRunsOverA4PagesWithTitlesOnEach()
+    {
+        ReportData d;
+        d.columns = {QStringLiteral("单据名称"), QStringLiteral("序号"), QStringLiteral("品名"), QStringLiteral("数量"),
+                     QStringLiteral("金额")};
+        for (int i = 1; i <= 90; ++i)
+            d.rows << QVariantList{QStringLiteral("商品验收单"), i, QStringLiteral("复方甘草片%1").arg(i), i, 1.5 * i};
+        const QString pdf = pdfOf(shippedTemplate(QStringLiteral("sample_document")), d, {}, QStringLiteral("d.pdf"));
+        QVERIFY(!pdf.isEmpty());
+        const int pages = PdfText::pageCount(pdf);
+        QVERIFY2(pages >= 2, qPrintable(QString::number(pages)));
+        QCOMPARE(PdfText::pageSize(pdf).toSize(), QSize(595, 842));
+
+        const QStringList pageTexts = PdfText::text(pdf).split(QChar('\f'), Qt::SkipEmptyParts);
+        QCOMPARE(pageTexts.size(), pages);
+        for (const QString &page : pageTexts)
+            QVERIFY(page.simplified().contains(QStringLiteral("序号 编号 品名 规格 单位 批号 有效期 数量 单价 金额")));
+        const QString text = PdfText::simplified(pdf);
+        QVERIFY(text.contains(QStringLiteral("商品验收单")));
+        QVERIFY(text.contains(QStringLiteral("复方甘草片1 ")));
+        QVERIFY(text.contains(QStringLiteral("复方甘草片90 ")));
+        QVERIFY2(text.contains(QStringLiteral("合计（90 行） 4095 6142.50")), qPrintable(text.right(300)));
+    }
+
+    void templatesWithoutMarksPrintTheSameWhateverTheMarks_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("document") << "sample_document";
+        QTest::newRow("report") << "sample_report";
+    }
+    void templatesWithoutMarksPrintTheSameWhateverTheMarks()
+    {
+        QFETCH(QString, name);
+        const QString tpl = shippedTemplate(name);
+        QVERIFY(!tpl.isEmpty());
+        const QString a = pdfOf(tpl, saleLines(), ReportMarks{}, QStringLiteral("a.pdf"));
+        const QString b = pdfOf(tpl, saleLines(), ReportMarks{QStringLiteral("补"), QStringLiteral("*")}, QStringLiteral("b.pdf"));
+        QVERIFY(!a.isEmpty() && !b.isEmpty());
+        QVERIFY(!PdfText::text(a).isEmpty());
+        QCOMPARE(PdfText::text(b), PdfText::text(a));
+        QCOMPARE(PdfText::pageSize(b), PdfText::pageSize(a));
+    }
+};
+
+#include "reporttemplate_test.moc"
+PHARMA_TEST(ReportTemplateTest, Plain)
