@@ -1,0 +1,3 @@
+#include "retail/receipt.h"
+
+void PrintRetailReceipt(QWidget *, const QString &) {}
