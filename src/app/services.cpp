@@ -2,6 +2,7 @@
 
 #include "platform/dialect.h"
 #include "platform/prompt.h"
+#include "platform/statementcache.h"
 #include "platform/transaction.h"
 
 #include <QSqlError>
@@ -28,9 +29,8 @@ QString NextDocumentNumber(const QString &key, QSqlDatabase db)
     // One statement reads and advances the counter: the row lock (PostgreSQL) or the write
     // lock (SQLite) makes a second workstation wait and then see the advanced value. Inside a
     // caller's transaction the statement simply runs in it.
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("UPDATE sysid SET f_curvalue = f_curvalue + 1 WHERE f_proofname = ? "
-                             "RETURNING f_curvalue - 1, f_prev"));
+    QSqlQuery &q = StatementCache::prepared(db, QStringLiteral("UPDATE sysid SET f_curvalue = f_curvalue + 1 "
+                                                               "WHERE f_proofname = ? RETURNING f_curvalue - 1, f_prev"));
     q.addBindValue(key);
     if (!q.exec()) {
         qWarning("document number for %s: %s", qPrintable(key), qPrintable(q.lastError().text()));

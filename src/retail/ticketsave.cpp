@@ -2,10 +2,12 @@
 
 #include "app/services.h"
 #include "platform/money.h"
+#include "platform/statementcache.h"
 #include "platform/transaction.h"
 #include "retail/ticketmodel.h"
 #include "stock/stockposting.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -24,23 +26,29 @@ double money2(double v)
     return Money::fromFen(Money::toFen(v));
 }
 
+// Marks below which a sale puts goods on the shortage register, for the goods that have one.
+bool lowMarks(const QSqlDatabase &db, const QList<qint64> &goods, QHash<qint64, double> *marks, QString *error)
+{
+    if (goods.isEmpty())
+        return true;
+    QString sql = QStringLiteral("SELECT F_spid, f_lowqty FROM goods WHERE f_lowqty > 0 AND F_spid IN (");
+    for (qsizetype i = 0; i < goods.size(); ++i)
+        sql += i ? QStringLiteral(", ?") : QStringLiteral("?");
+    QSqlQuery &q = StatementCache::prepared(db, sql + u')');
+    for (qint64 id : goods)
+        q.addBindValue(id);
+    if (!exec(q, QStringLiteral("goods"), error))
+        return false;
+    while (q.next())
+        marks->insert(q.value(0).toLongLong(), q.value(1).toDouble());
+    return true;
+}
+
 // A sale that takes a goods item below its low-stock mark puts it on the shortage register,
 // with the supplier and price of its newest audited acceptance (none without one).
-bool registerShortage(QSqlDatabase &db, qint64 goodsId, const QString &user, QString *error)
+bool registerShortage(const QSqlDatabase &db, qint64 goodsId, const QString &user, QString *error)
 {
-    QSqlQuery goods(db);
-    goods.prepare(QStringLiteral("SELECT F_qty, f_lowqty FROM goods WHERE F_spid = ?"));
-    goods.addBindValue(goodsId);
-    if (!exec(goods, QStringLiteral("goods"), error))
-        return false;
-    if (!goods.next())
-        return true;
-    const double qty = goods.value(0).toDouble();
-    const double low = goods.value(1).toDouble();
-    if (!(low > 0 && qty < low))
-        return true;
-    QSqlQuery last(db);
-    last.prepare(QStringLiteral(
+    QSqlQuery &last = StatementCache::prepared(db, QStringLiteral(
         "SELECT proofm.f_taxprice, client.F_clientname FROM proofs "
         "JOIN proofm ON proofs.F_proofno = proofm.F_proofno "
         "LEFT JOIN client ON proofs.F_ksid = client.F_ksid "
@@ -51,15 +59,48 @@ bool registerShortage(QSqlDatabase &db, qint64 goodsId, const QString &user, QSt
         return false;
     if (!last.next())
         return true;
-    QSqlQuery entry(db);
-    entry.prepare(QStringLiteral("INSERT INTO qhdj (F_date, F_spid, F_dhsj, F_dj, F_remark, F_djr) "
-                                 "VALUES (?, ?, 0, ?, ?, ?)"));
+    const double price = last.value(0).toDouble();
+    const QString supplier = last.value(1).toString();
+    last.finish();
+    QSqlQuery &entry = StatementCache::prepared(db, QStringLiteral(
+        "INSERT INTO qhdj (F_date, F_spid, F_dhsj, F_dj, F_remark, F_djr) VALUES (?, ?, 0, ?, ?, ?)"));
     entry.addBindValue(ServerDateText(db));
     entry.addBindValue(goodsId);
-    entry.addBindValue(last.value(0).toDouble());
-    entry.addBindValue(last.value(1).toString());
+    entry.addBindValue(price);
+    entry.addBindValue(supplier);
     entry.addBindValue(user + QStringLiteral("系统"));
     return exec(entry, QStringLiteral("shortage register"), error);
+}
+
+// The lines, a few per statement: one round trip instead of one per line.
+bool insertLines(const QSqlDatabase &db, const QString &proofNo, const QList<TicketDraftLine> &lines, int doses,
+                 QString *error)
+{
+    constexpr qsizetype kChunk = 20;
+    for (qsizetype from = 0; from < lines.size(); from += kChunk) {
+        const qsizetype n = std::min(kChunk, lines.size() - from);
+        QString sql = QStringLiteral("INSERT INTO lsproofm (f_proofno, F_index, F_spid, F_kcid, F_qty, F_price, F_money, "
+                                     "F_goodsproofno, F_enddate, F_department) VALUES ");
+        for (qsizetype i = 0; i < n; ++i)
+            sql += i ? QStringLiteral(", (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)") : QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        QSqlQuery &ins = StatementCache::prepared(db, sql);
+        for (qsizetype i = from; i < from + n; ++i) {
+            const TicketDraftLine &line = lines[i];
+            ins.addBindValue(proofNo);
+            ins.addBindValue(line.index);
+            ins.addBindValue(line.goodsId);
+            ins.addBindValue(line.stockId);
+            ins.addBindValue(line.qty * doses);
+            ins.addBindValue(line.price);
+            ins.addBindValue(money2(line.amount * doses));
+            ins.addBindValue(line.batch);
+            ins.addBindValue(line.expiry);
+            ins.addBindValue(line.salesperson);
+        }
+        if (!exec(ins, QStringLiteral("ticket lines"), error))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -127,58 +168,76 @@ TicketSaveResult SaveTicket(const TicketDraft &draft, const QString &payStyle, d
     }
     // Lines hold one dose; several doses sell (and take from stock) that many times as much.
     const int doses = draft.doses > 1 ? draft.doses : 1;
+    if (!insertLines(db, result.proofNo, draft.lines, doses, &error))
+        return result;
+
+    QList<Stock::Movement> moves;
+    for (const TicketDraftLine &line : draft.lines) {
+        Stock::Movement m;
+        m.stockId = line.stockId;
+        m.delta = -line.qty * doses;
+        m.ledger.proofNo = result.proofNo;
+        m.ledger.kind = Stock::Kind::Retail;
+        m.ledger.qty = line.qty * doses;
+        m.ledger.money = money2(line.amount * doses);
+        m.ledger.date = draft.date;
+        m.ledger.goodsId = line.goodsId; // a line whose stock row holds other goods is refused
+        m.ledger.supplierId = line.supplierId.trimmed().toLongLong();
+        // The ledger names the stock row's own location, taken from the row.
+        moves << m;
+    }
     const Stock::Negative negative =
         draft.minusStoresFlag == u"0" ? Stock::Negative::Refuse : Stock::Negative::Allow;
-    Stock::StockService stock(db);
-    for (const TicketDraftLine &line : draft.lines) {
-        const double qty = line.qty * doses;
-        const double amount = money2(line.amount * doses);
-        QSqlQuery ins(db);
-        ins.prepare(QStringLiteral("INSERT INTO lsproofm (f_proofno, F_index, F_spid, F_kcid, F_qty, F_price, F_money, "
-                                   "F_goodsproofno, F_enddate, F_department) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        ins.addBindValue(result.proofNo);
-        ins.addBindValue(line.index);
-        ins.addBindValue(line.goodsId);
-        ins.addBindValue(line.stockId);
-        ins.addBindValue(qty);
-        ins.addBindValue(line.price);
-        ins.addBindValue(amount);
-        ins.addBindValue(line.batch);
-        ins.addBindValue(line.expiry);
-        ins.addBindValue(line.salesperson);
-        if (!exec(ins, QStringLiteral("ticket line"), &error))
-            return result;
+    QHash<qint64, double> totals;
+    const Stock::StockResult moved =
+        Stock::StockService(db).moveRows(moves, Stock::GoodsTotal::Adjust, negative, &totals);
+    if (!moved) {
+        error = moved.reason;
+        result.insufficientStock = moved.insufficient;
+        return result;
+    }
 
-        Stock::LedgerRow ledger;
-        ledger.proofNo = result.proofNo;
-        ledger.kind = Stock::Kind::Retail;
-        ledger.qty = qty;
-        ledger.money = amount;
-        ledger.date = draft.date;
-        ledger.goodsId = line.goodsId; // a line whose stock row holds other goods is refused
-        ledger.supplierId = line.supplierId.trimmed().toLongLong();
-        // The ledger names the stock row's own location, taken from the row.
-        const Stock::StockResult moved = stock.moveRow(line.stockId, -qty, ledger, Stock::GoodsTotal::Adjust, negative);
-        if (!moved) {
-            error = moved.reason;
-            return result;
-        }
-        if (!registerShortage(db, line.goodsId, draft.operatorName, &error))
+    // Each line that leaves its goods below the low-stock mark registers a shortage, as if the
+    // lines had been sold one after the other: a line's goods then hold the total afterwards
+    // plus what later lines of the same goods take.
+    QHash<qint64, double> marks;
+    if (!lowMarks(db, totals.keys(), &marks, &error))
+        return result;
+    for (qsizetype i = 0; i < draft.lines.size() && !marks.isEmpty(); ++i) {
+        const qint64 goods = draft.lines[i].goodsId;
+        if (!marks.contains(goods))
+            continue;
+        double after = totals.value(goods);
+        for (qsizetype j = i + 1; j < draft.lines.size(); ++j)
+            if (draft.lines[j].goodsId == goods)
+                after += draft.lines[j].qty * doses;
+        if (after < marks.value(goods) && !registerShortage(db, goods, draft.operatorName, &error))
             return result;
     }
 
+    if (!draft.cardNo.trimmed().isEmpty()) {
+        // A negative total (a ticket of returns) takes points back.
+        QSqlQuery &points = StatementCache::prepared(db, QStringLiteral("UPDATE hyzl SET xfje = xfje + ? WHERE cardno = ?"));
+        points.addBindValue(money2(total));
+        points.addBindValue(draft.cardNo.trimmed());
+        if (!exec(points, QStringLiteral("member points"), &error))
+            return result;
+    }
+    const QString time = ServerTimeText(db);
+
+    // Every till draws from the one "Retail" counter, whose row stays locked until the commit:
+    // it is drawn last, so the tills wait for each other as briefly as possible.
     result.medNo = NextDocumentNumber(QStringLiteral("Retail"), db);
     if (result.medNo.isEmpty()) {
         error = QStringLiteral("没有取得结算编号");
         return result;
     }
-    QSqlQuery head(db);
-    head.prepare(QStringLiteral(
+    QSqlQuery &head = StatementCache::prepared(db, QStringLiteral(
         "INSERT INTO lsproofs (F_proofno, F_date, F_staff, F_money, F_operator, f_time, f_workname, cardno, "
         "f_paystyle, F_zcb, F_gathermoney, F_backmoney, F_cfly, F_hzxm, F_lxdh, F_ys, F_cfsh, F_cfh, medno, "
         "f_dj, f_fs, f_zf, f_jgf) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (const QVariant &v : QVariantList{result.proofNo, draft.date, draft.staff, money2(total), draft.operatorName,
-                                          ServerTimeText(db), draft.shift, draft.cardNo.trimmed(), payStyle,
+                                          time, draft.shift, draft.cardNo.trimmed(), payStyle,
                                           money2(draft.costTotal), money2(received), money2(roundingDiff),
                                           draft.source, draft.patient, draft.phone, draft.doctor, draft.reviewer,
                                           draft.prescriptionNo, result.medNo, money2(draft.perDoseTotal), draft.doses,
@@ -186,16 +245,6 @@ TicketSaveResult SaveTicket(const TicketDraft &draft, const QString &payStyle, d
         head.addBindValue(v);
     if (!exec(head, QStringLiteral("ticket head"), &error))
         return result;
-
-    if (!draft.cardNo.trimmed().isEmpty()) {
-        // A negative total (a ticket of returns) takes points back.
-        QSqlQuery points(db);
-        points.prepare(QStringLiteral("UPDATE hyzl SET xfje = xfje + ? WHERE cardno = ?"));
-        points.addBindValue(money2(total));
-        points.addBindValue(draft.cardNo.trimmed());
-        if (!exec(points, QStringLiteral("member points"), &error))
-            return result;
-    }
     if (!tx.commit()) {
         error = tx.error();
         return result;

@@ -46,6 +46,7 @@ struct TicketSaveResult {
     QString message;   // why it failed (for the log of the failing window; users see the fixed text)
     QString proofNo;   // the saved ticket
     QString medNo;     // its "Retail" number
+    bool insufficientStock = false; // refused: a stock row holds less than its line takes
 };
 
 // Saves a paid ticket in one transaction: lines, goods and stock quantities, stock ledger,

@@ -1,6 +1,7 @@
 #include "stock/stockposting.h"
 
 #include "app/services.h"
+#include "platform/statementcache.h"
 #include "platform/transaction.h"
 
 #include <QDate>
@@ -9,7 +10,10 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <numeric>
 
 namespace Stock {
 
@@ -44,6 +48,26 @@ struct PurchaseLine {
     qint64 stockId = 0; // 0: none
 };
 
+// Changes a goods' total by delta and reads it back.
+bool adjustGoodsTotal(const QSqlDatabase &db, qint64 goodsId, double delta, double *total, QString *error)
+{
+    QSqlQuery &q = StatementCache::prepared(db, QStringLiteral("UPDATE goods SET F_qty = F_qty + ? WHERE F_spid = ? RETURNING F_qty"));
+    q.addBindValue(delta);
+    q.addBindValue(goodsId);
+    if (!q.exec()) {
+        *error = QStringLiteral("goods total: ") + describe(q);
+        return false;
+    }
+    if (!q.next()) {
+        *error = QStringLiteral("goods %1 does not exist").arg(goodsId);
+        return false;
+    }
+    if (total)
+        *total = q.value(0).toDouble();
+    q.finish();
+    return true;
+}
+
 } // namespace
 
 StockService::StockService(QSqlDatabase db) : mDb(std::move(db)) {}
@@ -55,47 +79,50 @@ QString StockService::today()
 
 bool StockService::insertLedger(const LedgerRow &l, qint64 stockId, QString *error)
 {
-    QSqlQuery q(mDb);
-    q.prepare(QStringLiteral(
-        "INSERT INTO storeacnt (f_proofno, F_spid, F_qty, F_money, F_ksid, f_goodsproofno, f_enddate,"
-        " F_kcid, F_storeloc, F_iostyle, F_date, F_remark, clr, f_clspid)"
-        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    q.addBindValue(l.proofNo);
-    q.addBindValue(l.goodsId);
-    q.addBindValue(l.qty);
-    q.addBindValue(l.money);
-    q.addBindValue(idOrNull(l.supplierId));
-    q.addBindValue(l.batchNo);
-    q.addBindValue(l.expiry);
-    q.addBindValue(stockId);
-    q.addBindValue(l.location);
-    q.addBindValue(l.kind);
-    q.addBindValue(l.date);
-    q.addBindValue(l.remark);
-    q.addBindValue(l.clr);
-    q.addBindValue(idOrNull(l.splitGoodsId));
-    if (!q.exec()) {
-        *error = QStringLiteral("ledger row: ") + describe(q);
-        return false;
+    return insertLedgerRows({{l, stockId}}, error);
+}
+
+bool StockService::insertLedgerRows(const QList<std::pair<LedgerRow, qint64>> &rows, QString *error)
+{
+    // A few rows per statement: one round trip instead of one per row.
+    constexpr qsizetype kChunk = 20;
+    for (qsizetype from = 0; from < rows.size(); from += kChunk) {
+        const qsizetype n = std::min(kChunk, rows.size() - from);
+        QString sql = QStringLiteral(
+            "INSERT INTO storeacnt (f_proofno, F_spid, F_qty, F_money, F_ksid, f_goodsproofno, f_enddate,"
+            " F_kcid, F_storeloc, F_iostyle, F_date, F_remark, clr, f_clspid) VALUES ");
+        for (qsizetype i = 0; i < n; ++i)
+            sql += i ? QStringLiteral(", (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                     : QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        QSqlQuery &q = StatementCache::prepared(mDb, sql);
+        for (qsizetype i = from; i < from + n; ++i) {
+            const LedgerRow &l = rows[i].first;
+            q.addBindValue(l.proofNo);
+            q.addBindValue(l.goodsId);
+            q.addBindValue(l.qty);
+            q.addBindValue(l.money);
+            q.addBindValue(idOrNull(l.supplierId));
+            q.addBindValue(l.batchNo);
+            q.addBindValue(l.expiry);
+            q.addBindValue(rows[i].second);
+            q.addBindValue(l.location);
+            q.addBindValue(l.kind);
+            q.addBindValue(l.date);
+            q.addBindValue(l.remark);
+            q.addBindValue(l.clr);
+            q.addBindValue(idOrNull(l.splitGoodsId));
+        }
+        if (!q.exec()) {
+            *error = QStringLiteral("ledger row: ") + describe(q);
+            return false;
+        }
     }
     return true;
 }
 
 bool StockService::adjustGoods(qint64 goodsId, double delta, QString *error)
 {
-    QSqlQuery q(mDb);
-    q.prepare(QStringLiteral("UPDATE goods SET F_qty = F_qty + ? WHERE F_spid = ?"));
-    q.addBindValue(delta);
-    q.addBindValue(goodsId);
-    if (!q.exec()) {
-        *error = QStringLiteral("goods total: ") + describe(q);
-        return false;
-    }
-    if (q.numRowsAffected() != 1) {
-        *error = QStringLiteral("goods %1 does not exist").arg(goodsId);
-        return false;
-    }
-    return true;
+    return adjustGoodsTotal(mDb, goodsId, delta, nullptr, error);
 }
 
 StockResult StockService::createRow(const NewStockRow &row, LedgerRow ledger, GoodsTotal goods)
@@ -162,69 +189,92 @@ StockResult StockService::createRow(const NewStockRow &row, LedgerRow ledger, Go
 StockResult StockService::moveRow(qint64 stockId, double delta, LedgerRow ledger, GoodsTotal goods,
                                   Negative negative)
 {
+    return moveRows({Movement{stockId, delta, std::move(ledger)}}, goods, negative);
+}
+
+StockResult StockService::moveRows(const QList<Movement> &moves, GoodsTotal goods, Negative negative,
+                                   QHash<qint64, double> *goodsTotals)
+{
     StockResult r;
-    r.stockId = stockId;
     Transaction tx(mDb);
     if (!tx.isActive()) {
         r.reason = tx.error();
         return r;
     }
-    QSqlQuery q(mDb);
-    const bool refuseNegative = negative == Negative::Refuse && delta < 0;
-    // Quantities are stored as binary fractions: a row holding exactly what is taken may read a
-    // hair below the amount.
-    q.prepare(QStringLiteral("UPDATE singprof SET F_qty = F_qty + ? WHERE F_id = ?")
-              + (refuseNegative ? QStringLiteral(" AND F_qty + ? >= -0.000001") : QString())
-              + QStringLiteral(" RETURNING F_spid, F_ksid, F_goodsproofno, F_enddate, F_storeloc"));
-    q.addBindValue(delta);
-    q.addBindValue(stockId);
-    if (refuseNegative)
-        q.addBindValue(delta);
-    if (!q.exec()) {
-        r.reason = QStringLiteral("stock row: ") + describe(q);
-        return r;
-    }
-    if (!q.next()) {
-        QSqlQuery exists(mDb);
-        exists.prepare(QStringLiteral("SELECT F_qty FROM singprof WHERE F_id = ?"));
-        exists.addBindValue(stockId);
-        if (refuseNegative && exists.exec() && exists.next()) {
-            r.insufficient = true;
-            r.reason = QStringLiteral("stock row %1 holds %2, less than %3")
-                           .arg(stockId)
-                           .arg(exists.value(0).toDouble())
-                           .arg(-delta);
-        } else {
-            r.reason = QStringLiteral("stock row %1 does not exist").arg(stockId);
+    // Rows, then goods, each in the order of their ids: every workstation takes the row locks in
+    // the same order.
+    QList<qsizetype> order(moves.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return moves[a].stockId < moves[b].stockId; });
+    QList<std::pair<LedgerRow, qint64>> ledgers(moves.size());
+    std::map<qint64, double> goodsDelta;
+    for (qsizetype i : order) {
+        const Movement &m = moves[i];
+        r.stockId = m.stockId;
+        const bool refuseNegative = negative == Negative::Refuse && m.delta < 0;
+        // Quantities are stored as binary fractions: a row holding exactly what is taken may read
+        // a hair below the amount.
+        QSqlQuery &q = StatementCache::prepared(
+            mDb, QStringLiteral("UPDATE singprof SET F_qty = F_qty + ? WHERE F_id = ?")
+                     + (refuseNegative ? QStringLiteral(" AND F_qty + ? >= -0.000001") : QString())
+                     + QStringLiteral(" RETURNING F_spid, F_ksid, F_goodsproofno, F_enddate, F_storeloc"));
+        q.addBindValue(m.delta);
+        q.addBindValue(m.stockId);
+        if (refuseNegative)
+            q.addBindValue(m.delta);
+        if (!q.exec()) {
+            r.reason = QStringLiteral("stock row: ") + describe(q);
+            return r;
         }
-        return r;
+        if (!q.next()) {
+            q.finish();
+            QSqlQuery &exists = StatementCache::prepared(mDb, QStringLiteral("SELECT F_qty FROM singprof WHERE F_id = ?"));
+            exists.addBindValue(m.stockId);
+            if (refuseNegative && exists.exec() && exists.next()) {
+                r.insufficient = true;
+                r.reason = QStringLiteral("stock row %1 holds %2, less than %3")
+                               .arg(m.stockId)
+                               .arg(exists.value(0).toDouble())
+                               .arg(-m.delta);
+            } else {
+                r.reason = QStringLiteral("stock row %1 does not exist").arg(m.stockId);
+            }
+            exists.finish();
+            return r;
+        }
+        const qint64 rowGoods = q.value(0).toLongLong();
+        LedgerRow ledger = m.ledger;
+        // A line whose goods differ from its stock row's would move one goods' stock and another's
+        // total.
+        if (ledger.goodsId != 0 && ledger.goodsId != rowGoods) {
+            r.reason = QStringLiteral("stock row %1 holds goods %2, not %3").arg(m.stockId).arg(rowGoods).arg(ledger.goodsId);
+            q.finish();
+            return r;
+        }
+        ledger.goodsId = rowGoods;
+        if (ledger.supplierId == 0)
+            ledger.supplierId = q.value(1).toLongLong();
+        if (ledger.batchNo.isEmpty())
+            ledger.batchNo = q.value(2).toString();
+        if (ledger.expiry.isEmpty())
+            ledger.expiry = q.value(3).toString();
+        if (ledger.location.isEmpty())
+            ledger.location = q.value(4).toString();
+        q.finish();
+        ledgers[i] = {ledger, m.stockId};
+        goodsDelta[rowGoods] += m.delta;
     }
-    const qint64 rowGoods = q.value(0).toLongLong();
-    const qint64 rowSupplier = q.value(1).toLongLong();
-    const QString rowBatch = q.value(2).toString();
-    const QString rowExpiry = q.value(3).toString();
-    const QString rowLocation = q.value(4).toString();
-    q.finish();
-
-    // A line whose goods differ from its stock row's would move one goods' stock and another's
-    // total.
-    if (ledger.goodsId != 0 && ledger.goodsId != rowGoods) {
-        r.reason = QStringLiteral("stock row %1 holds goods %2, not %3").arg(stockId).arg(rowGoods).arg(ledger.goodsId);
-        return r;
+    if (goods == GoodsTotal::Adjust) {
+        for (const auto &[goodsId, delta] : goodsDelta) {
+            double total = 0;
+            if (!adjustGoodsTotal(mDb, goodsId, delta, &total, &r.reason))
+                return r;
+            if (goodsTotals)
+                goodsTotals->insert(goodsId, total);
+        }
     }
-    if (goods == GoodsTotal::Adjust && !adjustGoods(rowGoods, delta, &r.reason))
-        return r;
-
-    ledger.goodsId = rowGoods;
-    if (ledger.supplierId == 0)
-        ledger.supplierId = rowSupplier;
-    if (ledger.batchNo.isEmpty())
-        ledger.batchNo = rowBatch;
-    if (ledger.expiry.isEmpty())
-        ledger.expiry = rowExpiry;
-    if (ledger.location.isEmpty())
-        ledger.location = rowLocation;
-    if (!insertLedger(ledger, stockId, &r.reason))
+    if (!insertLedgerRows(ledgers, &r.reason))
         return r;
 
     if (!tx.commit()) {

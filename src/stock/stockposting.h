@@ -71,6 +71,13 @@ struct LedgerRow {
     qint64 splitGoodsId = 0;
 };
 
+// One of several movements made together (StockService::moveRows).
+struct Movement {
+    qint64 stockId = 0;
+    double delta = 0;
+    LedgerRow ledger;
+};
+
 struct StockResult {
     bool ok = false;
     QString reason;      // why not, for the caller's report
@@ -110,6 +117,15 @@ public:
     StockResult moveRow(qint64 stockId, double delta, LedgerRow ledger, GoodsTotal goods = GoodsTotal::Adjust,
                         Negative negative = Negative::Allow);
 
+    // Several movements at once, each as moveRow makes it. The stock rows change in the order
+    // of their ids and the goods totals after them in the order of the goods ids, whatever the
+    // order of `moves`: two workstations moving some of the same rows at the same moment then
+    // wait for each other instead of deadlocking. When one movement is refused or fails, the
+    // result names its stock row and nothing of the others is kept. `goodsTotals`, when given,
+    // receives the total of every goods moved (Adjust only), as it stands afterwards.
+    StockResult moveRows(const QList<Movement> &moves, GoodsTotal goods = GoodsTotal::Adjust,
+                         Negative negative = Negative::Allow, QHash<qint64, double> *goodsTotals = nullptr);
+
     // Posts an audited acceptance (kind 1) or purchase return (kind -1) to stock, with its
     // stock-in record under a number of key "storein". The document's kind decides what a line
     // does: an acceptance line creates a stock row (and its id is written into the line), a
@@ -125,6 +141,7 @@ public:
 
 private:
     bool insertLedger(const LedgerRow &ledger, qint64 stockId, QString *error);
+    bool insertLedgerRows(const QList<std::pair<LedgerRow, qint64>> &rows, QString *error);
     bool adjustGoods(qint64 goodsId, double delta, QString *error);
 
     QSqlDatabase mDb;

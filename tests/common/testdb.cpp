@@ -3,6 +3,7 @@
 #include "app/pdm.h"
 #include "platform/apppaths.h"
 #include "platform/dialect.h"
+#include "platform/statementcache.h"
 
 #include <QDir>
 #include <QSqlError>
@@ -44,6 +45,7 @@ TestDatabase::TestDatabase(const QString &connectionName) : mConnection(connecti
 TestDatabase::~TestDatabase()
 {
     const QString name = mConnection.isEmpty() ? QString::fromLatin1(QSqlDatabase::defaultConnection) : mConnection;
+    StatementCache::forget(name);
     if (QSqlDatabase::contains(name)) {
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);

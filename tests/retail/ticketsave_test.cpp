@@ -2,6 +2,7 @@
 #include "testdb.h"
 #include "testregistry.h"
 
+#include "platform/statementcache.h"
 #include "retail/ticketsave.h"
 
 #include <QSqlQuery>
@@ -199,14 +200,31 @@ private Q_SLOTS:
         QVERIFY(!e.next());
     }
 
+    void shortageCountsTheLinesOfOneGoodsOneAfterTheOther()
+    {
+        REQUIRE_DB(*mDb);
+        // 10 in stock, mark 7: the first line leaves 8, the second 6. Only the second goes below.
+        QSqlQuery low(db());
+        QVERIFY(low.exec(QStringLiteral("UPDATE goods SET f_lowqty = 7 WHERE F_spid = %1").arg(mAmox)));
+        QVERIFY(addAcceptance(db(), QStringLiteral("JH0000001"), QStringLiteral("2026-01-05"), mSupplier, mAmox, 7.5));
+        const TicketSaveResult r = SaveTicket(draft(QStringLiteral("LS0000013"), QStringLiteral("50"),
+                                                    {line(1, mAmox, mAmoxRow, 2, 12.5), line(2, mAmox, mAmoxRow, 2, 12.5)}),
+                                              QStringLiteral("现金"), 50, 0, db());
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(q(QStringLiteral("SELECT count(*) FROM qhdj WHERE F_spid = ?"), {mAmox}), 1.0);
+        QCOMPARE(q(QStringLiteral("SELECT F_qty FROM singprof WHERE F_id = ?"), {mAmoxRow}), 6.0);
+        QCOMPARE(q(QStringLiteral("SELECT count(*) FROM storeacnt WHERE f_proofno = 'LS0000013'")), 2.0);
+    }
+
     void aFailedSaveLeavesNothing_data()
     {
         QTest::addColumn<QString>("flag");
         QTest::addColumn<double>("qty");
         QTest::addColumn<qint64>("stockId");
-        QTest::newRow("more than the row holds") << QStringLiteral("0") << 11.0 << qint64(-1);
-        QTest::newRow("stock row missing") << QStringLiteral("1") << 1.0 << qint64(999999);
-        QTest::newRow("stock row of other goods") << QStringLiteral("1") << 1.0 << qint64(-2);
+        QTest::addColumn<bool>("insufficient");
+        QTest::newRow("more than the row holds") << QStringLiteral("0") << 11.0 << qint64(-1) << true;
+        QTest::newRow("stock row missing") << QStringLiteral("1") << 1.0 << qint64(999999) << false;
+        QTest::newRow("stock row of other goods") << QStringLiteral("1") << 1.0 << qint64(-2) << false;
     }
     void aFailedSaveLeavesNothing()
     {
@@ -214,6 +232,7 @@ private Q_SLOTS:
         QFETCH(QString, flag);
         QFETCH(double, qty);
         QFETCH(qint64, stockId);
+        QFETCH(bool, insufficient);
         if (stockId == -1)
             stockId = mAmoxRow;
         if (stockId == -2)
@@ -225,6 +244,7 @@ private Q_SLOTS:
         const TicketSaveResult r = SaveTicket(d, QStringLiteral("现金"), 99, 0, db());
         QVERIFY(!r.ok);
         QVERIFY(!r.message.isEmpty());
+        QCOMPARE(r.insufficientStock, insufficient);
         for (const char *table : {"lsproofs", "lsproofm", "qhdj"})
             QCOMPARE(q(QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromLatin1(table))), 0.0);
         QCOMPARE(q(QStringLiteral("SELECT count(*) FROM storeacnt WHERE F_iostyle = '零售'")), 0.0);
@@ -268,6 +288,7 @@ private Q_SLOTS:
                     if (r.ok)
                         ++ok;
                     error = r.message;
+                    StatementCache::forget(conn);
                     QSqlDatabase::database(conn).close();
                 }
                 QSqlDatabase::removeDatabase(conn);
@@ -290,6 +311,57 @@ private Q_SLOTS:
         QCOMPARE(q(QStringLiteral("SELECT count(*) FROM lsproofs")), double(saved));
         QCOMPARE(q(QStringLiteral("SELECT count(*) FROM lsproofm")), double(saved));
         QCOMPARE(q(QStringLiteral("SELECT count(DISTINCT medno) FROM lsproofs")), double(saved));
+    }
+
+    void tillsSellingTheSameGoodsInOppositeOrderBothSave()
+    {
+        REQUIRE_DB(*mDb);
+        // Two workstations sell the same two stock rows, listed in opposite orders, at the same
+        // moment, twenty times over. Each save waits for the other's rows instead of deadlocking
+        // with it, so every save goes through.
+        const qint64 amoxFront = addStock(db(), mAmox, 1000);
+        const qint64 vcFront = addStock(db(), mVc, 1000);
+        QVERIFY(amoxFront && vcFront);
+        std::atomic<int> ok{0};
+        QStringList errors;
+        QMutex mutex;
+        auto till = [&](int n) {
+            const QString conn = QStringLiteral("order%1").arg(n);
+            QString error;
+            if (mDb->openAnother(conn, &error)) {
+                for (int round = 0; round < 20; ++round) {
+                    QList<TicketDraftLine> lines{line(1, mAmox, amoxFront, 1, 12.5), line(2, mVc, vcFront, 1, 3.2)};
+                    if (n == 2)
+                        std::swap(lines[0], lines[1]);
+                    const TicketSaveResult r = SaveTicket(draft(QStringLiteral("LS%1-%2").arg(n).arg(round),
+                                                                QStringLiteral("15.7"), lines),
+                                                          QStringLiteral("现金"), 15.7, 0, QSqlDatabase::database(conn));
+                    if (r.ok)
+                        ++ok;
+                    else
+                        error = r.message;
+                }
+            }
+            StatementCache::forget(conn);
+            QSqlDatabase::database(conn).close();
+            QSqlDatabase::removeDatabase(conn);
+            QMutexLocker lock(&mutex);
+            if (!error.isEmpty())
+                errors << error;
+        };
+        QThread *a = QThread::create(till, 1);
+        QThread *b = QThread::create(till, 2);
+        a->start();
+        b->start();
+        a->wait();
+        b->wait();
+        delete a;
+        delete b;
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'|')));
+        QCOMPARE(ok.load(), 40);
+        QCOMPARE(q(QStringLiteral("SELECT F_qty FROM singprof WHERE F_id = ?"), {amoxFront}), 960.0);
+        QCOMPARE(q(QStringLiteral("SELECT F_qty FROM singprof WHERE F_id = ?"), {vcFront}), 960.0);
+        QCOMPARE(stockDrift(db()), 0.0);
     }
 };
 
