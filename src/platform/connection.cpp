@@ -2,16 +2,21 @@
 
 #include "platform/dialect.h"
 #include "platform/inifile.h"
+#include "platform/statementcache.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QThread>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTcpSocket>
 #include <QUuid>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -24,6 +29,7 @@ QString connectionOrDefault(const QString &name)
 
 void dropConnection(const QString &name)
 {
+    StatementCache::forget(name);
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
         if (db.isOpen())
@@ -46,6 +52,24 @@ void splitServer(const QString &server, QString *host, int *port)
             host->truncate(colon);
         }
     }
+}
+
+// How long a workstation waits for another one's write lock before its statement fails.
+constexpr qint64 kBusyWaitMs = 10000;
+
+// SQLite's own busy timeout sleeps longer and longer between tries (up to 100 ms each), so under
+// several busy tills an unlucky one kept missing the lock and waited seconds for a lock held a
+// millisecond at a time. Trying again every half millisecond serves the waiting tills about as
+// fast as the lock is passed on; the wait stays bounded.
+int waitForLock(void *, int tries)
+{
+    thread_local QElapsedTimer waited;
+    if (tries == 0)
+        waited.start();
+    if (waited.elapsed() >= kBusyWaitMs)
+        return 0;
+    QThread::usleep(500);
+    return 1;
 }
 
 bool execOk(QSqlQuery &q, QString *error)
@@ -144,8 +168,15 @@ bool DatabaseConnector::openSQLite(const ConnectionSettings &s, const QString &n
 
 bool DatabaseConnector::prepareSQLite(QSqlDatabase &db, QString *error) const
 {
+    // Qt's SQLite driver is built on the system's SQLite library, which this program links too,
+    // so the connection's handle is ours to configure.
+    const QVariant handle = db.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        if (sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData()))
+            sqlite3_busy_handler(h, waitForLock, nullptr);
+    }
     QSqlQuery q(db);
-    for (const char *pragma : {"PRAGMA busy_timeout=10000", "PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
+    for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
         if (!q.exec(QString::fromLatin1(pragma))) {
             *error = q.lastError().text();
             return false;
