@@ -1,0 +1,76 @@
+#include "benchdb.h"
+
+#include "datagen.h"
+#include "testdb.h"
+
+#include "app/pdm.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+BenchDatabase::BenchDatabase() = default;
+BenchDatabase::~BenchDatabase()
+{
+    if (!mThrowaway && QSqlDatabase::contains(QString::fromLatin1(QSqlDatabase::defaultConnection))) {
+        QSqlDatabase::database().close();
+        QSqlDatabase::removeDatabase(QString::fromLatin1(QSqlDatabase::defaultConnection));
+    }
+}
+
+QString BenchDatabase::sqliteFile() const
+{
+    return DatabaseConnector(mDataDir, {}).embeddedFile(mSettings.database);
+}
+
+bool BenchDatabase::open(QString *error)
+{
+    const QString named = qEnvironmentVariable("PHARMA_BENCH_DATABASE");
+    if (!named.isEmpty()) {
+        mSettings = TestDatabase::settingsFor(named);
+        mDataDir = qEnvironmentVariable("PHARMA_BENCH_DATADIR", QStringLiteral("data"));
+        if (isSQLite() && !QFileInfo::exists(sqliteFile())) {
+            *error = QStringLiteral("%1 does not exist; make it with pharmacy_datagen").arg(sqliteFile());
+            return false;
+        }
+        return openAnother(QString(), error);
+    }
+    mThrowaway = std::make_unique<TestDatabase>();
+    if (!mThrowaway->ok()) {
+        *error = mThrowaway->error();
+        return false;
+    }
+    mSettings = mThrowaway->settings();
+    mDataDir = QDir(mThrowaway->baseDir()).filePath(QStringLiteral("data"));
+    bool ok = false;
+    const double scale = qEnvironmentVariable("PHARMA_BENCH_SCALE").toDouble(&ok);
+    DataGen::Options options = DataGen::Options().scaled(ok && scale > 0 ? scale : 1.0);
+    DataGen::Summary summary;
+    if (!DataGen::generate(mSettings, mDataDir, options, &summary, error))
+        return false;
+    std::fprintf(stderr, "generated %d goods, %d tickets with %lld lines in %.0f s\n", summary.goods, summary.tickets,
+                 summary.lines, summary.seconds);
+    return true;
+}
+
+bool BenchDatabase::openAnother(const QString &connectionName, QString *error) const
+{
+    DatabaseConnector connector(mDataDir, TF_DM::schemaScripts());
+    return connector.open(mSettings, connectionName, error);
+}
+
+Percentiles percentiles(std::vector<double> micros)
+{
+    Percentiles p;
+    p.count = micros.size();
+    if (micros.empty())
+        return p;
+    std::sort(micros.begin(), micros.end());
+    p.median = micros[micros.size() / 2];
+    p.p99 = micros[std::min(micros.size() - 1, size_t(double(micros.size()) * 0.99))];
+    p.max = micros.back();
+    return p;
+}
