@@ -73,6 +73,7 @@ QSqlQuery &prepared(const QSqlDatabase &db, const QString &sql)
     auto it = c.statements.find(sql);
     if (it == c.statements.end()) {
         auto q = std::make_unique<QSqlQuery>(db);
+        q->setForwardOnly(true);
         if (!q->prepare(sql)) {
             // Not kept: the caller's exec() reports the error.
             thread_local std::unique_ptr<QSqlQuery> failed;

@@ -14,7 +14,8 @@
 // the connection of that name is no longer the one they were prepared on.
 namespace StatementCache {
 
-// The prepared query for `sql` on `db`, ready for addBindValue() and exec(). Read it to the end
+// The prepared query for `sql` on `db`, ready for addBindValue() and exec(); its rows are read
+// forward only. Read it to the end
 // or finish() it before leaving it, so SQLite does not keep a read snapshot open. Not for a
 // statement that runs again while its own result is still being read.
 QSqlQuery &prepared(const QSqlDatabase &db, const QString &sql);

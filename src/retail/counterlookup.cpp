@@ -1,7 +1,14 @@
 #include "retail/counterlookup.h"
 
+#include "app/services.h"
+#include "platform/dialect.h"
+#include "platform/statementcache.h"
+
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -37,12 +44,34 @@ QString CounterLookup::goodsCondition(const QString &typed, QVariantList *values
         + (mNoNegativeStock ? QStringLiteral("F_qty > 0") : QStringLiteral("bz = 3"));
     if (typed.isEmpty())
         return where;
-    // An id is compared as a number, and only when the text is one.
+    // An id is compared as a number, and only when the text is one that an id can be: a
+    // 13-digit entry code is not, and PostgreSQL refuses to compare its integer ids with it.
     bool isNumber = false;
     const qlonglong id = typed.trimmed().toLongLong(&isNumber);
-    where += QStringLiteral(" AND (F_goodsentry LIKE ? OR F_simplename LIKE ?")
-        + (isNumber ? QStringLiteral(" OR F_spid = ?)") : QStringLiteral(")"));
-    const QString pattern = u'%' + typed + u'%';
+    isNumber = isNumber && id >= std::numeric_limits<qint32>::min() && id <= std::numeric_limits<qint32>::max();
+    const QString pattern = LikeContains(typed);
+    QString codes = Dialect(mDb).isSQLite()
+        ? QStringLiteral("F_goodsentry LIKE ? ESCAPE '\\' OR F_simplename LIKE ? ESCAPE '\\'")
+        // PostgreSQL's trigram indexes (data/schema/0140) serve ILIKE on the codes as text.
+        : QStringLiteral("F_goodsentry::text ILIKE ? ESCAPE '\\' OR F_simplename::text ILIKE ? ESCAPE '\\'");
+    if (isNumber)
+        codes += QStringLiteral(" OR F_spid = ?");
+    const QList<uint> chars = typed.toUcs4();
+    if (Dialect(mDb).isSQLite() && chars.size() >= 3) {
+        // Three characters or more: SQLite's trigram index (data/schema/0140) finds the goods
+        // whose codes hold the last six characters typed (every goods holding all of them is
+        // among those, and each further character makes the index slower), LIKE keeps the goods
+        // that hold the whole text. The index takes the text as a quoted FTS5 string.
+        const QString tail = QString::fromUcs4(
+            reinterpret_cast<const char32_t *>(chars.data()) + std::max<qsizetype>(0, chars.size() - 6),
+            std::min<qsizetype>(6, chars.size()));
+        *values << u'"' + QString(tail).replace(u'"', QStringLiteral("\"\"")) + u'"';
+        if (isNumber)
+            *values << id;
+        where += QStringLiteral(" AND F_spid IN (SELECT rowid FROM goods_code_trigrams WHERE goods_code_trigrams MATCH ?")
+            + (isNumber ? QStringLiteral(" UNION SELECT ?)") : QStringLiteral(")"));
+    }
+    where += QStringLiteral(" AND (") + codes + u')';
     *values << pattern << pattern;
     if (isNumber)
         *values << id;
@@ -52,10 +81,10 @@ QString CounterLookup::goodsCondition(const QString &typed, QVariantList *values
 QList<CounterGoods> CounterLookup::findGoods(const QString &typed) const
 {
     QVariantList values;
-    QSqlQuery q(mDb);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT ") + kGoodsColumns + QStringLiteral(" FROM goods") + goodsCondition(typed, &values)
-              + QStringLiteral(" ORDER BY F_qty DESC, F_spid"));
+    // Enter at the counter runs these again and again: prepared once per connection.
+    QSqlQuery &q = StatementCache::prepared(mDb, QStringLiteral("SELECT ") + kGoodsColumns + QStringLiteral(" FROM goods")
+                                                     + goodsCondition(typed, &values)
+                                                     + QStringLiteral(" ORDER BY F_qty DESC, F_spid"));
     for (const QVariant &v : values)
         q.addBindValue(v);
     QList<CounterGoods> found;
@@ -78,9 +107,7 @@ CounterGoods CounterLookup::goods(qint64 spid, bool *found) const
 
 FrontStock CounterLookup::frontStock(qint64 spid) const
 {
-    QSqlQuery q(mDb);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral(
+    QSqlQuery &q = StatementCache::prepared(mDb, QStringLiteral(
                   "SELECT p.F_id, p.F_storeloc, p.F_goodsproofno, p.F_enddate, p.F_ksid, p.F_hjh, p.F_jrdate, "
                   "p.F_remark, p.F_qty, p.F_price FROM singprof p LEFT JOIN storeloc s ON p.F_storeloc = s.F_storeloc "
                   "WHERE ")
