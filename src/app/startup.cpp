@@ -3,6 +3,13 @@
 #include "app/pdm.h"
 #include "app/pmain.h"
 #include "app/ulogo.h"
+#include "platform/modal.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+
+#include <cstdio>
+#include <optional>
 
 AppSession::~AppSession()
 {
@@ -14,6 +21,19 @@ AppSession::~AppSession()
 std::unique_ptr<AppSession> startApplication()
 {
     auto session = std::make_unique<AppSession>();
+    // For the start-up benchmark (bench/bench_startup.cpp): with PHARMACY_EXIT_AT_LOGIN=1 the
+    // program writes "login" to standard output once the login dialog is on screen, and ends as
+    // if nobody had logged in. Any other dialog in its place (the configuration) is named instead.
+    std::optional<Modal::ScopedHook> exitAtLogin;
+    if (qEnvironmentVariable("PHARMACY_EXIT_AT_LOGIN") == u"1")
+        exitAtLogin.emplace([](QDialog *dialog) {
+            dialog->show();
+            QCoreApplication::processEvents();
+            const QByteArray what = qobject_cast<Tulog *>(dialog) ? QByteArray("login") : "dialog " + dialog->objectName().toUtf8();
+            std::printf("%s\n", what.constData());
+            std::fflush(stdout);
+            return int(QDialog::Rejected);
+        });
     // The main window exists before the data module, which writes into its status bar.
     session->main = std::make_unique<Tfmmain>();
     session->dm = std::make_unique<TF_DM>();
