@@ -18,6 +18,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace {
 
 const QString kSection = QStringLiteral("EMS");
@@ -57,18 +59,20 @@ void splitServer(const QString &server, QString *host, int *port)
 // How long a workstation waits for another one's write lock before its statement fails.
 constexpr qint64 kBusyWaitMs = 10000;
 
-// SQLite's own busy timeout sleeps longer and longer between tries (up to 100 ms each), so under
-// several busy tills an unlucky one kept missing the lock and waited seconds for a lock held a
-// millisecond at a time. Trying again every half millisecond serves the waiting tills about as
-// fast as the lock is passed on; the wait stays bounded.
+// SQLite's own busy timeout sleeps longer and longer between tries (up to 100 ms each): under
+// several busy tills the ones that had missed the lock a few times slept while newcomers took
+// it, and some waited seconds for a lock held a millisecond at a time. Here a till that has
+// waited longer tries again sooner (2 ms at first, down to every 0.1 ms after 10 ms), so the
+// lock goes to the longest waiting till about as soon as it is free. The wait stays bounded.
 int waitForLock(void *, int tries)
 {
     thread_local QElapsedTimer waited;
     if (tries == 0)
         waited.start();
-    if (waited.elapsed() >= kBusyWaitMs)
+    const qint64 us = waited.nsecsElapsed() / 1000;
+    if (us >= kBusyWaitMs * 1000)
         return 0;
-    QThread::usleep(500);
+    QThread::usleep(std::max<qint64>(100, 2000 - us / 5));
     return 1;
 }
 
