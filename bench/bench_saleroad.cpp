@@ -58,13 +58,16 @@ struct Setup {
     bool ok = false;
 };
 
+// Made on first use; freed by main before the application object goes (Qt's connections must
+// not outlive it).
+std::unique_ptr<Setup> gSetup;
+
 Setup &setup()
 {
-    static Setup s;
-    static bool done = false;
-    if (done)
-        return s;
-    done = true;
+    if (gSetup)
+        return *gSetup;
+    gSetup = std::make_unique<Setup>();
+    Setup &s = *gSetup;
     QString error;
     if (!s.db.open(&error)) {
         std::fprintf(stderr, "no database: %s\n", qPrintable(error));
@@ -368,5 +371,6 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    gSetup.reset();
     return 0;
 }

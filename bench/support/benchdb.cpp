@@ -4,6 +4,7 @@
 #include "testdb.h"
 
 #include "app/pdm.h"
+#include "platform/statementcache.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 BenchDatabase::BenchDatabase() = default;
 BenchDatabase::~BenchDatabase()
 {
+    StatementCache::forget(QString::fromLatin1(QSqlDatabase::defaultConnection));
     if (!mThrowaway && QSqlDatabase::contains(QString::fromLatin1(QSqlDatabase::defaultConnection))) {
         QSqlDatabase::database().close();
         QSqlDatabase::removeDatabase(QString::fromLatin1(QSqlDatabase::defaultConnection));

@@ -75,6 +75,7 @@ private Q_SLOTS:
             QVERIFY(stored.size() <= reported.size() + k + 1);
         }
         QVERIFY(!reported.isEmpty());
+        qInfo("%d kills, %d tickets reported saved, every check held after each kill", kills, int(reported.size()));
     }
 };
 
