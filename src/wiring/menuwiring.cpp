@@ -7,6 +7,7 @@
 #include "app/windows.h"
 #include "refdata/pcc.h"
 #include "refdata/pzy.h"
+#include "retail/plskp.h"
 
 using namespace Windows;
 
@@ -15,6 +16,7 @@ using namespace Windows;
 // Items not listed here stay in the menu, follow the rights test and open nothing.
 void wireMenus()
 {
+    wire(QStringLiteral("mnuA01"), single<Tfmlskp>(fmlskp));
     wire(QStringLiteral("mnuE03"), modal<Tfmzy>());
     wire(QStringLiteral("mnuE04"), modal<Tfmcc>());
     wire(QStringLiteral("mnuF01"), modal<Tfmyhgl>());
