@@ -31,6 +31,9 @@ private:
     void FormShow();
     void ComboBox3Enter();
     bool RzEdit4Enter();
+    // Takes the total for an empty amount; false (and says why) when the amount is not within
+    // the tolerance of the total.
+    bool amountsInRange(qint64 *receivedFen, qint64 *diffFen);
     void RzBitBtn1Click();
 
     Ui::Tfmlssk *mUi;
