@@ -621,6 +621,52 @@ private Q_SLOTS:
         QCOMPARE(text(w, "RzLEDDisplay1"), QStringLiteral("31.6"));
     }
 
+    // A paid ticket of 2 doses: the stock moves what was charged, and the counter starts the
+    // next ticket keeping the shift, the location and the prescription fields.
+    void paidTicketResetsTheCounter()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        const Shop shop = makeShop();
+        ScriptedPrompt prompts;
+        Session s(QStringLiteral("0"));
+        Tfmlskp &w = *s.counter;
+        salesperson(w);
+        enterField(w, "RzEdit1", QStringLiteral("1001"));
+        enterField(w, "RzEdit7", QStringLiteral("赵病人"));
+        enterLine(w, QStringLiteral("amxljn"), QStringLiteral("2"));
+        child<QLineEdit>(w, "RzNumericEdit1")->setText(QStringLiteral("2"));
+        leave(child<QLineEdit>(w, "RzNumericEdit1"));
+        child<QComboBox>(w, "RzComboBox3")->setCurrentText(QStringLiteral("李医生"));
+        QCOMPARE(text(w, "RzLEDDisplay1"), QStringLiteral("54")); // 2 x 11 x 2 doses + 10
+        Modal::ScopedHook pay([](QDialog *d) {
+            d->findChild<QPushButton *>(QStringLiteral("RzBitBtn1"))->click();
+            return d->result();
+        });
+        key(w, Qt::Key_F12);
+        QCOMPARE(prompts.texts(), QStringList{});
+        QCOMPARE(w.LastSavedNo, QStringLiteral("LS0000001"));
+        QCOMPARE(goodsQty(shop.a), 18.0 - 4);
+        QCOMPARE(countOf(QStringLiteral("SELECT count(*) FROM lsproofs WHERE F_money = 54 AND f_fs = 2")), 1);
+
+        QCOMPARE(w.ticketNo(), QStringLiteral("LS0000002"));
+        QVERIFY(!w.ticket()->isPresent(0));
+        for (const char *emptied : {"RzEdit1", "RzEdit6", "RzEdit2", "RzEdit3", "RzStatusPane2", "RzStatusPane3"})
+            QCOMPARE(text(w, emptied), QString());
+        QCOMPARE(text(w, "RzLEDDisplay1"), QStringLiteral("0"));
+        QCOMPARE(text(w, "RzNumericEdit1"), QStringLiteral("0"));
+        QCOMPARE(text(w, "RzNumericEdit2"), QStringLiteral("0"));
+        QCOMPARE(child<QComboBox>(w, "RzComboBox3")->currentText(), QString());
+        QCOMPARE(text(w, "RzEdit7"), QStringLiteral("赵病人"));
+        QCOMPARE(child<QComboBox>(w, "ComboBox1")->currentText(), QStringLiteral("早班"));
+        QCOMPARE(child<QTableView>(w, "RzDBGrid1")->model()->rowCount(), 0);
+
+        // Nothing typed since the save: no doses, no checkout.
+        salesperson(w);
+        child<QPushButton>(w, "RzBitBtn3")->click();
+        QCOMPARE(prompts.texts(), QStringList{"请输入付数。。。"});
+    }
+
     void prescriptionSourceIsAppendedOnRequest()
     {
         TestDatabase tdb;
