@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -247,6 +248,7 @@ private Q_SLOTS:
         Tfmlskp *first = fmlskp;
         Windows::opener(QStringLiteral("mnuA01"))();
         QCOMPARE(fmlskp.data(), first);
+        QCOMPARE(main.mdiArea()->subWindowList().size(), 1);
         fmlskp->close();
         QTRY_VERIFY(!fmlskp);
         Windows::unwireAll();
