@@ -6,6 +6,7 @@
 #include "app/unchgpwd.h"
 #include "app/windows.h"
 #include "refdata/pcc.h"
+#include "refdata/pspxx.h"
 #include "refdata/pzy.h"
 
 using namespace Windows;
@@ -15,6 +16,7 @@ using namespace Windows;
 // Items not listed here stay in the menu, follow the rights test and open nothing.
 void wireMenus()
 {
+    wire(QStringLiteral("mnuE01"), single<Tfmspxx>(fmspxx));
     wire(QStringLiteral("mnuE03"), modal<Tfmzy>());
     wire(QStringLiteral("mnuE04"), modal<Tfmcc>());
     wire(QStringLiteral("mnuF01"), modal<Tfmyhgl>());
