@@ -333,6 +333,36 @@ private Q_SLOTS:
         QVERIFY(gridIds(w).isEmpty());
     }
 
+    void aCategoryThatWasNotStoredNeverShows()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        seed();
+        ScriptedPrompt prompts;
+        Tfmspxx w;
+        w.show();
+        clickNode(w, QStringLiteral("[0102]感冒药"));
+        CategoryDialog dialog{QString(), QStringLiteral("新名字")};
+        int result = -1;
+        {
+            // The table is out of reach while the dialog is open: the statement fails.
+            QSqlQuery q;
+            Modal::ScopedHook hook([&](QDialog *d) {
+                q.exec(QStringLiteral("ALTER TABLE goods RENAME TO goods_away"));
+                result = dialog.hook()(d);
+                q.exec(QStringLiteral("ALTER TABLE goods_away RENAME TO goods"));
+                return result;
+            });
+            press(w, "RzToolButton2");
+        }
+        QCOMPARE(result, int(QDialog::Rejected));
+        QCOMPARE(prompts.shown.size(), 1);
+        QCOMPARE(prompts.shown.first().icon, PromptService::Icon::Critical);
+        QVERIFY(treeCaptions(w).contains(QStringLiteral("[0102]感冒药")));
+        QVERIFY(!treeCaptions(w).contains(QStringLiteral("[0102]新名字")));
+        QCOMPARE(categoryName(2, QStringLiteral("0102")).toString(), QStringLiteral("感冒药"));
+    }
+
     void categoryChecks_data()
     {
         QTest::addColumn<QString>("code");
