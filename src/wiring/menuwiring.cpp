@@ -6,6 +6,7 @@
 #include "app/unchgpwd.h"
 #include "app/windows.h"
 #include "refdata/pcc.h"
+#include "refdata/pspxx.h"
 #include "refdata/pzy.h"
 #include "retail/plskp.h"
 
@@ -17,6 +18,7 @@ using namespace Windows;
 void wireMenus()
 {
     wire(QStringLiteral("mnuA01"), single<Tfmlskp>(fmlskp));
+    wire(QStringLiteral("mnuE01"), single<Tfmspxx>(fmspxx));
     wire(QStringLiteral("mnuE03"), modal<Tfmzy>());
     wire(QStringLiteral("mnuE04"), modal<Tfmcc>());
     wire(QStringLiteral("mnuF01"), modal<Tfmyhgl>());
