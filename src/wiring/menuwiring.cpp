@@ -6,6 +6,7 @@
 #include "app/unchgpwd.h"
 #include "app/windows.h"
 #include "refdata/pcc.h"
+#include "refdata/pcfdf.h"
 #include "refdata/pzy.h"
 
 using namespace Windows;
@@ -21,4 +22,5 @@ void wireMenus()
     wire(QStringLiteral("mnuF02"), modal<Tfmqx>());
     wire(QStringLiteral("mnuChgPwd"), modal<TFMChgPwd>());
     wire(QStringLiteral("mnuGsxx"), modal<Tfmgsxx>());
+    wire(QStringLiteral("mnuCfdf"), byName<Tfmcfdf>(QStringLiteral("fmcfdf")));
 }
