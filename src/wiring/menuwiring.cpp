@@ -7,6 +7,7 @@
 #include "app/windows.h"
 #include "refdata/pcc.h"
 #include "refdata/pcfdf.h"
+#include "refdata/phygl.h"
 #include "refdata/pzy.h"
 
 using namespace Windows;
@@ -18,6 +19,7 @@ void wireMenus()
 {
     wire(QStringLiteral("mnuE03"), modal<Tfmzy>());
     wire(QStringLiteral("mnuE04"), modal<Tfmcc>());
+    wire(QStringLiteral("mnuE05"), modal<Tfmhygl>());
     wire(QStringLiteral("mnuF01"), modal<Tfmyhgl>());
     wire(QStringLiteral("mnuF02"), modal<Tfmqx>());
     wire(QStringLiteral("mnuChgPwd"), modal<TFMChgPwd>());
