@@ -3,4 +3,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
-exec "${BUILD_DIR:-$root/build}/bin/pharmacy" "$@"
+bin="${BUILD_DIR:-$root/build}/bin"
+if grep -qi '^adminpw=.' "$bin/boot.ini" 2>/dev/null; then
+  echo "First login: user admin, password as key adminpw in $bin/boot.ini"
+fi
+exec "$bin/pharmacy" "$@"

@@ -159,7 +159,8 @@ StockResult StockService::createRow(const NewStockRow &row, LedgerRow ledger, Go
     return r;
 }
 
-StockResult StockService::moveRow(qint64 stockId, double delta, LedgerRow ledger, GoodsTotal goods)
+StockResult StockService::moveRow(qint64 stockId, double delta, LedgerRow ledger, GoodsTotal goods,
+                                  Negative negative)
 {
     StockResult r;
     r.stockId = stockId;
@@ -169,16 +170,33 @@ StockResult StockService::moveRow(qint64 stockId, double delta, LedgerRow ledger
         return r;
     }
     QSqlQuery q(mDb);
-    q.prepare(QStringLiteral("UPDATE singprof SET F_qty = F_qty + ? WHERE F_id = ?"
-                             " RETURNING F_spid, F_ksid, F_goodsproofno, F_enddate, F_storeloc"));
+    const bool refuseNegative = negative == Negative::Refuse && delta < 0;
+    // Quantities are stored as binary fractions: a row holding exactly what is taken may read a
+    // hair below the amount.
+    q.prepare(QStringLiteral("UPDATE singprof SET F_qty = F_qty + ? WHERE F_id = ?")
+              + (refuseNegative ? QStringLiteral(" AND F_qty + ? >= -0.000001") : QString())
+              + QStringLiteral(" RETURNING F_spid, F_ksid, F_goodsproofno, F_enddate, F_storeloc"));
     q.addBindValue(delta);
     q.addBindValue(stockId);
+    if (refuseNegative)
+        q.addBindValue(delta);
     if (!q.exec()) {
         r.reason = QStringLiteral("stock row: ") + describe(q);
         return r;
     }
     if (!q.next()) {
-        r.reason = QStringLiteral("stock row %1 does not exist").arg(stockId);
+        QSqlQuery exists(mDb);
+        exists.prepare(QStringLiteral("SELECT F_qty FROM singprof WHERE F_id = ?"));
+        exists.addBindValue(stockId);
+        if (refuseNegative && exists.exec() && exists.next()) {
+            r.insufficient = true;
+            r.reason = QStringLiteral("stock row %1 holds %2, less than %3")
+                           .arg(stockId)
+                           .arg(exists.value(0).toDouble())
+                           .arg(-delta);
+        } else {
+            r.reason = QStringLiteral("stock row %1 does not exist").arg(stockId);
+        }
         return r;
     }
     const qint64 rowGoods = q.value(0).toLongLong();

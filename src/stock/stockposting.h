@@ -30,6 +30,11 @@ inline const QString SplitTarget = QStringLiteral("从拆");
 // Every movement changes the goods' total but a transfer, which only moves stock around.
 enum class GoodsTotal { Adjust, Keep };
 
+// Whether a movement may take a stock row below zero (the counter may not while the system
+// parameter "minusStores" is "0"). The check is part of the update, so two tills selling the
+// last units at once cannot both succeed.
+enum class Negative { Allow, Refuse };
+
 // A stock row to create (singprof; F_id is the database's).
 struct NewStockRow {
     qint64 goodsId = 0;
@@ -70,6 +75,7 @@ struct StockResult {
     bool ok = false;
     QString reason;      // why not, for the caller's report
     qint64 stockId = 0;  // the row created or moved
+    bool insufficient = false; // refused: the row holds less than the movement takes
     explicit operator bool() const { return ok; }
 };
 
@@ -99,7 +105,10 @@ public:
 
     // Changes stock row `stockId` by `delta` (negative takes stock out), appends `ledger` and,
     // unless `goods` is Keep, changes the total of the row's goods by the same delta.
-    StockResult moveRow(qint64 stockId, double delta, LedgerRow ledger, GoodsTotal goods = GoodsTotal::Adjust);
+    // With Negative::Refuse a movement that would leave the row below zero is refused
+    // (insufficient set in the result) and changes nothing.
+    StockResult moveRow(qint64 stockId, double delta, LedgerRow ledger, GoodsTotal goods = GoodsTotal::Adjust,
+                        Negative negative = Negative::Allow);
 
     // Posts an audited acceptance (kind 1) or purchase return (kind -1) to stock, with its
     // stock-in record under a number of key "storein". The document's kind decides what a line

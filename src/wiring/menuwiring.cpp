@@ -8,6 +8,7 @@
 #include "refdata/pcc.h"
 #include "refdata/pcfdf.h"
 #include "refdata/phygl.h"
+#include "refdata/pspxx.h"
 #include "refdata/pzy.h"
 
 using namespace Windows;
@@ -17,6 +18,7 @@ using namespace Windows;
 // Items not listed here stay in the menu, follow the rights test and open nothing.
 void wireMenus()
 {
+    wire(QStringLiteral("mnuE01"), single<Tfmspxx>(fmspxx));
     wire(QStringLiteral("mnuE03"), modal<Tfmzy>());
     wire(QStringLiteral("mnuE04"), modal<Tfmcc>());
     wire(QStringLiteral("mnuE05"), modal<Tfmhygl>());

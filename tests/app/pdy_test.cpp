@@ -104,13 +104,13 @@ class PrintModuleTest : public QObject
         f.write(text);
     }
 
-    // A module of report key "Retail" with the receipt template and ticket LS1 in dyado.
+    // A module of a test report key with the receipt template and ticket LS1 in dyado.
     Tfmdy *receiptModule()
     {
-        registerTemplate(QStringLiteral("Retail"), QStringLiteral("小票"));
+        registerTemplate(QStringLiteral("TestReceipt"), QStringLiteral("小票"));
         writeTemplate(QStringLiteral("小票.html"), kReceipt);
         auto *m = new Tfmdy;
-        m->LoadTemplates(QStringLiteral("Retail"));
+        m->LoadTemplates(QStringLiteral("TestReceipt"));
         m->dyado.prepare(QString::fromUtf8(kSaleQuery));
         m->dyado.addBindValue(QStringLiteral("LS1"));
         if (!m->dyado.exec())
@@ -155,7 +155,7 @@ private Q_SLOTS:
     void listsTheTemplatesOfAKeyInAnyLetterCase()
     {
         registerTemplate(QStringLiteral("buyback"), QStringLiteral("  退货单  "));
-        registerTemplate(QStringLiteral("Retail"), QStringLiteral("小票"));
+        registerTemplate(QStringLiteral("TestReceipt"), QStringLiteral("小票"));
         registerTemplate(QStringLiteral("BUYBACK"), QStringLiteral("退货单二"));
         auto *m = new Tfmdy;
         QCOMPARE(fmdy, m);
@@ -193,7 +193,7 @@ private Q_SLOTS:
     {
         mMain->CurrentUser = QStringLiteral("admin");
         auto *m = new Tfmdy;
-        m->LoadTemplates(QStringLiteral("Retail"));
+        m->LoadTemplates(QStringLiteral("TestReceipt"));
         m->show();
         QVERIFY(!button(m, "RzBitBtn1")->isEnabled());
         QVERIFY(!button(m, "RzBitBtn2")->isEnabled());
@@ -318,10 +318,10 @@ private Q_SLOTS:
     void theFileIsFoundWhateverItsLetterCase()
     {
         ScriptedPrompt prompts;
-        registerTemplate(QStringLiteral("Retail"), QStringLiteral(" Receipt "));
+        registerTemplate(QStringLiteral("TestReceipt"), QStringLiteral(" Receipt "));
         writeTemplate(QStringLiteral("RECEIPT.Html"), kReceipt);
         auto *m = new Tfmdy;
-        m->LoadTemplates(QStringLiteral("retail"));
+        m->LoadTemplates(QStringLiteral("testreceipt"));
         m->bindDataSet(ReportData{{QStringLiteral("title")}, {{QStringLiteral("补打小票")}}});
         m->show();
         button(m, "RzBitBtn1")->click();
@@ -332,9 +332,9 @@ private Q_SLOTS:
     void aMissingFileIsReportedAndTheModuleStays()
     {
         ScriptedPrompt prompts;
-        registerTemplate(QStringLiteral("Retail"), QStringLiteral("gone"));
+        registerTemplate(QStringLiteral("TestReceipt"), QStringLiteral("gone"));
         auto *m = new Tfmdy;
-        m->LoadTemplates(QStringLiteral("Retail"));
+        m->LoadTemplates(QStringLiteral("TestReceipt"));
         m->show();
         button(m, "RzBitBtn1")->click();
         QCOMPARE(prompts.texts(),

@@ -1,0 +1,148 @@
+#include "retail/plssk.h"
+#include "ui_plssk.h"
+
+#include "platform/money.h"
+#include "platform/prompt.h"
+#include "retail/spokenamount.h"
+#include "retail/ticketmodel.h"
+
+#include <QKeyEvent>
+#include <QSqlQuery>
+
+#include <cstdlib>
+
+namespace {
+
+const QString kOutOfRange = QStringLiteral("收款错误，收款金额超出范围");
+// The amount received may differ from the total by at most this many fen either way.
+constexpr qint64 kToleranceFen = 10;
+
+bool isEnter(const QKeyEvent *e)
+{
+    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+}
+
+} // namespace
+
+Tfmlssk::Tfmlssk(const TicketDraft &draft, bool speakAmounts, QWidget *parent)
+    : QDialog(parent), mUi(new Ui::Tfmlssk), mDraft(draft), mSpeak(speakAmounts)
+{
+    mUi->setupUi(this);
+    setObjectName(QStringLiteral("fmlssk"));
+    mUi->ComboBox3->installEventFilter(this);
+    mUi->RzEdit4->installEventFilter(this);
+    connect(mUi->RzBitBtn1, &QPushButton::clicked, this, &Tfmlssk::RzBitBtn1Click);
+    connect(mUi->RzBitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    FormShow();
+}
+
+Tfmlssk::~Tfmlssk()
+{
+    delete mUi;
+}
+
+void Tfmlssk::FormShow()
+{
+    QSqlQuery q;
+    if (q.exec(QStringLiteral("SELECT F_paystyle FROM paystyle")))
+        while (q.next())
+            mUi->ComboBox3->addItem(q.value(0).toString().trimmed());
+    if (mUi->ComboBox3->count() > 0)
+        mUi->ComboBox3->setCurrentIndex(0);
+    mUi->ComboBox3->setFocus();
+}
+
+bool Tfmlssk::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == mUi->ComboBox3) {
+        if (event->type() == QEvent::KeyPress && isEnter(static_cast<QKeyEvent *>(event))) {
+            ComboBox3Enter();
+            return true;
+        }
+        if (event->type() == QEvent::FocusOut)
+            mUi->RzEdit4->setText(mDraft.totalText);
+    } else if (watched == mUi->RzEdit4 && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (isEnter(key)) {
+            RzEdit4Enter();
+            return true;
+        }
+        if (key->key() == Qt::Key_Backspace || key->text().isEmpty() || !key->text().at(0).isPrint())
+            return false;
+        const QChar c = key->text().at(0);
+        if (!(c.isDigit() || c == u'.' || c == u'-'))
+            return true;
+        if (c == u'.' && mUi->RzEdit4->text().contains(u'.'))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Tfmlssk::ComboBox3Enter()
+{
+    mUi->RzEdit4->setText(mDraft.totalText);
+    mUi->RzEdit4->setFocus();
+}
+
+bool Tfmlssk::amountsInRange(qint64 *receivedFen, qint64 *diffFen)
+{
+    if (mUi->RzEdit4->text().trimmed().isEmpty())
+        mUi->RzEdit4->setText(mDraft.totalText);
+    double received = 0;
+    double total = 0;
+    if (!TicketModel::toNumber(mUi->RzEdit4->text(), &received) || !TicketModel::toNumber(mDraft.totalText, &total)
+        || std::llabs(Money::toFen(received) - Money::toFen(total)) > kToleranceFen) {
+        Prompt::warning(kOutOfRange, QStringLiteral("提示"), this);
+        mUi->RzBitBtn1->setEnabled(false);
+        mUi->RzEdit4->setFocus();
+        return false;
+    }
+    *receivedFen = Money::toFen(received);
+    *diffFen = *receivedFen - Money::toFen(total);
+    return true;
+}
+
+bool Tfmlssk::RzEdit4Enter()
+{
+    qint64 received = 0;
+    qint64 diff = 0;
+    if (!amountsInRange(&received, &diff))
+        return false;
+    mUi->RzBitBtn1->setEnabled(true);
+    mUi->RzEdit5->setText(Money::text(diff));
+    if (mSpeak) {
+        for (const qint64 fen : {received, diff}) {
+            const auto reading = MoneyToChinese(fen);
+            if (!reading) {
+                Prompt::warning(MoneyTooLargeText(), QStringLiteral("提示"), this);
+                return false;
+            }
+            SpeakAmount(*reading);
+        }
+    }
+    mUi->RzBitBtn1->setFocus();
+    return true;
+}
+
+void Tfmlssk::RzBitBtn1Click()
+{
+    // The amount is checked again here: an amount typed without Enter must not be saved
+    // with a rounding difference that was never worked out.
+    qint64 received = 0;
+    qint64 diff = 0;
+    if (!amountsInRange(&received, &diff))
+        return;
+    mUi->RzEdit5->setText(Money::text(diff));
+    mUi->RzBitBtn1->setEnabled(false);
+    const TicketSaveResult r = SaveTicket(mDraft, mUi->ComboBox3->currentText(), Money::fromFen(received),
+                                          Money::fromFen(diff));
+    if (!r.ok) {
+        qWarning("retail ticket %s not saved: %s", qPrintable(mDraft.proofNo), qPrintable(r.message));
+        Prompt::error(TicketSaveFailedText(), QStringLiteral("错误"), this);
+        reject();
+        return;
+    }
+    mSaved = true;
+    mSavedNo = r.proofNo;
+    accept();
+}

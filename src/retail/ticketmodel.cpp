@@ -1,0 +1,372 @@
+#include "retail/ticketmodel.h"
+
+#include <cmath>
+
+namespace {
+
+const char *const kTitles[TicketModel::ColumnCount] = {
+    "", "编号", "商品名称", "规格", "产地", "单位", "库区", "生产批号", "数量", "单价", "金额", "库存ID", "有效期", "", "静货架", "销售员"};
+const int kWidths[TicketModel::ColumnCount] = {0, 90, 120, 100, 80, 30, 50, 70, 60, 80, 75, 50, 70, 0, 50, 50};
+
+} // namespace
+
+TicketModel::TicketModel(QObject *parent) : QAbstractTableModel(parent)
+{
+    mLines.resize(11);
+}
+
+int TicketModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(mLines.size());
+}
+
+int TicketModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant TicketModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return QVariant();
+    return text(index.row(), index.column());
+}
+
+bool TicketModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    setText(index.row(), index.column(), value.toString());
+    return true;
+}
+
+QVariant TicketModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    if (orientation == Qt::Horizontal && section >= 0 && section < ColumnCount)
+        return QString::fromUtf8(kTitles[section]);
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    return QVariant();
+}
+
+Qt::ItemFlags TicketModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    // Only the code, the quantity and the salesperson are typed; ids and prices come from the
+    // lookup, so a line's hidden ids always belong to the goods it shows.
+    if (index.column() == Code || index.column() == Qty || index.column() == Salesperson)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+int TicketModel::columnWidth(int column)
+{
+    return column >= 0 && column < ColumnCount ? kWidths[column] : 0;
+}
+
+QString TicketModel::text(int row, int column) const
+{
+    if (row < 0 || row >= mLines.size() || column < 0 || column >= ColumnCount)
+        return QString();
+    return mLines[row].cells[column];
+}
+
+void TicketModel::setText(int row, int column, const QString &text)
+{
+    if (row < 0 || column < 0 || column >= ColumnCount)
+        return;
+    while (row >= mLines.size())
+        appendRow();
+    Line &line = mLines[row];
+    if (column == Code && text.trimmed() != line.cells[Code].trimmed() && !line.cells[Name].isEmpty()) {
+        // A new code replaces the whole line: nothing of the old goods may stay behind it.
+        line = Line();
+    }
+    line.cells[column] = text;
+    const QModelIndex i = index(row, column);
+    Q_EMIT dataChanged(i, i);
+    if (column == Code)
+        emitRow(row);
+}
+
+bool TicketModel::isPresent(int row) const
+{
+    return !text(row, Name).isEmpty();
+}
+
+bool TicketModel::lineAboveNamed(int row) const
+{
+    return row <= 0 || isPresent(row - 1);
+}
+
+void TicketModel::appendRow()
+{
+    beginInsertRows(QModelIndex(), int(mLines.size()), int(mLines.size()));
+    mLines.append(Line());
+    endInsertRows();
+}
+
+void TicketModel::removeLine(int row)
+{
+    if (row < 0 || row >= mLines.size())
+        return;
+    if (row == mLines.size() - 1) {
+        mLines[row] = Line();
+        emitRow(row);
+        return;
+    }
+    beginRemoveRows(QModelIndex(), row, row);
+    mLines.removeAt(row);
+    endRemoveRows();
+}
+
+void TicketModel::reset(int rows)
+{
+    beginResetModel();
+    mLines.clear();
+    mLines.resize(rows);
+    endResetModel();
+}
+
+void TicketModel::placeStockRow(Line &line, const FrontStockRow &s) const
+{
+    line.cells[StoreLoc] = s.storeloc;
+    line.cells[Batch] = s.batch;
+    line.cells[StockId] = QString::number(s.id);
+    line.cells[Expiry] = s.expiry;
+    line.cells[Supplier] = s.supplierId;
+    line.batchQty = s.qty;
+    line.batchCost = s.price;
+}
+
+bool TicketModel::fillLine(int row, const CounterGoods &goods, const FrontStock &stock, bool memberSale,
+                           const QString &salesperson)
+{
+    if (stock.rows.isEmpty())
+        return false;
+    while (row >= mLines.size())
+        appendRow();
+    Line line;
+    line.spid = goods.spid;
+    line.saleLimit = goods.saleLimit;
+    line.frontStockQty = round2(stock.total);
+    line.cells[Code] = QString::number(goods.spid);
+    line.cells[Name] = goods.name;
+    line.cells[Style] = goods.style;
+    line.cells[Area] = goods.area;
+    line.cells[Unit] = goods.unit;
+    placeStockRow(line, stock.rows.first());
+    line.cells[Qty] = QStringLiteral("1");
+    const double price = memberSale ? goods.memberPrice : goods.retailPrice;
+    line.cells[Price] = numberText(price);
+    line.cells[Amount] = QString::number(price, 'f', 2);
+    line.cells[Shelf] = goods.shelf;
+    line.cells[Salesperson] = salesperson;
+    mLines[row] = line;
+    emitRow(row);
+    return true;
+}
+
+void TicketModel::setAmount(int row, double qty, double price)
+{
+    mLines[row].cells[Amount] = numberText(qty * price);
+}
+
+TicketModel::Confirm TicketModel::recomputeAmount(int row)
+{
+    if (row < 0 || row >= mLines.size())
+        return Confirm::Nothing;
+    Line &line = mLines[row];
+    const QString q = line.cells[Qty];
+    if (line.cells[Code].isEmpty() || q.isEmpty() || line.cells[Price].isEmpty() || q == u"-")
+        return Confirm::Nothing;
+    double qty = 0;
+    double price = 0;
+    if (!toNumber(q, &qty) || !toNumber(line.cells[Price], &price)) {
+        line.cells[Qty] = QStringLiteral("1");
+        emitRow(row);
+        return Confirm::NotANumber;
+    }
+    setAmount(row, qty, price);
+    emitRow(row);
+    return Confirm::Done;
+}
+
+TicketModel::ConfirmResult TicketModel::confirmQuantity(int row)
+{
+    ConfirmResult result;
+    result.lastRow = row;
+    if (row < 0 || row >= mLines.size() || mLines[row].cells[Code].isEmpty() || mLines[row].cells[Qty].isEmpty()
+        || !isPresent(row))
+        return result;
+    double q = 0;
+    double p = 0;
+    if (!toNumber(mLines[row].cells[Qty], &q) || !toNumber(mLines[row].cells[Price], &p)) {
+        mLines[row].cells[Qty] = QStringLiteral("1");
+        emitRow(row);
+        result.kind = Confirm::NotANumber;
+        result.message = QStringLiteral("输入格式错误");
+        return result;
+    }
+    const bool noNegativeStock = mMinusStoresFlag == u"0";
+    Line &line = mLines[row];
+    if (line.saleLimit > 0 && q > line.saleLimit) {
+        line.cells[Qty] = numberText(line.saleLimit);
+        setAmount(row, line.saleLimit, p);
+        emitRow(row);
+        result.kind = Confirm::CappedBySaleLimit;
+        result.message = QStringLiteral("零售数量不能大于单笔限售量");
+        return result;
+    }
+    if (noNegativeStock && q > line.frontStockQty) {
+        const double capped = round2(line.frontStockQty);
+        line.cells[Qty] = QString::number(capped, 'f', 2);
+        setAmount(row, capped, p);
+        emitRow(row);
+        result.kind = Confirm::CappedByFrontStock;
+        result.message = QStringLiteral("零售数量不能大于零售库存总量");
+        return result;
+    }
+    setAmount(row, q, p);
+    emitRow(row);
+    result.kind = Confirm::Done;
+    double remaining = round2(q);
+    if (!noNegativeStock || q <= line.batchQty || !mStock)
+        return result;
+
+    // Spread the quantity over the goods' next stock rows, inserting a line below the
+    // confirmed one for each further batch.
+    const FrontStock stock = mStock(line.spid);
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < stock.rows.size(); ++i)
+        if (QString::number(stock.rows[i].id) == line.cells[StockId].trimmed())
+            at = i;
+    if (at < 0)
+        return result;
+    int current = row;
+    double b = mLines[current].batchQty;
+    while (remaining > b) {
+        if (at + 1 >= stock.rows.size()) {
+            // The batches hold less than the front-stock sum said: keep what they hold.
+            mLines[current].cells[Qty] = numberText(b);
+            setAmount(current, b, p);
+            emitRow(current);
+            break;
+        }
+        mLines[current].cells[Qty] = numberText(b);
+        setAmount(current, b, p);
+        emitRow(current);
+        remaining = round2(remaining - b);
+        ++at;
+        const Line above = mLines[current];
+        ++current;
+        beginInsertRows(QModelIndex(), current, current);
+        mLines.insert(current, Line());
+        endInsertRows();
+        Line &next = mLines[current];
+        next.spid = above.spid;
+        next.saleLimit = above.saleLimit;
+        next.frontStockQty = above.frontStockQty;
+        for (int c : {int(Code), int(Name), int(Style), int(Area), int(Unit), int(Shelf)})
+            next.cells[c] = above.cells[c];
+        placeStockRow(next, stock.rows[at]);
+        next.cells[Price] = numberText(p);
+        next.cells[Salesperson] = above.cells[Salesperson];
+        b = next.batchQty;
+        if (b >= remaining) {
+            next.cells[Qty] = QString::number(remaining, 'f', 2);
+            setAmount(current, remaining, p);
+            emitRow(current);
+            break;
+        }
+    }
+    result.kind = Confirm::Split;
+    result.lastRow = current;
+    return result;
+}
+
+bool TicketModel::useStockRow(int row, const FrontStockRow &stockRow)
+{
+    if (row < 0 || row >= mLines.size() || !isPresent(row))
+        return false;
+    placeStockRow(mLines[row], stockRow);
+    emitRow(row);
+    return true;
+}
+
+double TicketModel::totalAmount() const
+{
+    double sum = 0;
+    for (const Line &line : mLines) {
+        double v = 0;
+        if (!line.cells[Amount].isEmpty() && toNumber(line.cells[Amount], &v))
+            sum += v;
+    }
+    return sum;
+}
+
+double TicketModel::costTotal() const
+{
+    double sum = 0;
+    for (const Line &line : mLines) {
+        double q = 0;
+        if (!line.cells[Amount].isEmpty() && toNumber(line.cells[Qty], &q))
+            sum += q * line.batchCost;
+    }
+    return round2(sum);
+}
+
+qint64 TicketModel::goodsId(int row) const
+{
+    return row >= 0 && row < mLines.size() ? mLines[row].spid : 0;
+}
+
+double TicketModel::saleLimit(int row) const
+{
+    return row >= 0 && row < mLines.size() ? mLines[row].saleLimit : 0;
+}
+
+double TicketModel::frontStockQty(int row) const
+{
+    return row >= 0 && row < mLines.size() ? mLines[row].frontStockQty : 0;
+}
+
+double TicketModel::batchCost(int row) const
+{
+    return row >= 0 && row < mLines.size() ? mLines[row].batchCost : 0;
+}
+
+double TicketModel::batchQty(int row) const
+{
+    return row >= 0 && row < mLines.size() ? mLines[row].batchQty : 0;
+}
+
+QString TicketModel::numberText(double v)
+{
+    if (v == 0)
+        return QStringLiteral("0");
+    return QString::number(v, 'g', 15);
+}
+
+double TicketModel::round2(double v)
+{
+    return QString::number(v, 'f', 2).toDouble();
+}
+
+bool TicketModel::toNumber(const QString &text, double *value)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (ok && std::isfinite(v)) {
+        *value = v;
+        return true;
+    }
+    return false;
+}
+
+void TicketModel::emitRow(int row)
+{
+    Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
+}

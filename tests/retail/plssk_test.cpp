@@ -1,0 +1,255 @@
+#include "pdftext.h"
+#include "salefixture.h"
+#include "testdb.h"
+#include "testregistry.h"
+
+#include "app/pdy.h"
+#include "platform/apppaths.h"
+#include "platform/modal.h"
+#include "platform/prompt.h"
+#include "platform/sound.h"
+#include "retail/plssk.h"
+#include "retail/receipt.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace SaleFixture;
+
+class PaymentTest : public QObject
+{
+    Q_OBJECT
+
+    TestDatabase *mDb = nullptr;
+    qint64 mGoods = 0, mRow = 0, mMarkedRow = 0, mSupplier = 0, mMarkedSupplier = 0;
+
+    QSqlDatabase db() { return mDb->db(); }
+    double q(const QString &sql) { return scalar(db(), sql); }
+
+    TicketDraft draft(double qty = 2, qint64 row = 0, const QString &card = QString())
+    {
+        TicketDraft d;
+        d.proofNo = QStringLiteral("LS0000021");
+        d.date = QStringLiteral("2026-12-12");
+        d.staff = QStringLiteral("王药师");
+        d.totalText = QString::number(qty * 15.8, 'g', 15);
+        d.perDoseTotal = qty * 15.8;
+        d.operatorName = QStringLiteral("收银员");
+        d.minusStoresFlag = QStringLiteral("0");
+        d.cardNo = card;
+        TicketDraftLine l;
+        l.index = 1;
+        l.goodsId = mGoods;
+        l.stockId = row ? row : mRow;
+        l.qty = qty;
+        l.price = 15.8;
+        l.amount = qty * 15.8;
+        l.salesperson = d.staff;
+        d.lines << l;
+        return d;
+    }
+
+    static QLineEdit *edit(QDialog &d, const char *name) { return d.findChild<QLineEdit *>(QString::fromLatin1(name)); }
+    static QPushButton *button(QDialog &d, const char *name)
+    {
+        return d.findChild<QPushButton *>(QString::fromLatin1(name));
+    }
+    static void enter(QWidget *w) { QTest::keyClick(w, Qt::Key_Return); }
+
+private Q_SLOTS:
+    void init()
+    {
+        mDb = new TestDatabase;
+        if (!mDb->ok())
+            return;
+        QVERIFY(addLocations(db()));
+        mSupplier = addSupplier(db(), QStringLiteral("广州医药公司"));
+        mMarkedSupplier = addSupplier(db(), QStringLiteral("日用品公司"), 1);
+        mGoods = addGoods(db(), QStringLiteral("板蓝根颗粒"), 15.8, 15);
+        mRow = addStock(db(), mGoods, 10, QStringLiteral("前台"), QStringLiteral("2027-01-31"), mSupplier);
+        mMarkedRow = addStock(db(), mGoods, 10, QStringLiteral("前台"), QStringLiteral("2027-02-28"), mMarkedSupplier);
+        QVERIFY(addMember(db(), QStringLiteral("M001"), QStringLiteral("李会员"), 100));
+        QVERIFY(addStaff(db(), QStringLiteral("0101"), QStringLiteral("王药师")));
+    }
+    void cleanup()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete mDb;
+        mDb = nullptr;
+    }
+
+    void amountWithinTenFenOfTheTotal_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("difference");
+        QTest::newRow("empty takes the total") << QString() << true << QStringLiteral("0.00");
+        QTest::newRow("+0.05") << QStringLiteral("31.65") << true << QStringLiteral("0.05");
+        QTest::newRow("-0.05") << QStringLiteral("31.55") << true << QStringLiteral("-0.05");
+        QTest::newRow("+0.10") << QStringLiteral("31.7") << true << QStringLiteral("0.10");
+        QTest::newRow("+0.20") << QStringLiteral("31.8") << false << QString();
+        QTest::newRow("-0.11") << QStringLiteral("31.49") << false << QString();
+    }
+    void amountWithinTenFenOfTheTotal()
+    {
+        REQUIRE_DB(*mDb);
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        QFETCH(QString, difference);
+        ScriptedPrompt prompts;
+        Tfmlssk pay(draft(), false);
+        pay.show();
+        auto *styles = pay.findChild<QComboBox *>(QStringLiteral("ComboBox3"));
+        QCOMPARE(styles->currentText(), QStringLiteral("现金"));
+        QCOMPARE(pay.focusWidget(), styles);
+        enter(styles); // copies the total
+        QCOMPARE(edit(pay, "RzEdit4")->text(), QStringLiteral("31.6"));
+        edit(pay, "RzEdit4")->clear();
+        QTest::keyClicks(edit(pay, "RzEdit4"), typed);
+        enter(edit(pay, "RzEdit4"));
+        QCOMPARE(button(pay, "RzBitBtn1")->isEnabled(), accepted);
+        if (accepted) {
+            QVERIFY(prompts.shown.isEmpty());
+            QCOMPARE(edit(pay, "RzEdit5")->text(), difference);
+            QCOMPARE(pay.focusWidget(), button(pay, "RzBitBtn1"));
+        } else {
+            QCOMPARE(prompts.texts(), QStringList{QStringLiteral("收款错误，收款金额超出范围")});
+            QCOMPARE(pay.focusWidget(), edit(pay, "RzEdit4"));
+        }
+    }
+
+    void amountTakesOnlyNumbers()
+    {
+        REQUIRE_DB(*mDb);
+        Tfmlssk pay(draft(), false);
+        pay.show();
+        QTest::keyClicks(edit(pay, "RzEdit4"), QStringLiteral("3a1.6.5-"));
+        QCOMPARE(edit(pay, "RzEdit4")->text(), QStringLiteral("31.65-"));
+    }
+
+    void confirmingSavesAndCloses()
+    {
+        REQUIRE_DB(*mDb);
+        ScriptedPrompt prompts;
+        Tfmlssk pay(draft(2, 0, QStringLiteral("M001")), false);
+        pay.show();
+        edit(pay, "RzEdit4")->setText(QStringLiteral("31.65"));
+        enter(edit(pay, "RzEdit4"));
+        button(pay, "RzBitBtn1")->click();
+        QVERIFY(prompts.shown.isEmpty());
+        QVERIFY(pay.saved());
+        QCOMPARE(pay.savedNo(), QStringLiteral("LS0000021"));
+        QCOMPARE(pay.result(), int(QDialog::Accepted));
+        QCOMPARE(q(QStringLiteral("SELECT F_gathermoney FROM lsproofs")), 31.65);
+        QCOMPARE(q(QStringLiteral("SELECT F_backmoney FROM lsproofs")), 0.05);
+        QCOMPARE(q(QStringLiteral("SELECT xfje FROM hyzl WHERE cardno = 'M001'")), 131.6);
+    }
+
+    void anAmountTypedWithoutEnterIsCheckedToo()
+    {
+        REQUIRE_DB(*mDb);
+        ScriptedPrompt prompts;
+        Tfmlssk pay(draft(), false);
+        pay.show();
+        edit(pay, "RzEdit4")->setText(QStringLiteral("100"));
+        button(pay, "RzBitBtn1")->click();
+        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("收款错误，收款金额超出范围")});
+        QVERIFY(!pay.saved());
+        QVERIFY(pay.isVisible());
+        QCOMPARE(q(QStringLiteral("SELECT count(*) FROM lsproofs")), 0.0);
+    }
+
+    void cancelCloseAndFailureSaveNothing_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("cancel") << 0;
+        QTest::newRow("close box") << 1;
+        QTest::newRow("failed save") << 2;
+    }
+    void cancelCloseAndFailureSaveNothing()
+    {
+        REQUIRE_DB(*mDb);
+        QFETCH(int, how);
+        ScriptedPrompt prompts;
+        Tfmlssk pay(draft(how == 2 ? 11 : 2), false); // 11 is more than the stock row holds
+        pay.show();
+        enter(pay.findChild<QComboBox *>(QStringLiteral("ComboBox3")));
+        enter(edit(pay, "RzEdit4"));
+        if (how == 0)
+            button(pay, "RzBitBtn2")->click();
+        else if (how == 1)
+            pay.close();
+        else
+            button(pay, "RzBitBtn1")->click();
+        QVERIFY(!pay.saved());
+        QVERIFY(!pay.isVisible());
+        QCOMPARE(prompts.texts(), how == 2 ? QStringList{QStringLiteral("警告：数据保存保存失败！！可能由商品编号或数量错误引起")}
+                                           : QStringList());
+        for (const char *table : {"lsproofs", "lsproofm"})
+            QCOMPARE(q(QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromLatin1(table))), 0.0);
+        QCOMPARE(q(QStringLiteral("SELECT F_qty FROM singprof WHERE F_id = %1").arg(mRow)), 10.0);
+    }
+
+    void speaksTheAmountReceivedThenTheDifference()
+    {
+        REQUIRE_DB(*mDb);
+        QDir(mDb->baseDir()).mkpath(QStringLiteral("MEDIA"));
+        for (const QChar c : QStringLiteral("叁拾壹元伍角分负")) {
+            QFile f(AppPaths::fileInFolder(QStringLiteral("MEDIA"), QString(c) + QStringLiteral(".wav")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        RecordingSoundPlayer sound;
+        Tfmlssk pay(draft(), true);
+        pay.show();
+        edit(pay, "RzEdit4")->setText(QStringLiteral("31.55"));
+        enter(edit(pay, "RzEdit4"));
+        QStringList chars;
+        for (const QString &p : sound.played)
+            chars << (p == u"<default>" ? p : QFileInfo(p).completeBaseName());
+        QCOMPARE(chars.join(QString()), QStringLiteral("叁拾壹元伍角伍分负伍分"));
+    }
+
+    void receiptCarriesLinesBalanceAndTheMarkOnlyWhenDue_data()
+    {
+        QTest::addColumn<bool>("markedSupplier");
+        QTest::newRow("plain") << false;
+        QTest::newRow("marked line") << true;
+    }
+    void receiptCarriesLinesBalanceAndTheMarkOnlyWhenDue()
+    {
+        REQUIRE_DB(*mDb);
+        QFETCH(bool, markedSupplier);
+        ScriptedPrompt prompts;
+        QDir(mDb->baseDir()).mkpath(QStringLiteral("report"));
+        QVERIFY(QFile::copy(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../report/retail_receipt.html"),
+                            AppPaths::fileInFolder(QStringLiteral("report"), QStringLiteral("retail_receipt.html"))));
+        const TicketSaveResult r = SaveTicket(draft(2, markedSupplier ? mMarkedRow : mRow, QStringLiteral("M001")),
+                                              QStringLiteral("现金"), 31.6, 0, db());
+        QVERIFY2(r.ok, qPrintable(r.message));
+        // Two staff rows with the salesperson's name must not print the line twice.
+        QVERIFY(addStaff(db(), QStringLiteral("0102"), QStringLiteral("王药师")));
+        Modal::ScopedHook hook([](QDialog *d) {
+            d->show();
+            d->findChild<QPushButton *>(QStringLiteral("RzBitBtn1"))->click(); // 打印机: a PDF here
+            return int(QDialog::Accepted);
+        });
+        PrintRetailReceipt(nullptr, r.proofNo);
+        const QStringList pdfs = QDir(AppPaths::folder(QStringLiteral("print"))).entryList({QStringLiteral("*.pdf")});
+        QCOMPARE(pdfs.size(), 1);
+        const QString text = PdfText::simplified(AppPaths::folder(QStringLiteral("print")) + u'/' + pdfs.first());
+        QVERIFY2(text.contains(QStringLiteral("单号：LS0000021")), qPrintable(text));
+        QCOMPARE(text.count(QStringLiteral("板蓝根颗粒")), 1);
+        QVERIFY2(text.contains(QStringLiteral("营业员：王药师")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("积分：131.6")), qPrintable(text));
+        QCOMPARE(text.contains(QStringLiteral("LS0000021 *")), markedSupplier);
+    }
+};
+
+#include "plssk_test.moc"
+PHARMA_TEST(PaymentTest, BothEngines)
