@@ -162,10 +162,10 @@ void Tfmhygl::setSelectedCard(const QString &cardNo)
         mTickets->close();
         return;
     }
-    // Until the retail tables exist the ticket grid simply stays empty.
-    mTickets->open(QStringLiteral("SELECT F_proofNo, F_Date, F_Time, F_Staff, F_Operator, F_Money, F_Profit, F_PayStyle"
-                                  " FROM lsproofs WHERE cardno = ? ORDER BY f_date, F_proofNo"),
-                   {cardNo.trimmed()});
+    if (!mTickets->open(QStringLiteral("SELECT F_proofNo, F_Date, F_Time, F_Staff, F_Operator, F_Money, F_Profit,"
+                                       " F_PayStyle FROM lsproofs WHERE cardno = ? ORDER BY f_date, F_proofNo"),
+                        {cardNo.trimmed()}))
+        Prompt::error(mTickets->lastError(), QStringLiteral("错误"), this);
 }
 
 void Tfmhygl::RzTreeView1Click(QTreeWidgetItem *item)

@@ -14,6 +14,7 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QFile>
+#include <QHash>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -62,8 +63,7 @@ void addMember(const QString &card, const QString &name, const QString &category
 }
 
 // Three categories (the third without members), five members, the disease list the login
-// creates, and the retail tickets the member window reads (only the columns it reads, until the
-// retail tables exist).
+// creates, and four retail tickets (two of member 1001, one of 2001, one walk-in sale).
 void seed()
 {
     exec(QStringLiteral("INSERT INTO cardp (cardpno, cardname) VALUES ('01', '金卡'), ('02', '银卡'), ('03', '空卡')"));
@@ -83,9 +83,6 @@ void seed()
     exec(schema(QStringLiteral("CREATE TABLE IF NOT EXISTS bl (id {{ID}}, name {{CI}})")));
     exec(QStringLiteral("INSERT INTO bl (name) VALUES ('高血压'), ('糖尿病')"));
 
-    exec(schema(QStringLiteral("CREATE TABLE IF NOT EXISTS lsproofs (F_proofNo TEXT, F_Date TEXT, F_Time TEXT,"
-                               " F_Staff TEXT, F_Operator TEXT, F_Money {{REAL}}, F_Profit {{REAL}}, F_PayStyle TEXT,"
-                               " cardno TEXT)")));
     const QString ticket = QStringLiteral("INSERT INTO lsproofs (F_proofNo, F_Date, F_Time, F_Staff, F_Operator, F_Money,"
                                           " F_Profit, F_PayStyle, cardno) VALUES (?, ?, '10:00:00', '王药师', 'admin', ?, ?,"
                                           " '现金', ?)");
@@ -862,17 +859,23 @@ private Q_SLOTS:
     void consumptionDetails()
     {
         REQUIRE_DB(*mDb);
-        if (QSqlDatabase::database().tables(QSql::Views).contains(QStringLiteral("vlsproofm"), Qt::CaseInsensitive))
-            QSKIP("the retail schema has its own ticket lines");
-        QVERIFY(exec(schema(QStringLiteral("CREATE TABLE vlsproofm (f_proofno TEXT, F_index INTEGER, pm TEXT, dw TEXT, gg TEXT,"
-                                           " cd TEXT, F_Qty {{REAL}}, F_Price {{REAL}}, F_Money {{REAL}}, F_EndDate TEXT,"
-                                           " F_GoodsProofNo TEXT)"))));
-        const QString line = QStringLiteral("INSERT INTO vlsproofm VALUES (?, ?, ?, '盒', '10片', '广州', ?, ?, ?, '2026-01-01',"
-                                            " 'B1')");
-        QVERIFY(exec(line, {QStringLiteral("LS0000002"), 1, QStringLiteral("阿莫西林"), 2.0, 50.0, 100.0}));
-        QVERIFY(exec(line, {QStringLiteral("LS0000001"), 2, QStringLiteral("维C银翘片"), 1.0, 30.2, 30.2}));
-        QVERIFY(exec(line, {QStringLiteral("LS0000001"), 1, QStringLiteral("布洛芬"), 1.0, 20.0, 20.0}));
-        QVERIFY(exec(line, {QStringLiteral("LS0000003"), 1, QStringLiteral("板蓝根"), 1.0, 9.0, 9.0}));
+        const QString newGoods = QStringLiteral("INSERT INTO goods (bz, F_goodsname, f_goodstyle, F_goodsunit, F_goodsarea)"
+                                                " VALUES (3, ?, '10片', '盒', '广州') RETURNING F_spid");
+        QHash<QString, int> ids;
+        for (const QString &name : {QStringLiteral("阿莫西林"), QStringLiteral("维C银翘片"), QStringLiteral("布洛芬"),
+                                    QStringLiteral("板蓝根")}) {
+            QSqlQuery q;
+            q.prepare(newGoods);
+            q.addBindValue(name);
+            QVERIFY2(q.exec() && q.next(), qPrintable(q.lastError().text()));
+            ids.insert(name, q.value(0).toInt());
+        }
+        const QString line = QStringLiteral("INSERT INTO lsproofm (f_proofno, F_index, F_spid, F_qty, F_price, F_money,"
+                                            " F_enddate, F_goodsproofno) VALUES (?, ?, ?, ?, ?, ?, '2026-01-01', 'B1')");
+        QVERIFY(exec(line, {QStringLiteral("LS0000002"), 1, ids.value(QStringLiteral("阿莫西林")), 2.0, 50.0, 100.0}));
+        QVERIFY(exec(line, {QStringLiteral("LS0000001"), 2, ids.value(QStringLiteral("维C银翘片")), 1.0, 30.2, 30.2}));
+        QVERIFY(exec(line, {QStringLiteral("LS0000001"), 1, ids.value(QStringLiteral("布洛芬")), 1.0, 20.0, 20.0}));
+        QVERIFY(exec(line, {QStringLiteral("LS0000003"), 1, ids.value(QStringLiteral("板蓝根")), 1.0, 9.0, 9.0}));
 
         Tfmhygl w;
         w.show();
