@@ -1,7 +1,12 @@
 #include "retail/counterlookup.h"
 
+#include "app/services.h"
+#include "platform/dialect.h"
+
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <limits>
 
 namespace {
 
@@ -37,16 +42,36 @@ QString CounterLookup::goodsCondition(const QString &typed, QVariantList *values
         + (mNoNegativeStock ? QStringLiteral("F_qty > 0") : QStringLiteral("bz = 3"));
     if (typed.isEmpty())
         return where;
-    // An id is compared as a number, and only when the text is one.
+    // "Contains" cannot use a plain index; each engine has a trigram index over the two codes
+    // (see the schema script on goods code search), which the statement must be shaped to use.
+    QStringList alternatives;
+    const Dialect dialect(mDb);
+    if (dialect.isPostgres()) {
+        // citext's LIKE is ILIKE on the text; spelt so, it matches the pg_trgm indexes.
+        alternatives << QStringLiteral("F_goodsentry::text ILIKE ? ESCAPE '\\'")
+                     << QStringLiteral("F_simplename::text ILIKE ? ESCAPE '\\'");
+        *values << LikeContains(typed) << LikeContains(typed);
+    } else if (typed.toUcs4().size() >= 3) {
+        // An FTS5 trigram phrase matches wherever its text occurs, in either code.
+        QString phrase = typed;
+        phrase.replace(u'"', QStringLiteral("\"\""));
+        alternatives << QStringLiteral("F_spid IN (SELECT rowid FROM goods_codes WHERE goods_codes MATCH ?)");
+        *values << QString(u'"' + phrase + u'"');
+    } else {
+        // Shorter than a trigram: the index cannot help, the codes are scanned.
+        alternatives << QStringLiteral("F_goodsentry LIKE ? ESCAPE '\\'")
+                     << QStringLiteral("F_simplename LIKE ? ESCAPE '\\'");
+        *values << LikeContains(typed) << LikeContains(typed);
+    }
+    // An id is compared as a number, and only when the text is one that an id can be (a
+    // 13-digit barcode is not, and must not make the statement fail).
     bool isNumber = false;
     const qlonglong id = typed.trimmed().toLongLong(&isNumber);
-    where += QStringLiteral(" AND (F_goodsentry LIKE ? OR F_simplename LIKE ?")
-        + (isNumber ? QStringLiteral(" OR F_spid = ?)") : QStringLiteral(")"));
-    const QString pattern = u'%' + typed + u'%';
-    *values << pattern << pattern;
-    if (isNumber)
+    if (isNumber && id > 0 && id <= std::numeric_limits<qint32>::max()) {
+        alternatives << QStringLiteral("F_spid = ?");
         *values << id;
-    return where;
+    }
+    return where + QStringLiteral(" AND (") + alternatives.join(QStringLiteral(" OR ")) + u')';
 }
 
 QList<CounterGoods> CounterLookup::findGoods(const QString &typed) const

@@ -10,6 +10,7 @@
 #include "refdata/phygl.h"
 #include "refdata/pspxx.h"
 #include "refdata/pzy.h"
+#include "retail/plskp.h"
 
 using namespace Windows;
 
@@ -18,6 +19,7 @@ using namespace Windows;
 // Items not listed here stay in the menu, follow the rights test and open nothing.
 void wireMenus()
 {
+    wire(QStringLiteral("mnuA01"), single<Tfmlskp>(fmlskp));
     wire(QStringLiteral("mnuE01"), single<Tfmspxx>(fmspxx));
     wire(QStringLiteral("mnuE03"), modal<Tfmzy>());
     wire(QStringLiteral("mnuE04"), modal<Tfmcc>());

@@ -460,7 +460,7 @@ private Q_SLOTS:
             ++modals;
             return int(QDialog::Rejected);
         });
-        for (const QString &name : {"mnuC05", "mnuA01", "tbA07", "mnuClyp", "mnuJfsz"})
+        for (const QString &name : {"mnuC05", "mnuA05", "tbA07", "mnuClyp", "mnuJfsz"})
             action(main, name)->trigger();
         QCOMPARE(modals, 0);
         QCOMPARE(childWindows(main), 0);
