@@ -1,6 +1,7 @@
 #include "refdata/pcplb.h"
 #include "ui_pcplb.h"
 
+#include "app/codetree.h"
 #include "platform/enterfocus.h"
 #include "platform/prompt.h"
 #include "refdata/fieldexit.h"
@@ -121,14 +122,6 @@ void Tfmcplb::RzBitBtn1Click()
         Prompt::error(q.lastError().text(), QStringLiteral("错误"), this);
         return;
     }
-    const QString caption = u'[' + code + u']' + name.trimmed();
-    if (mNode) {
-        if (isNew)
-            new QTreeWidgetItem(mNode, {caption});
-        else
-            mNode->setText(0, caption);
-        if (QTreeWidget *tree = mNode->treeWidget())
-            tree->expandAll();
-    }
+    CodeTree::showStored(mNode, isNew, CodeTree::caption(code, name.trimmed()));
     accept();
 }

@@ -1,6 +1,7 @@
 #include "refdata/phylb.h"
 #include "ui_phylb.h"
 
+#include "app/codetree.h"
 #include "platform/enterfocus.h"
 #include "platform/prompt.h"
 #include "refdata/members.h"
@@ -101,15 +102,7 @@ void Tfmhylb::RzBitBtn1Click()
         Members::plainMessage(QStringLiteral("数据存储错误"), this);
         return;
     }
-    const QString caption = u'[' + code + u']' + name;
-    if (mNode) {
-        if (isNew)
-            new QTreeWidgetItem(mNode, {caption});
-        else
-            mNode->setText(0, caption);
-        if (QTreeWidget *tree = mNode->treeWidget())
-            tree->expandAll();
-    }
+    CodeTree::showStored(mNode, isNew, CodeTree::caption(code, name));
     EditMode.clear();
     accept();
 }
