@@ -191,6 +191,8 @@ bool DatabaseConnector::prepareSQLite(QSqlDatabase &db, QString *error) const
         *error = q.lastError().text();
         return false;
     }
+    // An unfinished read would make SQLite refuse a script that drops a table.
+    q.finish();
     return Migrations::apply(db, mScripts, error);
 }
 

@@ -2,6 +2,7 @@
 #include "ui_pbmlb.h"
 
 #include "platform/prompt.h"
+#include "app/codetree.h"
 #include "platform/enterfocus.h"
 
 #include <QSqlError>
@@ -63,14 +64,6 @@ void Tfmbmlb::RzBitBtn1Click()
         Prompt::error(q.lastError().text(), QStringLiteral("错误"), this);
         return;
     }
-    const QString caption = u'[' + number + u']' + name;
-    if (mNode) {
-        if (isNew)
-            new QTreeWidgetItem(mNode, {caption});
-        else
-            mNode->setText(0, caption);
-        if (QTreeWidget *tree = mNode->treeWidget())
-            tree->expandAll();
-    }
+    CodeTree::showStored(mNode, isNew, CodeTree::caption(number, name));
     accept();
 }

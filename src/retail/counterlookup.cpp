@@ -44,38 +44,43 @@ QString CounterLookup::goodsCondition(const QString &typed, QVariantList *values
         + (mNoNegativeStock ? QStringLiteral("F_qty > 0") : QStringLiteral("bz = 3"));
     if (typed.isEmpty())
         return where;
-    // An id is compared as a number, and only when the text is one that an id can be: a
-    // 13-digit entry code is not, and PostgreSQL refuses to compare its integer ids with it.
+    // "Contains" cannot use a plain index; each engine has a trigram index over the two codes
+    // (see the schema script on goods code search), which the statement must be shaped to use.
+    QStringList alternatives;
+    const Dialect dialect(mDb);
+    if (dialect.isPostgres()) {
+        // citext's LIKE is ILIKE on the text; spelt so, it matches the pg_trgm indexes.
+        alternatives << QStringLiteral("F_goodsentry::text ILIKE ? ESCAPE '\\'")
+                     << QStringLiteral("F_simplename::text ILIKE ? ESCAPE '\\'");
+        *values << LikeContains(typed) << LikeContains(typed);
+    } else if (const QList<uint> chars = typed.toUcs4(); chars.size() >= 3) {
+        // An FTS5 trigram phrase matches wherever its text occurs, in either code. Each further
+        // character makes the phrase slower (a whole 13-digit entry code took three times as
+        // long as six characters), so the index is asked for the goods holding the last six
+        // characters typed (every goods holding the whole text is among them) and LIKE keeps
+        // those that hold all of it.
+        QString phrase = QString::fromUcs4(reinterpret_cast<const char32_t *>(chars.constData())
+                                               + std::max<qsizetype>(0, chars.size() - 6),
+                                           std::min<qsizetype>(6, chars.size()));
+        phrase.replace(u'"', QStringLiteral("\"\""));
+        alternatives << QStringLiteral("(F_spid IN (SELECT rowid FROM goods_codes WHERE goods_codes MATCH ?) "
+                                       "AND (F_goodsentry LIKE ? ESCAPE '\\' OR F_simplename LIKE ? ESCAPE '\\'))");
+        *values << QString(u'"' + phrase + u'"') << LikeContains(typed) << LikeContains(typed);
+    } else {
+        // Shorter than a trigram: the index cannot help, the codes are scanned.
+        alternatives << QStringLiteral("F_goodsentry LIKE ? ESCAPE '\\'")
+                     << QStringLiteral("F_simplename LIKE ? ESCAPE '\\'");
+        *values << LikeContains(typed) << LikeContains(typed);
+    }
+    // An id is compared as a number, and only when the text is one that an id can be (a
+    // 13-digit barcode is not, and must not make the statement fail).
     bool isNumber = false;
     const qlonglong id = typed.trimmed().toLongLong(&isNumber);
-    isNumber = isNumber && id >= std::numeric_limits<qint32>::min() && id <= std::numeric_limits<qint32>::max();
-    const QString pattern = LikeContains(typed);
-    QString codes = Dialect(mDb).isSQLite()
-        ? QStringLiteral("F_goodsentry LIKE ? ESCAPE '\\' OR F_simplename LIKE ? ESCAPE '\\'")
-        // PostgreSQL's trigram indexes (data/schema/0140) serve ILIKE on the codes as text.
-        : QStringLiteral("F_goodsentry::text ILIKE ? ESCAPE '\\' OR F_simplename::text ILIKE ? ESCAPE '\\'");
-    if (isNumber)
-        codes += QStringLiteral(" OR F_spid = ?");
-    const QList<uint> chars = typed.toUcs4();
-    if (Dialect(mDb).isSQLite() && chars.size() >= 3) {
-        // Three characters or more: SQLite's trigram index (data/schema/0140) finds the goods
-        // whose codes hold the last six characters typed (every goods holding all of them is
-        // among those, and each further character makes the index slower), LIKE keeps the goods
-        // that hold the whole text. The index takes the text as a quoted FTS5 string.
-        const QString tail = QString::fromUcs4(
-            reinterpret_cast<const char32_t *>(chars.data()) + std::max<qsizetype>(0, chars.size() - 6),
-            std::min<qsizetype>(6, chars.size()));
-        *values << u'"' + QString(tail).replace(u'"', QStringLiteral("\"\"")) + u'"';
-        if (isNumber)
-            *values << id;
-        where += QStringLiteral(" AND F_spid IN (SELECT rowid FROM goods_code_trigrams WHERE goods_code_trigrams MATCH ?")
-            + (isNumber ? QStringLiteral(" UNION SELECT ?)") : QStringLiteral(")"));
-    }
-    where += QStringLiteral(" AND (") + codes + u')';
-    *values << pattern << pattern;
-    if (isNumber)
+    if (isNumber && id > 0 && id <= std::numeric_limits<qint32>::max()) {
+        alternatives << QStringLiteral("F_spid = ?");
         *values << id;
-    return where;
+    }
+    return where + QStringLiteral(" AND (") + alternatives.join(QStringLiteral(" OR ")) + u')';
 }
 
 QList<CounterGoods> CounterLookup::findGoods(const QString &typed) const

@@ -6,7 +6,11 @@
 #include "app/unchgpwd.h"
 #include "app/windows.h"
 #include "refdata/pcc.h"
+#include "refdata/pcfdf.h"
+#include "refdata/phygl.h"
+#include "refdata/pspxx.h"
 #include "refdata/pzy.h"
+#include "retail/plskp.h"
 
 using namespace Windows;
 
@@ -15,10 +19,14 @@ using namespace Windows;
 // Items not listed here stay in the menu, follow the rights test and open nothing.
 void wireMenus()
 {
+    wire(QStringLiteral("mnuA01"), single<Tfmlskp>(fmlskp));
+    wire(QStringLiteral("mnuE01"), single<Tfmspxx>(fmspxx));
     wire(QStringLiteral("mnuE03"), modal<Tfmzy>());
     wire(QStringLiteral("mnuE04"), modal<Tfmcc>());
+    wire(QStringLiteral("mnuE05"), modal<Tfmhygl>());
     wire(QStringLiteral("mnuF01"), modal<Tfmyhgl>());
     wire(QStringLiteral("mnuF02"), modal<Tfmqx>());
     wire(QStringLiteral("mnuChgPwd"), modal<TFMChgPwd>());
     wire(QStringLiteral("mnuGsxx"), modal<Tfmgsxx>());
+    wire(QStringLiteral("mnuCfdf"), byName<Tfmcfdf>(QStringLiteral("fmcfdf")));
 }

@@ -1,0 +1,66 @@
+#include "refdata/hyglfm.h"
+#include "ui_hyglfm.h"
+
+#include "app/dataset.h"
+#include "app/excelexport.h"
+#include "app/services.h"
+#include "platform/dialect.h"
+#include "platform/prompt.h"
+
+Thyglfm::Thyglfm(QWidget *parent) : QDialog(parent), mUi(new Ui::Thyglfm), mRows(new DataSet(this))
+{
+    mUi->setupUi(this);
+    setObjectName(QStringLiteral("hyglfm"));
+    mRows->setColumns({{QStringLiteral("cardpno"), QStringLiteral("卡类"), 50},
+                       {QStringLiteral("cardno"), QStringLiteral("卡号")},
+                       {QStringLiteral("name"), QStringLiteral("姓名")},
+                       {QStringLiteral("address"), QStringLiteral("地址"), 140},
+                       {QStringLiteral("phone"), QStringLiteral("电话")},
+                       {QStringLiteral("health"), QStringLiteral("出生日期")},
+                       {QStringLiteral("medrequ"), QStringLiteral("病类")},
+                       {QStringLiteral("bh"), QStringLiteral("编号")},
+                       {QStringLiteral("sj"), QStringLiteral("手机")},
+                       {QStringLiteral("xfje"), QStringLiteral("消费")}});
+    mRows->attach(mUi->QLDBGrid1);
+    GridFooter *footer = mUi->QLDBGrid1Footer;
+    footer->attach(mUi->QLDBGrid1, mRows);
+    footer->setFooter(QStringLiteral("cardno"), GridFooter::Kind::Text, QStringLiteral("记录数"));
+    footer->setFooter(QStringLiteral("address"), GridFooter::Kind::Count);
+    connect(mUi->RzBitBtn1, &QPushButton::clicked, this, &Thyglfm::RzBitBtn1Click);
+    connect(mUi->RzBitBtn2, &QPushButton::clicked, this, &Thyglfm::RzBitBtn2Click);
+}
+
+Thyglfm::~Thyglfm()
+{
+    delete mUi;
+}
+
+void Thyglfm::RzBitBtn1Click()
+{
+    const QString t = mUi->RzEdit1->text().trimmed();
+    if (t.isEmpty())
+        return;
+    const QString select = QStringLiteral("SELECT cardpno, cardno, name, address, phone, health, medrequ, bh, sj, xfje"
+                                          " FROM hyzl WHERE ");
+    QString sql;
+    QString pattern = LikeContains(t);
+    if (mUi->RzRadioButton1->isChecked()) {
+        // A birthday is the end of the birth date: "05-12" finds every 12 May.
+        pattern.chop(1);
+        sql = select + QStringLiteral("health LIKE ? ESCAPE '\\'");
+    } else {
+        sql = select + QStringLiteral("medrequ ") + Dialect(QSqlDatabase::database()).likeCi()
+            + QStringLiteral(" ? ESCAPE '\\'");
+    }
+    sql += QStringLiteral(" ORDER BY cardno");
+    if (!mRows->open(sql, {pattern}))
+        Prompt::error(mRows->lastError(), QStringLiteral("错误"), this);
+}
+
+void Thyglfm::RzBitBtn2Click()
+{
+    const QString fileName = AskExportFileName(this);
+    if (fileName.isEmpty())
+        return;
+    ExportGridToExcelAsText(mUi->QLDBGrid1, fileName);
+}

@@ -1,0 +1,68 @@
+#include "refdata/pcfdf.h"
+
+#include <QDoubleValidator>
+#include <QLineEdit>
+#include <QSqlTableModel>
+#include <QTableView>
+
+namespace {
+
+// The table of doctors; the grid shows the fee as "0.00", the edit the stored value.
+class DoctorTable : public QSqlTableModel
+{
+public:
+    using QSqlTableModel::QSqlTableModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const QVariant value = QSqlTableModel::data(index, role);
+        if (role != Qt::DisplayRole || index.column() != fieldIndex(QStringLiteral("zf")))
+            return value;
+        if (value.isNull() || value.toString().isEmpty())
+            return QVariant();
+        return QString::number(value.toDouble(), 'f', 2);
+    }
+};
+
+} // namespace
+
+Tfmcfdf::Tfmcfdf(QWidget *parent)
+    : Tfmbase_edit(parent), ADOTable1(new DoctorTable(this)), RzDBEdit1(new QLineEdit), RzDBEdit2(new QLineEdit)
+{
+    setObjectName(QStringLiteral("fmcfdf"));
+    setWindowTitle(QStringLiteral("内部大夫设置"));
+    RzDBEdit1->setObjectName(QStringLiteral("RzDBEdit1"));
+    RzDBEdit2->setObjectName(QStringLiteral("RzDBEdit2"));
+    // The name is a text of 10 characters: longer input is cut to 10.
+    RzDBEdit1->setMaxLength(10);
+    auto *fee = new QDoubleValidator(0, 1e9, 2, RzDBEdit2);
+    fee->setNotation(QDoubleValidator::StandardNotation);
+    fee->setLocale(QLocale::c());
+    RzDBEdit2->setValidator(fee);
+
+    ADOTable1->setTable(QStringLiteral("ys"));
+    ADOTable1->setSort(ADOTable1->fieldIndex(QStringLiteral("id")), Qt::AscendingOrder);
+    ADOTable1->select();
+    ADOTable1->setHeaderData(ADOTable1->fieldIndex(QStringLiteral("ys")), Qt::Horizontal, QStringLiteral("大夫"));
+    ADOTable1->setHeaderData(ADOTable1->fieldIndex(QStringLiteral("zf")), Qt::Horizontal, QStringLiteral("诊费"));
+    setDataSet(ADOTable1);
+    QLDBGrid1()->setColumnHidden(ADOTable1->fieldIndex(QStringLiteral("id")), true);
+    addPanelField(QStringLiteral("名称："), RzDBEdit1, QStringLiteral("ys"));
+    addPanelField(QStringLiteral("诊费："), RzDBEdit2, QStringLiteral("zf"));
+}
+
+Tfmcfdf::~Tfmcfdf() = default;
+
+void Tfmcfdf::appendRecord()
+{
+    Tfmbase_edit::appendRecord();
+    if (isEditing())
+        RzDBEdit1->setFocus();
+}
+
+void Tfmcfdf::editRecord()
+{
+    Tfmbase_edit::editRecord();
+    if (isEditing())
+        RzDBEdit1->setFocus();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDialog>
+
+namespace Ui {
+class Tfmcplb;
+}
+
+class QTreeWidgetItem;
+
+// The category dialog "商品类别设置" of the goods catalogue: a new top category (under the
+// root) or sub-category (under a top category), 2 characters of its own, or a new name for an
+// existing one. The catalogue's tree follows what was stored.
+class Tfmcplb : public QDialog
+{
+    Q_OBJECT
+public:
+    // editMode "edit": rename the category of tree node `node` (nodeLevel "1" top, "2"
+    // sub-category); empty: a new category under `node` (nodeLevel "0" the root, "1" a top
+    // category, whose caption then shows as 父类).
+    Tfmcplb(const QString &editMode, const QString &nodeLevel, QTreeWidgetItem *node, QWidget *parent = nullptr);
+    ~Tfmcplb() override;
+
+    QString EditMode;
+    QString NodeLevel;
+    QString ParentCode; // the top category's code when a sub-category is added
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormShow();
+    QString fullCode() const;
+    void RzEdit1Exit();
+    void RzBitBtn1Click();
+
+    Ui::Tfmcplb *mUi;
+    QTreeWidgetItem *mNode;
+};

@@ -1,0 +1,386 @@
+#include "refdata/phygl.h"
+#include "ui_phygl.h"
+
+#include "app/dataset.h"
+#include "app/excelexport.h"
+#include "app/services.h"
+#include "platform/dialect.h"
+#include "platform/modal.h"
+#include "platform/prompt.h"
+#include "refdata/hyglfm.h"
+#include "refdata/members.h"
+#include "refdata/phybj.h"
+#include "refdata/phylb.h"
+#include "refdata/phyxfmx.h"
+#include "refdata/staffcodes.h"
+
+#include <QKeyEvent>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTreeWidget>
+
+namespace {
+
+const QString kRootCaption = QStringLiteral("会员类别");
+
+// The node the user selected; a node that is only current (the tree took the focus) is not.
+QTreeWidgetItem *selectedNode(QTreeWidget *tree)
+{
+    const QList<QTreeWidgetItem *> selected = tree->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.first();
+}
+
+} // namespace
+
+Tfmhygl::Tfmhygl(QWidget *parent)
+    : QDialog(parent), mUi(new Ui::Tfmhygl), mMembers(new DataSet(this)), mTickets(new DataSet(this))
+{
+    mUi->setupUi(this);
+    setObjectName(QStringLiteral("fmhygl"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    mUi->RzSplitter1->setSizes({180, 900});
+    mUi->RzSplitter2->setSizes({380, 200});
+
+    mMembers->setColumns({{QStringLiteral("cardno"), QStringLiteral("卡号")},
+                          {QStringLiteral("name"), QStringLiteral("姓名")},
+                          {QStringLiteral("phone"), QStringLiteral("电话")},
+                          {QStringLiteral("address"), QStringLiteral("地址"), 140},
+                          {QStringLiteral("sj"), QStringLiteral("手机")},
+                          {QStringLiteral("bh"), QStringLiteral("卡号")},
+                          {QStringLiteral("xfje"), QStringLiteral("消费额")},
+                          {QStringLiteral("userflag"), QStringLiteral("状态"), 50},
+                          {QStringLiteral("health"), QStringLiteral("出生日期")},
+                          {QStringLiteral("medrequ"), QStringLiteral("病类")}});
+    mMembers->attach(mUi->RzDBGrid1);
+    mTickets->setColumns({{QStringLiteral("F_proofNo"), QStringLiteral("单号"), 110},
+                          {QStringLiteral("F_Date"), QStringLiteral("日期")},
+                          {QStringLiteral("F_Time"), QStringLiteral("时间")},
+                          {QStringLiteral("F_Staff"), QStringLiteral("销售员")},
+                          {QStringLiteral("F_Operator"), QStringLiteral("收款人")},
+                          {QStringLiteral("F_Money"), QStringLiteral("金额")},
+                          {QStringLiteral("F_Profit"), QStringLiteral("积分")},
+                          {QStringLiteral("F_PayStyle"), QStringLiteral("付款方式")}});
+    mTickets->attach(mUi->QLDBGrid1);
+    GridFooter *footer = mUi->QLDBGrid1Footer;
+    footer->attach(mUi->QLDBGrid1, mTickets);
+    footer->setFooter(QStringLiteral("F_proofNo"), GridFooter::Kind::Text, QStringLiteral("合计"));
+    footer->setFooter(QStringLiteral("F_Money"), GridFooter::Kind::Sum);
+    footer->setFooter(QStringLiteral("F_Profit"), GridFooter::Kind::Sum);
+
+    connect(mUi->RzTreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { RzTreeView1Click(item); });
+    connect(mUi->RzDBGrid1, &QTableView::clicked, this, &Tfmhygl::RzDBGrid1CellClick);
+    connect(mUi->RzDBGrid1, &QTableView::doubleClicked, this, &Tfmhygl::RzDBGrid1DblClick);
+    connect(mUi->RzToolButton1, &QToolButton::clicked, this, &Tfmhygl::RzToolButton1Click);
+    connect(mUi->RzToolButton2, &QToolButton::clicked, this, &Tfmhygl::RzToolButton2Click);
+    connect(mUi->RzToolButton3, &QToolButton::clicked, this, &Tfmhygl::RzToolButton3Click);
+    connect(mUi->RzToolButton4, &QToolButton::clicked, this, &QDialog::reject);
+    connect(mUi->RzToolButton5, &QToolButton::clicked, this, &Tfmhygl::RzToolButton5Click);
+    connect(mUi->RzToolButton9, &QToolButton::clicked, this, &Tfmhygl::RzToolButton9Click);
+    connect(mUi->RzToolButton11, &QToolButton::clicked, this, &Tfmhygl::RzToolButton11Click);
+    // 积分兑奖, 补积分, 补卡 and 批量积分清除 belong to the points windows, which come later.
+
+    QTableView *grid = mUi->RzDBGrid1;
+    const auto moveTo = [this, grid](auto row) {
+        return [this, grid, row] {
+            const int count = mMembers->rowCount();
+            if (count == 0)
+                return;
+            const int current = grid->currentIndex().isValid() ? grid->currentIndex().row() : 0;
+            grid->selectRow(qBound(0, row(current, count), count - 1));
+        };
+    };
+    connect(mUi->nbFirst, &QToolButton::clicked, this, moveTo([](int, int) { return 0; }));
+    connect(mUi->nbPrior, &QToolButton::clicked, this, moveTo([](int r, int) { return r - 1; }));
+    connect(mUi->nbNext, &QToolButton::clicked, this, moveTo([](int r, int) { return r + 1; }));
+    connect(mUi->nbLast, &QToolButton::clicked, this, moveTo([](int, int n) { return n - 1; }));
+
+    mUi->RzEdit1->installEventFilter(this);
+    mPickMode = PickModes::add(QStringLiteral("yyhy"),
+                               {[this] { return PickSql; },
+                                [this](Tfxd &xd, const QList<int> &rows) {
+                                    mUi->RzEdit1->setText(xd.value(rows.first(), QStringLiteral("编号")).toString());
+                                    return PickOutcome::Done;
+                                },
+                                {}});
+    FormShow();
+}
+
+Tfmhygl::~Tfmhygl()
+{
+    delete mUi;
+}
+
+void Tfmhygl::FormShow()
+{
+    SelectedCardNo.clear();
+    NodeCode.clear();
+    QTreeWidget *tree = mUi->RzTreeView1;
+    tree->clear();
+    mRoot = new QTreeWidgetItem(tree, {kRootCaption});
+    QSqlQuery q;
+    q.exec(QStringLiteral("SELECT cardpno, cardname FROM cardp ORDER BY cardpno"));
+    while (q.next())
+        new QTreeWidgetItem(mRoot, {u'[' + q.value(0).toString() + u']' + q.value(1).toString()});
+    NodeText.clear();
+    listMembers(QString());
+    tree->setFocus();
+    tree->expandAll();
+}
+
+void Tfmhygl::listMembers(const QString &categoryCode)
+{
+    mGridCategory = categoryCode;
+    QString sql = QStringLiteral("SELECT cardno, name, phone, address, sj, bh, xfje, userflag, health, medrequ, cardpno"
+                                 " FROM hyzl");
+    QVariantList values;
+    if (!categoryCode.isEmpty()) {
+        sql += QStringLiteral(" WHERE cardpno = ?");
+        values << categoryCode;
+    }
+    sql += QStringLiteral(" ORDER BY cardno");
+    mUi->RzDBGrid1->setUpdatesEnabled(false);
+    if (!mMembers->open(sql, values))
+        Prompt::error(mMembers->lastError(), QStringLiteral("错误"), this);
+    mUi->RzDBGrid1->setUpdatesEnabled(true);
+}
+
+void Tfmhygl::reloadMembers()
+{
+    listMembers(mGridCategory);
+    // The member clicked before stays the one 编辑 and 删除 act on, and stays marked.
+    if (!SelectedCardNo.isEmpty() && !locateCard(SelectedCardNo))
+        setSelectedCard(QString());
+}
+
+void Tfmhygl::setSelectedCard(const QString &cardNo)
+{
+    SelectedCardNo = cardNo;
+    const bool member = !cardNo.isEmpty() && mMembers->isOpen();
+    mUi->RzToolButton7->setEnabled(member);
+    mUi->RzToolButton8->setEnabled(member);
+    if (!member) {
+        mTickets->close();
+        return;
+    }
+    if (!mTickets->open(QStringLiteral("SELECT F_proofNo, F_Date, F_Time, F_Staff, F_Operator, F_Money, F_Profit,"
+                                       " F_PayStyle FROM lsproofs WHERE cardno = ? ORDER BY f_date, F_proofNo"),
+                        {cardNo.trimmed()}))
+        Prompt::error(mTickets->lastError(), QStringLiteral("错误"), this);
+}
+
+void Tfmhygl::RzTreeView1Click(QTreeWidgetItem *item)
+{
+    if (!item)
+        return;
+    NodeText = item->text(0).trimmed();
+    // 编辑 and 删除 must not act on a member of the list the click replaces.
+    setSelectedCard(QString());
+    if (item == mRoot) {
+        listMembers(QString());
+        return;
+    }
+    NodeCode = StaffCodes::codeOfCaption(NodeText);
+    listMembers(NodeCode);
+}
+
+void Tfmhygl::RzDBGrid1CellClick(const QModelIndex &index)
+{
+    setSelectedCard(index.isValid() ? mMembers->value(index.row(), QStringLiteral("cardno")).toString() : QString());
+}
+
+void Tfmhygl::RzDBGrid1DblClick()
+{
+    const QModelIndex current = mUi->RzDBGrid1->currentIndex();
+    if (!current.isValid())
+        return;
+    const QString cardNo = mMembers->value(current.row(), QStringLiteral("cardno")).toString();
+    if (cardNo.isEmpty())
+        return;
+    editMember(cardNo);
+    setSelectedCard(QString());
+}
+
+bool Tfmhygl::isCategoryNode(QTreeWidgetItem *node) const
+{
+    return node && node != mRoot;
+}
+
+void Tfmhygl::RzToolButton1Click()
+{
+    QTreeWidgetItem *node = selectedNode(mUi->RzTreeView1);
+    if (!node)
+        return;
+    if (node == mRoot) {
+        Tfmhylb dialog(QString(), QString(), node, this);
+        Modal::exec(&dialog);
+        return;
+    }
+    Tfmhybj editor(QString(), QString(), NodeCode, this);
+    if (Modal::exec(&editor) == QDialog::Accepted)
+        reloadMembers();
+}
+
+void Tfmhygl::RzToolButton2Click()
+{
+    QTreeWidgetItem *node = selectedNode(mUi->RzTreeView1);
+    if (!isCategoryNode(node))
+        return;
+    if (SelectedCardNo.isEmpty()) {
+        Tfmhylb dialog(QStringLiteral("edit"), StaffCodes::codeOfCaption(NodeText), node, this);
+        Modal::exec(&dialog);
+        return;
+    }
+    editMember(SelectedCardNo);
+    setSelectedCard(QString());
+}
+
+void Tfmhygl::editMember(const QString &cardNo)
+{
+    Tfmhybj editor(QStringLiteral("edit"), cardNo, NodeCode, this);
+    if (Modal::exec(&editor) == QDialog::Accepted)
+        reloadMembers();
+}
+
+void Tfmhygl::RzToolButton3Click()
+{
+    QTreeWidgetItem *node = selectedNode(mUi->RzTreeView1);
+    if (!node)
+        return;
+    if (!SelectedCardNo.isEmpty()) {
+        if (!Prompt::askDefaultNo(QStringLiteral("确认删除此信息吗？"), QStringLiteral("提示"), PromptService::Icon::Question, this))
+            return;
+        // Tickets and points history keep the card number.
+        QSqlQuery q;
+        q.prepare(QStringLiteral("DELETE FROM hyzl WHERE cardno = ?"));
+        q.addBindValue(SelectedCardNo);
+        if (!q.exec())
+            Prompt::error(q.lastError().text(), QStringLiteral("错误"), this);
+        setSelectedCard(QString());
+        reloadMembers();
+        return;
+    }
+    if (!isCategoryNode(node))
+        return;
+    const QString code = StaffCodes::codeOfCaption(node->text(0));
+    QSqlQuery q;
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM hyzl WHERE cardpno = ?"));
+    q.addBindValue(code);
+    if (!q.exec() || !q.next()) {
+        Prompt::error(q.lastError().text(), QStringLiteral("错误"), this);
+        return;
+    }
+    if (q.value(0).toInt() > 0) {
+        Prompt::info(QStringLiteral("该类别下有子目录或数据，不能删除"), QStringLiteral("提示"), this);
+        return;
+    }
+    if (!Prompt::askDefaultNo(QStringLiteral("确认删除此类别吗？"), QStringLiteral("提示"), PromptService::Icon::Question, this))
+        return;
+    q.prepare(QStringLiteral("DELETE FROM cardp WHERE cardpno = ?"));
+    q.addBindValue(code);
+    if (!q.exec()) {
+        Prompt::error(q.lastError().text(), QStringLiteral("错误"), this);
+        return;
+    }
+    delete node;
+}
+
+void Tfmhygl::RzToolButton5Click()
+{
+    const QString fileName = AskExportFileName(this);
+    if (fileName.isEmpty())
+        return;
+    ExportGridToExcel(mUi->RzDBGrid1, fileName);
+}
+
+void Tfmhygl::RzToolButton9Click()
+{
+    const QModelIndex current = mUi->RzDBGrid1->currentIndex();
+    if (!mMembers->isOpen() || !current.isValid())
+        return;
+    const QString cardNo = mMembers->value(current.row(), QStringLiteral("cardno")).toString().trimmed();
+    if (cardNo.isEmpty())
+        return;
+    Tfmhyxfmx details(cardNo, this);
+    Modal::exec(&details);
+}
+
+void Tfmhygl::RzToolButton11Click()
+{
+    Thyglfm filter(this);
+    Modal::exec(&filter);
+}
+
+bool Tfmhygl::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == mUi->RzEdit1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            RzEdit1Enter();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Tfmhygl::RzEdit1Enter()
+{
+    const QString t = mUi->RzEdit1->text().trimmed();
+    QString sql = QStringLiteral("SELECT cardno AS 编号, name AS 名称, phone AS 电话, address AS 地址 FROM hyzl");
+    QVariantList values;
+    if (!t.isEmpty()) {
+        const QString like = Dialect(QSqlDatabase::database()).likeCi() + QStringLiteral(" ? ESCAPE '\\'");
+        QStringList conditions;
+        for (const char *column : {"cardno", "name", "phone", "sj", "bh", "add_no", "bz"}) {
+            conditions << QString::fromLatin1(column) + u' ' + like;
+            values << LikeContains(t);
+        }
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" OR "));
+    }
+    sql += QStringLiteral(" ORDER BY cardno");
+
+    DataSet found;
+    if (!found.open(sql, values)) {
+        Prompt::error(found.lastError(), QStringLiteral("错误"), this);
+        return;
+    }
+    if (found.rowCount() == 0) {
+        Members::plainMessage(QStringLiteral("没有符合条件的单据"), this);
+        return;
+    }
+    // A member found without doubt is the one shown, not another card that merely begins with
+    // the typed text.
+    if (found.rowCount() == 1) {
+        locateCard(found.value(0, 0).toString());
+        return;
+    }
+    PickSql = {sql, values};
+    Tfxd xd(this);
+    xd.PickMode = QStringLiteral("yyhy");
+    if (xd.showModal() == QDialog::Accepted) {
+        locateCard(mUi->RzEdit1->text());
+        return;
+    }
+    locateCardPrefix(t);
+}
+
+bool Tfmhygl::locateCard(const QString &cardNo)
+{
+    const QString wanted = cardNo.trimmed();
+    for (int r = 0; r < mMembers->rowCount(); ++r) {
+        if (mMembers->value(r, QStringLiteral("cardno")).toString().trimmed().compare(wanted, Qt::CaseInsensitive) == 0) {
+            mUi->RzDBGrid1->selectRow(r);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Tfmhygl::locateCardPrefix(const QString &prefix)
+{
+    for (int r = 0; r < mMembers->rowCount(); ++r) {
+        if (mMembers->value(r, QStringLiteral("cardno")).toString().trimmed().startsWith(prefix, Qt::CaseInsensitive)) {
+            mUi->RzDBGrid1->selectRow(r);
+            return;
+        }
+    }
+}

@@ -1,0 +1,39 @@
+#include "refdata/phyxfmx.h"
+#include "ui_phyxfmx.h"
+
+#include "app/dataset.h"
+#include "platform/prompt.h"
+
+Tfmhyxfmx::Tfmhyxfmx(const QString &cardNo, QWidget *parent)
+    : QDialog(parent), mUi(new Ui::Tfmhyxfmx), mRows(new DataSet(this))
+{
+    mUi->setupUi(this);
+    setObjectName(QStringLiteral("fmhyxfmx"));
+    mRows->setColumns({{QStringLiteral("F_proofNo"), QStringLiteral("单号"), 110},
+                       {QStringLiteral("F_Date"), QStringLiteral("日期"), 80},
+                       {QStringLiteral("F_Staff"), QStringLiteral("销售员")},
+                       {QStringLiteral("F_PayStyle"), QStringLiteral("付款方式")},
+                       {QStringLiteral("F_Time"), QStringLiteral("时间")},
+                       {QStringLiteral("pm"), QStringLiteral("品名"), 120},
+                       {QStringLiteral("dw"), QStringLiteral("单位"), 40},
+                       {QStringLiteral("gg"), QStringLiteral("规格")},
+                       {QStringLiteral("cd"), QStringLiteral("产地"), 100},
+                       {QStringLiteral("F_Qty"), QStringLiteral("数量"), 50},
+                       {QStringLiteral("F_Price"), QStringLiteral("单价"), 60},
+                       {QStringLiteral("F_Money"), QStringLiteral("金额"), 60},
+                       {QStringLiteral("F_EndDate"), QStringLiteral("有效期"), 80},
+                       {QStringLiteral("F_GoodsProofNo"), QStringLiteral("批号")}});
+    mRows->attach(mUi->QLDBGrid1);
+    // The amount is the line's, not the ticket's.
+    if (!mRows->open(QStringLiteral("SELECT s.F_proofNo, s.F_Date, s.F_Staff, s.F_PayStyle, s.F_Time, m.pm, m.dw, m.gg,"
+                                    " m.cd, m.F_Qty, m.F_Price, m.F_Money, m.F_EndDate, m.F_GoodsProofNo"
+                                    " FROM lsproofs s JOIN vlsproofm m ON s.F_proofno = m.f_proofno"
+                                    " WHERE s.cardno = ? ORDER BY s.F_date, s.F_proofNo, m.F_index"),
+                     {cardNo.trimmed()}))
+        Prompt::error(mRows->lastError(), QStringLiteral("错误"), this);
+}
+
+Tfmhyxfmx::~Tfmhyxfmx()
+{
+    delete mUi;
+}

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "app/xd.h"
+#include "retail/ticketmodel.h"
+#include "retail/ticketsave.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class CounterLookup;
+class QEvent;
+class QKeyEvent;
+class QLineEdit;
+class QMouseEvent;
+class QStandardItemModel;
+class QTableView;
+
+namespace Ui {
+class Tfmlskp;
+}
+
+// The retail counter (零售开票): one ticket at a time, its lines in a grid over a TicketModel,
+// found by code, capped, spread over batches and totalled; F12 checks the ticket and hands it
+// to the payment dialog, which saves it. A single-instance child window reached through
+// `fmlskp`; the payment, the held tickets and the prescription transfer write into it through
+// ticket() and the header controls.
+//
+// Grid rows are spoken of as on the old string grid: row 0 is the title row, the lines are rows
+// 1.. (model row r is grid row r + 1).
+class Tfmlskp : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Tfmlskp(QWidget *parent = nullptr);
+    ~Tfmlskp() override;
+
+    // The pick list's statement for the modes "lskp" and "lshy".
+    PickQuery PickSql;
+    // Number of the last ticket the payment dialog saved; the current number after a
+    // cancelled or failed payment; empty until the first checkout.
+    QString LastSavedNo;
+    // Grid row (1 = first line) and column at the last key or mouse press in the grid.
+    int CurrentRow = 1;
+    int CurrentCol = 1;
+    // The goods last filled into a line: its per-sale limit and front stock. The caps and the
+    // split use each line's own values (TicketModel), these only mirror the last lookup.
+    double SaleLimit = 0;
+    double FrontStockQty = 0;
+    // Cost of the goods on the ticket (quantity x batch purchase price), saved as F_zcb.
+    double ZcbTotal = 0;
+
+    TicketModel *ticket() const { return mTicket; }
+    QTableView *lineGrid() const;
+    QString ticketNo() const;  // RzLabel4
+    QString totalText() const; // RzLEDDisplay1
+
+    // The open ticket as the payment and the save take it.
+    TicketDraft ticketDraft() const;
+    // Sums the line amounts into 单价 (per dose) and sets the total to 单价 x 付数 + 诊费.
+    void refreshTotal();
+
+    // Buttons (the function keys in the line grid click them).
+    void RzBitBtn1Click(); // F10挂单
+    void RzBitBtn2Click(); // F11取单
+    void RzBitBtn3Click(); // F12收款
+    void RzBitBtn4Click(); // F9退出
+    void RzButton1Click(); // 缺货登记
+    void RzButton2Click(); // 处方划价&Z
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    friend class CounterGridDelegate;
+
+    void FormShow();
+    void loadLocations();
+    void loadLists();
+    void ensureTillParameters();
+
+    void RzEdit3Enter();  // salesperson
+    void RzEdit1Enter();  // member
+    void RzComboBox1Exit(); // prescription source
+    bool RzNumericEdit1Exit(); // doses
+    void RzComboBox3Change(); // doctor
+    void deleteLine(bool fromGrid);
+
+    // Line grid.
+    bool gridKey(QObject *from, QKeyEvent *key);
+    void gridKeyUp(QKeyEvent *key);
+    bool gridMousePress(QMouseEvent *mouse);
+    void gridEnter();
+    void goodsLookup();
+    bool fillFromGoods(const CounterGoods &goods, bool fromPick);
+    bool confirmQuantity();
+    bool caretHeld();
+    void setCaret(int row, int col);
+    void commitEditor();
+    QString editorOrCellText(int row0, int col) const;
+    void showBatch(qint64 spid, const FrontStock &stock, qint64 currentStockId);
+    void clearBatch();
+    void batchDoubleClick(int batchRow);
+    void setBatchQtyPane(double qty);
+    bool negativeStockBarred() const; // "minusStores" is "0" (untrimmed, as the caps compare it)
+    bool mayTypeMinus() const;
+
+    void checkout();
+    void resetAfterSave();
+
+    Ui::Tfmlskp *mUi;
+    TicketModel *mTicket;
+    QStandardItemModel *mBatch;
+    std::unique_ptr<CounterLookup> mLookup;
+    QString mMinusStoresFlag;
+    QPointer<QLineEdit> mEditor; // the open cell editor of the line grid
+    qint64 mBatchGoods = 0;      // goods whose stock rows the batch grid shows
+    QList<FrontStockRow> mBatchRows;
+    PickModes::Registration mGoodsPick;
+    PickModes::Registration mMemberPick;
+};
+
+extern QPointer<Tfmlskp> fmlskp;

@@ -1,0 +1,83 @@
+#include "testdb.h"
+#include "testregistry.h"
+
+#include "app/dataset.h"
+#include "app/gridfooter.h"
+
+#include <QHeaderView>
+#include <QSortFilterProxyModel>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QTest>
+#include <QVBoxLayout>
+
+class GridFooterTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void followsRowsAndColumns()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *grid = new QTableView;
+        auto *footer = new GridFooter;
+        layout->addWidget(grid);
+        layout->addWidget(footer);
+        DataSet rows;
+        rows.setColumns({{QStringLiteral("no"), QStringLiteral("单号"), 90},
+                         {QStringLiteral("money"), QStringLiteral("金额"), 70},
+                         {QStringLiteral("pts"), QStringLiteral("积分"), 60}});
+        rows.attach(grid);
+        footer->attach(grid, &rows);
+        footer->setFooter(QStringLiteral("NO"), GridFooter::Kind::Text, QStringLiteral("合计"));
+        footer->setFooter(QStringLiteral("money"), GridFooter::Kind::Sum);
+        footer->setFooter(QStringLiteral("pts"), GridFooter::Kind::Count);
+        // Sums are exact in fen: 0.1 + 0.2 + 0.29 is 0.59, not 0.58999...
+        QVERIFY(rows.open(QStringLiteral("SELECT 'x' AS hidden, 'A1' AS no, 0.1 AS money, 1 AS pts "
+                                         "UNION ALL SELECT 'y', 'A2', 0.2, 2 UNION ALL SELECT 'z', 'A3', 0.29, 3")));
+        window.resize(400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QCOMPARE(footer->footerText(QStringLiteral("no")), QStringLiteral("合计"));
+        QCOMPARE(footer->footerText(QStringLiteral("money")), QStringLiteral("0.59"));
+        QCOMPARE(footer->footerText(QStringLiteral("pts")), QStringLiteral("3"));
+        QCOMPARE(footer->footerText(QStringLiteral("hidden")), QString());
+
+        // Each cell sits under its column, hidden where the column is.
+        QHeaderView *titles = grid->horizontalHeader();
+        const auto aligned = [&] {
+            for (int c = 0; c < titles->count(); ++c) {
+                if (footer->isSectionHidden(c) != titles->isSectionHidden(c))
+                    return false;
+                if (!titles->isSectionHidden(c)
+                    && (footer->sectionViewportPosition(c) != titles->sectionViewportPosition(c)
+                        || footer->sectionSize(c) != titles->sectionSize(c)))
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY(footer->isSectionHidden(0));
+        QVERIFY(aligned());
+        titles->resizeSection(2, 120);
+        QVERIFY(aligned());
+        titles->moveSection(titles->visualIndex(3), 0);
+        QVERIFY(aligned());
+
+        // A filter or a new query changes what the cells say.
+        rows.setFilter([](const QSqlRecord &r) { return r.value(QStringLiteral("no")).toString() != u"A3"; });
+        QCOMPARE(footer->footerText(QStringLiteral("money")), QStringLiteral("0.30"));
+        QCOMPARE(footer->footerText(QStringLiteral("pts")), QStringLiteral("2"));
+        QVERIFY(rows.open(QStringLiteral("SELECT 'x' AS hidden, 'B1' AS no, -5 AS money, 1 AS pts")));
+        QCOMPARE(footer->footerText(QStringLiteral("money")), QStringLiteral("-5.00"));
+        QCOMPARE(footer->footerText(QStringLiteral("pts")), QStringLiteral("1"));
+        QVERIFY(aligned());
+        rows.close();
+        QCOMPARE(footer->footerText(QStringLiteral("no")), QString());
+    }
+};
+
+#include "gridfooter_test.moc"
+PHARMA_TEST(GridFooterTest, BothEngines)

@@ -1,0 +1,141 @@
+#pragma once
+
+// A small goods catalogue for the goods window tests: two top categories, three
+// sub-categories (0201 empty) and five goods items.
+
+#include "platform/dialect.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+#include <QVariant>
+
+namespace goodsfixture {
+
+inline void addCategory(int level, const QString &code, const QString &name)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("INSERT INTO goods (bz, F_goodsno, F_goodsname) VALUES (?, ?, ?)"));
+    q.addBindValue(level);
+    q.addBindValue(code);
+    q.addBindValue(name);
+    if (!q.exec())
+        qFatal("addCategory: %s", qPrintable(q.lastError().text()));
+}
+
+struct Goods {
+    QString code, name, shortCode, entry, style, unit, area, producer, fileno, drugform, ccway;
+};
+
+inline qint64 addGoods(const Goods &g)
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("INSERT INTO goods (bz, F_goodsno, F_goodsname, F_simplename, F_goodsentry, f_goodstyle,"
+                             " F_goodsunit, F_goodsarea, F_produceowner, f_fileno, F_drugform, f_ccway, f_saleprice2)"
+                             " VALUES (3, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 12.5) RETURNING F_spid"));
+    for (const QString &v : {g.code, g.name, g.shortCode, g.entry, g.style, g.unit, g.area, g.producer, g.fileno,
+                             g.drugform, g.ccway})
+        q.addBindValue(v);
+    if (!q.exec() || !q.next())
+        qFatal("addGoods: %s", qPrintable(q.lastError().text()));
+    return q.value(0).toLongLong();
+}
+
+struct Ids {
+    qint64 amoxicillin, cefradine, yinqiao, ganmaoling, banlangen;
+};
+
+inline Ids seed()
+{
+    addCategory(1, QStringLiteral("01"), QStringLiteral("西药"));
+    addCategory(1, QStringLiteral("02"), QStringLiteral("中成药"));
+    addCategory(2, QStringLiteral("0101"), QStringLiteral("抗生素"));
+    addCategory(2, QStringLiteral("0102"), QStringLiteral("感冒药"));
+    addCategory(2, QStringLiteral("0201"), QStringLiteral("清热剂"));
+    Ids ids;
+    ids.amoxicillin = addGoods({"0101", "阿莫西林胶囊", "amxljn", "A001", "0.25g*24粒", "盒", "珠海", "联邦制药",
+                                "国药准字H001", "胶囊剂", "密封"});
+    ids.cefradine = addGoods({"0101", "头孢拉定胶囊", "tbldjn", "A002", "0.25g*20粒", "盒", "上海", "上海制药",
+                              "国药准字H002", "胶囊剂", "阴凉"});
+    ids.yinqiao = addGoods({"0102", "维C银翘片", "w yqp", "B001", "12片", "板", "天津", "天津中药", "国药准字Z003",
+                            "片剂", "干燥"});
+    ids.ganmaoling = addGoods({"0102", "999感冒灵", "   gml", "B999", "10g*9袋", "盒", "深圳", "华润三九",
+                               "国药准字Z004", "颗粒剂", "密封"});
+    ids.banlangen = addGoods({"0102", "板蓝根颗粒", "blgkl", "B002", "10g*20袋", "袋", "广州", "白云山",
+                              "国药准字Z005", "颗粒剂", "干燥"});
+    return ids;
+}
+
+// The list of indications appears with the first login; the tests make it the same way.
+inline void makeIndicationList(const QStringList &names)
+{
+    QSqlQuery q;
+    if (!q.exec(Dialect(QSqlDatabase::database())
+                    .translateSchema(QStringLiteral("CREATE TABLE IF NOT EXISTS bl (id {{ID}}, name {{CI}})"))))
+        qFatal("bl: %s", qPrintable(q.lastError().text()));
+    for (const QString &n : names) {
+        q.prepare(QStringLiteral("INSERT INTO bl (name) VALUES (?)"));
+        q.addBindValue(n);
+        q.exec();
+    }
+}
+
+inline QVariant goodsValue(qint64 id, const QString &column)
+{
+    QSqlQuery q;
+    // The column names come from the tests themselves.
+    q.prepare(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM goods WHERE F_spid = ?"));
+    q.addBindValue(id);
+    if (!q.exec() || !q.next())
+        return QVariant();
+    return q.value(0);
+}
+
+inline int countRows(const QString &sql, const QVariantList &values = {})
+{
+    QSqlQuery q;
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec() || !q.next())
+        qFatal("count: %s", qPrintable(q.lastError().text()));
+    return q.value(0).toInt();
+}
+
+template <typename T>
+T *field(QWidget *w, const char *name)
+{
+    T *f = w->findChild<T *>(QString::fromLatin1(name));
+    if (!f)
+        qWarning() << "no field" << name;
+    return f;
+}
+
+// Types text the way a user does, Chinese included (keyClicks cannot type it).
+inline void typeText(QWidget *w, const QString &text)
+{
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+// Shows a dialog as the active window, so focus moves and leaving a field work as for a user.
+inline bool showActive(QWidget *w)
+{
+    w->show();
+    w->activateWindow();
+    return QTest::qWaitForWindowActive(w);
+}
+
+// The dialog's result as Modal::exec would give it, after a hook has acted.
+inline int resultOf(QDialog *d)
+{
+    const int r = d->isVisible() ? QDialog::Rejected : d->result();
+    d->hide();
+    return r;
+}
+
+} // namespace goodsfixture
