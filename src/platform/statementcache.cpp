@@ -46,7 +46,8 @@ Session sessionOf(const QSqlDatabase &db)
     const QVariant h = db.driver()->handle();
     s.handle = pointerIn(h);
     // Qt's PostgreSQL driver is built on the system's libpq, which this program links too.
-    if (s.handle && qstrcmp(h.typeName(), "PGconn*") == 0)
+    // The handle's type is named after libpq's struct (PGconn is its typedef).
+    if (s.handle && (qstrcmp(h.typeName(), "pg_conn*") == 0 || qstrcmp(h.typeName(), "PGconn*") == 0))
         s.backend = PQbackendPID(static_cast<const PGconn *>(s.handle));
     return s;
 }
