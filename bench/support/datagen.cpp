@@ -44,7 +44,7 @@ const char *const kDrugs[] = {
 struct Form {
     const char *name;
     const char *unit;
-    int kind; // how the specification reads
+    int kind; // how the pack size (规格) reads
 };
 const Form kForms[] = {
     {"胶囊", "盒", 0}, {"片", "盒", 1},     {"颗粒", "盒", 2},   {"口服液", "盒", 3}, {"软膏", "支", 4},

@@ -1,7 +1,7 @@
 #pragma once
 
 // A realistic pharmacy for the benchmarks and the load tests: goods with Chinese names,
-// specifications, origins and short codes, storage locations, stock rows with batches and
+// pack sizes (规格), origins and short codes, storage locations, stock rows with batches and
 // expiries and their ledger, members, and three years of counter tickets. Written through the
 // program's own tables (its schema scripts make them), in bulk: one prepared INSERT per table
 // inside one transaction on SQLite, COPY on PostgreSQL. The same seed gives the same pharmacy.
