@@ -8,9 +8,9 @@
 
 #include "testdb.h"
 
-#include "platform/dialect.h"
-#include "retail/counterlookup.h"
-#include "retail/ticketmodel.h"
+#include "platform/core/dialect.h"
+#include "retail/core/counterlookup.h"
+#include "retail/core/ticketmodel.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,12 +10,12 @@
 
 #include "testdb.h"
 
-#include "app/services.h"
+#include "app/core/services.h"
 #include "app/xd.h"
 #include "platform/modal.h"
 #include "platform/prompt.h"
-#include "platform/transaction.h"
-#include "refdata/goodscatalogue.h"
+#include "platform/core/transaction.h"
+#include "refdata/core/goodscatalogue.h"
 #include "refdata/goodsgrid.h"
 #include "refdata/pspxx.h"
 

@@ -14,12 +14,12 @@
 #include "benchdb.h"
 #include "rawdb.h"
 
-#include "app/services.h"
-#include "platform/dialect.h"
-#include "retail/counterlookup.h"
-#include "retail/ticketmodel.h"
-#include "retail/ticketsave.h"
-#include "stock/stockposting.h"
+#include "app/core/services.h"
+#include "platform/core/dialect.h"
+#include "retail/core/counterlookup.h"
+#include "retail/core/ticketmodel.h"
+#include "retail/core/ticketsave.h"
+#include "stock/core/stockposting.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,7 +8,7 @@
 #include "datagen.h"
 #include "rawdb.h"
 
-#include "platform/dialect.h"
+#include "platform/core/dialect.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

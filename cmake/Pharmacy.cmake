@@ -1,8 +1,9 @@
 # Helpers shared by the subsystem folders and the tests.
 
 # pharmacy_library(NAME FOLDER DEPENDS...)
-# One static library per subsystem folder; every .cpp in the folder belongs to it, so a new
-# window only needs its files (and its form in src/forms).
+# One static library per folder; every .cpp directly in the folder belongs to it, so a new
+# window only needs its files (and its form in src/forms). A subsystem's widget-free code
+# lives in its core/ subfolder, a library of its own (NAME_core) that links no Qt Widgets.
 function(pharmacy_library name folder)
   file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.h)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")

@@ -1,6 +1,6 @@
 #include "app/pmain.h"
 #include "app/startup.h"
-#include "platform/programend.h"
+#include "platform/core/programend.h"
 #include "wiring/menuwiring.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "testdb.h"
 
 #include "app/pdm.h"
-#include "platform/statementcache.h"
+#include "platform/core/statementcache.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -8,7 +8,7 @@
 //   PHARMA_TEST_PGSERVER, PHARMA_TEST_PGUSER   (psql) the server, "host:port" or "/socketdir:port"
 //   PHARMA_BENCH_SCALE      size of a throwaway pharmacy (1 = 50,000 goods, 2,000,000 ticket lines)
 
-#include "platform/connection.h"
+#include "platform/core/connection.h"
 
 #include <QSqlDatabase>
 #include <QString>

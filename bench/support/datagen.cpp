@@ -3,7 +3,7 @@
 #include "rawdb.h"
 
 #include "app/pdm.h"
-#include "app/services.h"
+#include "app/core/services.h"
 
 #include <QDir>
 #include <QElapsedTimer>

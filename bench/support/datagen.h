@@ -11,7 +11,7 @@
 // its lines and ledger rows, member points are the sum of the members' tickets, and the number
 // counters stand after the numbers used.
 
-#include "platform/connection.h"
+#include "platform/core/connection.h"
 
 #include <QDate>
 #include <QString>

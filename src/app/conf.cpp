@@ -1,9 +1,9 @@
 #include "app/conf.h"
 #include "ui_conf.h"
 
-#include "platform/apppaths.h"
-#include "platform/connection.h"
-#include "platform/inifile.h"
+#include "platform/core/apppaths.h"
+#include "platform/core/connection.h"
+#include "platform/core/inifile.h"
 #include "platform/prompt.h"
 
 #include <QSysInfo>

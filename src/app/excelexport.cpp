@@ -1,7 +1,7 @@
 #include "app/excelexport.h"
 
 #include "platform/prompt.h"
-#include "platform/xlsxbook.h"
+#include "platform/core/xlsxbook.h"
 
 #include <QAbstractProxyModel>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "app/gridfooter.h"
 
 #include "app/dataset.h"
-#include "platform/money.h"
+#include "platform/core/money.h"
 
 #include <QAbstractItemModel>
 #include <QScrollBar>

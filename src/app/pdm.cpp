@@ -2,8 +2,8 @@
 
 #include "app/conf.h"
 #include "app/pmain.h"
-#include "platform/apppaths.h"
-#include "platform/connection.h"
+#include "platform/core/apppaths.h"
+#include "platform/core/connection.h"
 #include "platform/modal.h"
 
 #include <QFileInfo>

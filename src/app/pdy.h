@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/reportdata.h"
-#include "platform/reporttemplate.h"
+#include "platform/core/reportdata.h"
+#include "platform/core/reporttemplate.h"
 
 #include <QDialog>
 #include <QSqlQuery>

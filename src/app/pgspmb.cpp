@@ -3,9 +3,9 @@
 
 #include "app/dataset.h"
 #include "app/pdy.h"
-#include "platform/reportdata.h"
+#include "platform/core/reportdata.h"
 #include "app/excelexport.h"
-#include "app/services.h"
+#include "app/core/services.h"
 #include "platform/prompt.h"
 
 #include <QDate>

@@ -2,9 +2,9 @@
 #include "ui_pmain.h"
 
 #include "app/ulogo.h"
-#include "app/users.h"
+#include "app/core/users.h"
 #include "app/windows.h"
-#include "platform/programend.h"
+#include "platform/core/programend.h"
 #include "platform/prompt.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "app/pqx.h"
 #include "ui_pqx.h"
 
-#include "app/users.h"
+#include "app/core/users.h"
 #include "platform/prompt.h"
 
 #include <QTreeWidgetItem>

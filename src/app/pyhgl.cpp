@@ -2,7 +2,7 @@
 #include "ui_pyhgl.h"
 
 #include "app/pzjyh.h"
-#include "app/users.h"
+#include "app/core/users.h"
 #include "platform/enterfocus.h"
 #include "platform/prompt.h"
 

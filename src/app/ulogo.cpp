@@ -2,13 +2,13 @@
 #include "ui_ulogo.h"
 
 #include "app/pmain.h"
-#include "app/users.h"
-#include "platform/apppaths.h"
-#include "platform/dialect.h"
+#include "app/core/users.h"
+#include "platform/core/apppaths.h"
+#include "platform/core/dialect.h"
 #include "platform/enterfocus.h"
-#include "platform/inifile.h"
+#include "platform/core/inifile.h"
 #include "platform/modal.h"
-#include "platform/programend.h"
+#include "platform/core/programend.h"
 #include "platform/prompt.h"
 
 #include <QSqlDatabase>

@@ -2,7 +2,7 @@
 #include "ui_unchgpwd.h"
 
 #include "app/pmain.h"
-#include "app/users.h"
+#include "app/core/users.h"
 #include "platform/enterfocus.h"
 #include "platform/prompt.h"
 

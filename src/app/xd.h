@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "app/core/pickquery.h"
+
 #include <functional>
 #include <optional>
 
@@ -17,12 +19,6 @@ namespace Ui {
 class Tfxd;
 }
 
-// A caller's SELECT for the pick list (its PickSql): the statement, and the values it binds in
-// order. Text the user typed is always one of the values, never part of the statement.
-struct PickQuery {
-    QString text;
-    QVariantList values;
-};
 
 // What the pick list does after a mode's write-back.
 enum class PickOutcome {

@@ -1,6 +1,6 @@
 #include "platform/reportprinter.h"
 
-#include "platform/apppaths.h"
+#include "platform/core/apppaths.h"
 #include "platform/modal.h"
 #include "platform/prompt.h"
 

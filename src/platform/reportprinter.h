@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/reporttemplate.h"
+#include "platform/core/reporttemplate.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/reportprinter.h"
-#include "platform/reporttemplate.h"
+#include "platform/core/reporttemplate.h"
 
 #include <QDialog>
 

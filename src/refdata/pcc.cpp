@@ -2,7 +2,7 @@
 #include "ui_pcc.h"
 
 #include "platform/prompt.h"
-#include "platform/transaction.h"
+#include "platform/core/transaction.h"
 #include "platform/enterfocus.h"
 #include "refdata/pckbj.h"
 

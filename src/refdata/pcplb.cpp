@@ -5,7 +5,7 @@
 #include "platform/enterfocus.h"
 #include "platform/prompt.h"
 #include "refdata/fieldexit.h"
-#include "refdata/goodscatalogue.h"
+#include "refdata/core/goodscatalogue.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -3,8 +3,8 @@
 
 #include "app/dataset.h"
 #include "app/excelexport.h"
-#include "app/services.h"
-#include "platform/dialect.h"
+#include "app/core/services.h"
+#include "platform/core/dialect.h"
 #include "platform/modal.h"
 #include "platform/prompt.h"
 #include "refdata/hyglfm.h"

@@ -1,7 +1,7 @@
 #include "refdata/pspbj.h"
 #include "ui_pspbj.h"
 
-#include "app/services.h"
+#include "app/core/services.h"
 #include "platform/enterfocus.h"
 #include "platform/modal.h"
 #include "platform/prompt.h"

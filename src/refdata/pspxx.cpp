@@ -4,7 +4,7 @@
 #include "app/pmain.h"
 #include "platform/modal.h"
 #include "platform/prompt.h"
-#include "refdata/goodscatalogue.h"
+#include "refdata/core/goodscatalogue.h"
 #include "refdata/goodsgrid.h"
 #include "refdata/pcplb.h"
 

@@ -2,11 +2,11 @@
 #include "ui_plskp.h"
 
 #include "app/pmain.h"
-#include "app/services.h"
+#include "app/core/services.h"
 #include "platform/enterfocus.h"
 #include "platform/modal.h"
 #include "platform/prompt.h"
-#include "retail/counterlookup.h"
+#include "retail/core/counterlookup.h"
 #include "retail/plssk.h"
 #include "retail/receipt.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/xd.h"
-#include "retail/ticketmodel.h"
-#include "retail/ticketsave.h"
+#include "retail/core/ticketmodel.h"
+#include "retail/core/ticketsave.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,10 +1,10 @@
 #include "retail/plssk.h"
 #include "ui_plssk.h"
 
-#include "platform/money.h"
+#include "platform/core/money.h"
 #include "platform/prompt.h"
 #include "retail/spokenamount.h"
-#include "retail/ticketmodel.h"
+#include "retail/core/ticketmodel.h"
 
 #include <QKeyEvent>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "retail/ticketsave.h"
+#include "retail/core/ticketsave.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #include "retail/receipt.h"
 
 #include "app/pdy.h"
-#include "app/services.h"
+#include "app/core/services.h"
 #include "platform/modal.h"
 
 #include <QSqlQuery>

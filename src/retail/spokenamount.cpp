@@ -1,7 +1,7 @@
 #include "retail/spokenamount.h"
 
-#include "platform/apppaths.h"
-#include "platform/money.h"
+#include "platform/core/apppaths.h"
+#include "platform/core/money.h"
 #include "platform/sound.h"
 
 #include <QFileInfo>

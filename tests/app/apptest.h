@@ -2,7 +2,7 @@
 
 // Small helpers shared by the shell's window tests.
 
-#include "platform/passwordhash.h"
+#include "platform/core/passwordhash.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -7,7 +7,7 @@
 #include "app/pbasdj.h"
 #include "app/pgspmb.h"
 #include "app/stringgrid.h"
-#include "platform/dialect.h"
+#include "platform/core/dialect.h"
 #include "platform/prompt.h"
 
 #include <QDateEdit>

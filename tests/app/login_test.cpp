@@ -5,7 +5,7 @@
 #include "app/pmain.h"
 #include "app/ulogo.h"
 #include "platform/modal.h"
-#include "platform/programend.h"
+#include "platform/core/programend.h"
 #include "platform/prompt.h"
 
 #include <QSqlDatabase>

@@ -6,7 +6,7 @@
 #include "app/ulogo.h"
 #include "app/windows.h"
 #include "platform/modal.h"
-#include "platform/programend.h"
+#include "platform/core/programend.h"
 #include "platform/prompt.h"
 #include "wiring/menuwiring.h"
 

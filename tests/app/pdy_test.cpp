@@ -4,10 +4,10 @@
 
 #include "app/pdy.h"
 #include "app/pmain.h"
-#include "platform/apppaths.h"
+#include "platform/core/apppaths.h"
 #include "platform/modal.h"
 #include "platform/prompt.h"
-#include "platform/reporttemplate.h"
+#include "platform/core/reporttemplate.h"
 #include "platform/templateeditor.h"
 
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "testregistry.h"
 
 #include "app/pqx.h"
-#include "app/users.h"
+#include "app/core/users.h"
 #include "platform/prompt.h"
 
 #include <QCheckBox>

@@ -3,9 +3,10 @@
 
 #include "app/dataset.h"
 #include "app/pdm.h"
-#include "app/services.h"
+#include "app/core/services.h"
+#include "app/uiservices.h"
 #include "platform/prompt.h"
-#include "platform/transaction.h"
+#include "platform/core/transaction.h"
 
 #include <QDate>
 #include <QHeaderView>

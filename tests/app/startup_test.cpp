@@ -6,10 +6,10 @@
 #include "app/pmain.h"
 #include "app/startup.h"
 #include "app/ulogo.h"
-#include "platform/apppaths.h"
-#include "platform/inifile.h"
+#include "platform/core/apppaths.h"
+#include "platform/core/inifile.h"
 #include "platform/modal.h"
-#include "platform/programend.h"
+#include "platform/core/programend.h"
 #include "platform/prompt.h"
 
 #include <QDir>

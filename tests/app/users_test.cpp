@@ -6,7 +6,7 @@
 #include "app/pyhgl.h"
 #include "app/pzjyh.h"
 #include "app/unchgpwd.h"
-#include "app/users.h"
+#include "app/core/users.h"
 #include "platform/prompt.h"
 
 #include <QHeaderView>

@@ -1,9 +1,9 @@
 #include "testdb.h"
 
 #include "app/pdm.h"
-#include "platform/apppaths.h"
-#include "platform/dialect.h"
-#include "platform/statementcache.h"
+#include "platform/core/apppaths.h"
+#include "platform/core/dialect.h"
+#include "platform/core/statementcache.h"
 
 #include <QDir>
 #include <QSqlError>

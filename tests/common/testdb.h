@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/connection.h"
+#include "platform/core/connection.h"
 
 #include <QSqlDatabase>
 #include <QString>

@@ -2,9 +2,9 @@
 #include "testregistry.h"
 
 #include "app/pdm.h"
-#include "platform/dialect.h"
-#include "platform/migrations.h"
-#include "platform/transaction.h"
+#include "platform/core/dialect.h"
+#include "platform/core/migrations.h"
+#include "platform/core/transaction.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

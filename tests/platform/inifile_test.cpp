@@ -1,7 +1,7 @@
 #include "testregistry.h"
 
-#include "platform/apppaths.h"
-#include "platform/inifile.h"
+#include "platform/core/apppaths.h"
+#include "platform/core/inifile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "pdftext.h"
 #include "testregistry.h"
 
-#include "platform/apppaths.h"
+#include "platform/core/apppaths.h"
 #include "platform/reportprinter.h"
-#include "platform/reporttemplate.h"
+#include "platform/core/reporttemplate.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 #include "testregistry.h"
 
 #include "app/pdm.h"
-#include "platform/statementcache.h"
+#include "platform/core/statementcache.h"
 
 #include <QDir>
 #include <QSqlQuery>

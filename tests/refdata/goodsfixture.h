@@ -3,7 +3,7 @@
 // A small goods catalogue for the goods window tests: two top categories, three
 // sub-categories (0201 empty) and five goods items.
 
-#include "platform/dialect.h"
+#include "platform/core/dialect.h"
 
 #include <QComboBox>
 #include <QDialog>

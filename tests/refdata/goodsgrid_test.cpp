@@ -2,7 +2,7 @@
 #include "testdb.h"
 #include "testregistry.h"
 
-#include "platform/transaction.h"
+#include "platform/core/transaction.h"
 #include "refdata/goodsgrid.h"
 
 using namespace goodsfixture;

@@ -4,7 +4,7 @@
 
 #include "app/dataset.h"
 #include "app/gridfooter.h"
-#include "platform/dialect.h"
+#include "platform/core/dialect.h"
 #include "platform/modal.h"
 #include "platform/prompt.h"
 #include "refdata/phybj.h"

@@ -3,7 +3,7 @@
 // A small shop for the counter's tests: front and store locations, goods with stock rows made
 // through the stock service, staff, members and doctors.
 
-#include "stock/stockposting.h"
+#include "stock/core/stockposting.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -2,7 +2,7 @@
 #include "testdb.h"
 #include "testregistry.h"
 
-#include "retail/counterlookup.h"
+#include "retail/core/counterlookup.h"
 
 #include <QSqlQuery>
 #include <QTest>

@@ -4,7 +4,7 @@
 #include "testregistry.h"
 
 #include "app/pdy.h"
-#include "platform/apppaths.h"
+#include "platform/core/apppaths.h"
 #include "platform/modal.h"
 #include "platform/prompt.h"
 #include "platform/sound.h"

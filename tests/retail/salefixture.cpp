@@ -1,6 +1,6 @@
 #include "salefixture.h"
 
-#include "stock/stockposting.h"
+#include "stock/core/stockposting.h"
 
 #include <QDebug>
 #include <QSqlError>

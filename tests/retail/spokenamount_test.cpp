@@ -1,7 +1,7 @@
 #include "testregistry.h"
 
-#include "platform/apppaths.h"
-#include "platform/money.h"
+#include "platform/core/apppaths.h"
+#include "platform/core/money.h"
 #include "platform/sound.h"
 #include "retail/spokenamount.h"
 

@@ -1,6 +1,6 @@
 #include "testregistry.h"
 
-#include "retail/ticketmodel.h"
+#include "retail/core/ticketmodel.h"
 
 #include <QTest>
 

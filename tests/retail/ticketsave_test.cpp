@@ -2,8 +2,8 @@
 #include "testdb.h"
 #include "testregistry.h"
 
-#include "platform/statementcache.h"
-#include "retail/ticketsave.h"
+#include "platform/core/statementcache.h"
+#include "retail/core/ticketsave.h"
 
 #include <QSqlQuery>
 #include <QTest>

@@ -1,8 +1,8 @@
 #include "testdb.h"
 #include "testregistry.h"
 
-#include "platform/transaction.h"
-#include "stock/stockposting.h"
+#include "platform/core/transaction.h"
+#include "stock/core/stockposting.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

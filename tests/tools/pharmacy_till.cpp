@@ -14,10 +14,10 @@
 //                 [--wait-go (after "ready", wait for a line on standard input)]
 
 #include "app/pdm.h"
-#include "app/services.h"
-#include "platform/connection.h"
-#include "retail/ticketsave.h"
-#include "stock/stockposting.h"
+#include "app/core/services.h"
+#include "platform/core/connection.h"
+#include "retail/core/ticketsave.h"
+#include "stock/core/stockposting.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "platform/inifile.h"
+#include "platform/core/inifile.h"
 
 #include <QFile>
 #include <QSaveFile>

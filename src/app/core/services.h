@@ -5,9 +5,6 @@
 #include <QSqlDatabase>
 #include <QString>
 
-class QTableWidget;
-class QWidget;
-
 // Services the main window offers every window. They need no window: each works on the
 // given connection (the program's one connection by default) and keeps no state.
 
@@ -18,10 +15,6 @@ class QWidget;
 // inside an open Transaction on `db` the draw belongs to it (a rolled-back save gives its
 // number back).
 QString NextDocumentNumber(const QString &key, QSqlDatabase db = QSqlDatabase::database());
-
-// A document must not be saved under an empty number (a counter out of range or a missing
-// key). Shows why and returns false when `number` is empty; callers refuse the save then.
-bool CheckDocumentNumber(const QString &number, QWidget *parent = nullptr);
 
 // The server's date "yyyy-MM-dd", its time of day "hh:mm:ss", and its date 1095 days on (the
 // default expiry of an accepted line).
@@ -50,5 +43,3 @@ QString PinyinInitials(const QString &name);
 // literally: bind it to "column LIKE ? ESCAPE '\'" (one backslash).
 QString LikeContains(const QString &text);
 
-// Empties every cell of a document-line grid; its titles and its row and column counts stay.
-void ClearGridRows(QTableWidget *grid);

@@ -1,4 +1,4 @@
-#include "platform/statementcache.h"
+#include "platform/core/statementcache.h"
 
 #include <QPointer>
 #include <QSqlDriver>

@@ -1,14 +1,12 @@
-#include "app/services.h"
+#include "app/core/services.h"
 
-#include "platform/dialect.h"
-#include "platform/prompt.h"
-#include "platform/statementcache.h"
-#include "platform/transaction.h"
+#include "platform/core/dialect.h"
+#include "platform/core/statementcache.h"
+#include "platform/core/transaction.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringEncoder>
-#include <QTableWidget>
 
 namespace {
 
@@ -47,15 +45,6 @@ QString NextDocumentNumber(const QString &key, QSqlDatabase db)
     if (n < 1 || n > 9999999)
         return QString();
     return prefix + QStringLiteral("%1").arg(n, 7, 10, QLatin1Char('0'));
-}
-
-bool CheckDocumentNumber(const QString &number, QWidget *parent)
-{
-    if (!number.trimmed().isEmpty())
-        return true;
-    Prompt::warning(QStringLiteral("没有取得单据号（单据编号已用完或没有设置），不能保存。"),
-                    QStringLiteral("提示"), parent);
-    return false;
 }
 
 QString ServerDateText(QSqlDatabase db)
@@ -159,14 +148,4 @@ QString LikeContains(const QString &text)
     escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
     escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
     return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
-
-void ClearGridRows(QTableWidget *grid)
-{
-    if (!grid)
-        return;
-    for (int r = 0; r < grid->rowCount(); ++r)
-        for (int c = 0; c < grid->columnCount(); ++c)
-            if (QTableWidgetItem *item = grid->item(r, c))
-                item->setText(QString());
 }

@@ -1,4 +1,4 @@
-#include "retail/ticketmodel.h"
+#include "retail/core/ticketmodel.h"
 
 #include <cmath>
 

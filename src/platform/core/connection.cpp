@@ -1,8 +1,8 @@
-#include "platform/connection.h"
+#include "platform/core/connection.h"
 
-#include "platform/dialect.h"
-#include "platform/inifile.h"
-#include "platform/statementcache.h"
+#include "platform/core/dialect.h"
+#include "platform/core/inifile.h"
+#include "platform/core/statementcache.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
-#include "refdata/goodscatalogue.h"
+#include "refdata/core/goodscatalogue.h"
 
-#include "app/services.h"
-#include "platform/dialect.h"
+#include "app/core/services.h"
+#include "platform/core/dialect.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,4 +1,4 @@
-#include "platform/reportdata.h"
+#include "platform/core/reportdata.h"
 
 #include <QAbstractItemModel>
 #include <QSqlQuery>

@@ -1,4 +1,4 @@
-#include "platform/programend.h"
+#include "platform/core/programend.h"
 
 #include <QCoreApplication>
 

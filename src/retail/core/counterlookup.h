@@ -1,6 +1,6 @@
 #pragma once
 
-#include "retail/ticketmodel.h"
+#include "retail/core/ticketmodel.h"
 
 #include <QList>
 #include <QSqlDatabase>

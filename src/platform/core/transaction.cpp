@@ -1,6 +1,6 @@
-#include "platform/transaction.h"
+#include "platform/core/transaction.h"
 
-#include "platform/dialect.h"
+#include "platform/core/dialect.h"
 
 #include <QHash>
 #include <QSqlError>

@@ -1,8 +1,8 @@
-#include "stock/stockposting.h"
+#include "stock/core/stockposting.h"
 
-#include "app/services.h"
-#include "platform/statementcache.h"
-#include "platform/transaction.h"
+#include "app/core/services.h"
+#include "platform/core/statementcache.h"
+#include "platform/core/transaction.h"
 
 #include <QDate>
 #include <QList>

@@ -1,11 +1,11 @@
-#include "retail/ticketsave.h"
+#include "retail/core/ticketsave.h"
 
-#include "app/services.h"
-#include "platform/money.h"
-#include "platform/statementcache.h"
-#include "platform/transaction.h"
-#include "retail/ticketmodel.h"
-#include "stock/stockposting.h"
+#include "app/core/services.h"
+#include "platform/core/money.h"
+#include "platform/core/statementcache.h"
+#include "platform/core/transaction.h"
+#include "retail/core/ticketmodel.h"
+#include "stock/core/stockposting.h"
 
 #include <QHash>
 #include <QSqlError>

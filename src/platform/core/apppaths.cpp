@@ -1,4 +1,4 @@
-#include "platform/apppaths.h"
+#include "platform/core/apppaths.h"
 
 #include <QCoreApplication>
 #include <QDir>

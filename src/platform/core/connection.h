@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/migrations.h"
+#include "platform/core/migrations.h"
 
 #include <QSqlDatabase>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "platform/migrations.h"
+#include "platform/core/migrations.h"
 
-#include "platform/dialect.h"
-#include "platform/transaction.h"
+#include "platform/core/dialect.h"
+#include "platform/core/transaction.h"
 
 #include <QDir>
 #include <QFile>

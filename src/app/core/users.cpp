@@ -1,7 +1,7 @@
-#include "app/users.h"
+#include "app/core/users.h"
 
-#include "platform/passwordhash.h"
-#include "platform/transaction.h"
+#include "platform/core/passwordhash.h"
+#include "platform/core/transaction.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

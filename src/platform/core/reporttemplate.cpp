@@ -1,6 +1,6 @@
-#include "platform/reporttemplate.h"
+#include "platform/core/reporttemplate.h"
 
-#include "platform/apppaths.h"
+#include "platform/core/apppaths.h"
 
 #include <QDir>
 #include <QFile>

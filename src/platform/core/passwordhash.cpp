@@ -1,4 +1,4 @@
-#include "platform/passwordhash.h"
+#include "platform/core/passwordhash.h"
 
 #include <sodium.h>
 

@@ -1,4 +1,4 @@
-#include "platform/dialect.h"
+#include "platform/core/dialect.h"
 
 Dialect::Dialect(const QSqlDatabase &db)
     : mEngine(db.driverName() == u"QPSQL" ? Engine::PostgreSQL : Engine::SQLite)

@@ -1,4 +1,4 @@
-#include "platform/xlsxbook.h"
+#include "platform/core/xlsxbook.h"
 
 #include <QFile>
 #include <QFileInfo>

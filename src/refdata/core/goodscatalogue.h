@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/xd.h"
+#include "app/core/pickquery.h"
 
 #include <QList>
 #include <QSqlDatabase>

@@ -1,8 +1,8 @@
-#include "retail/counterlookup.h"
+#include "retail/core/counterlookup.h"
 
-#include "app/services.h"
-#include "platform/dialect.h"
-#include "platform/statementcache.h"
+#include "app/core/services.h"
+#include "platform/core/dialect.h"
+#include "platform/core/statementcache.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/reportdata.h"
+#include "platform/core/reportdata.h"
 
 #include <QMarginsF>
 #include <QSizeF>

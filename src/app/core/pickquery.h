@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+
+// A caller's SELECT for the pick list (its PickSql): the statement, and the values it binds in
+// order. Text the user typed is always one of the values, never part of the statement.
+struct PickQuery {
+    QString text;
+    QVariantList values;
+};
