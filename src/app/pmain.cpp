@@ -1,4 +1,6 @@
 #include "app/pmain.h"
+
+#include "app/core/session.h"
 #include "ui_pmain.h"
 
 #include "app/ulogo.h"
@@ -304,6 +306,10 @@ bool Tfmmain::readSystemParameters()
     CheckInOutMode = checkInOut.toString();
     NearExpiryDays = age.toString().trimmed().toInt();
     MinusStoresFlag = minusStores.toString();
+    Session &session = Session::current();
+    session.checkInOutMode = CheckInOutMode;
+    session.nearExpiryDays = NearExpiryDays;
+    session.minusStoresFlag = MinusStoresFlag;
     return true;
 }
 

@@ -1,4 +1,6 @@
 #include "app/ulogo.h"
+
+#include "app/core/session.h"
 #include "ui_ulogo.h"
 
 #include "app/pmain.h"
@@ -108,6 +110,10 @@ void Tulog::RzBitBtn1Click()
     mMain->CurrentUser = name;
     mMain->RetailReturnFlag = user->retailReturnFlag;
     mMain->UserRights = user->rights;
+    Session &session = Session::current();
+    session.user = name;
+    session.retailReturnFlag = user->retailReturnFlag;
+    session.rights = user->rights;
     if (!ensureBlTable())
         return;
     accept();

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/core/pickquery.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+// Business partners (table client) as the locate boxes and the documents' supplier boxes look
+// them up.
+namespace Partners {
+
+enum class Filter {
+    All,            // every partner, non-drug suppliers included
+    NotKindOne,     // partners whose F_kslx is not 1 (the settlements' supplier pickers)
+};
+
+// What a typed text stands for: none, exactly one (its id and name), or several (then `pick`
+// lists them for the pick list: 编号, 名称, 电话, 地址, 联系人, 简码, in id order).
+struct Lookup {
+    int count = 0;   // 0, 1, or 2 for "two or more"
+    qint64 id = 0;   // when count is 1
+    QString name;    // when count is 1
+    PickQuery pick;  // the rows, for the pick list
+};
+
+// Partners whose id equals the trimmed text (only when it is a whole number an id can be) or
+// whose short code contains it, letter case ignored; every partner for an empty text. Reads at
+// most two rows to answer.
+Lookup lookup(const QString &text, Filter filter = Filter::All,
+              const QSqlDatabase &db = QSqlDatabase::database());
+
+} // namespace Partners
