@@ -1,0 +1,12 @@
+#include "platform/dbfailure.h"
+
+#include "platform/prompt.h"
+
+bool reportIfFailed(const DbResult &r, const QString &what, QWidget *parent)
+{
+    if (r.ok)
+        return true;
+    qWarning("%s: %s", qPrintable(what), qPrintable(r.reason));
+    Prompt::error(what, QStringLiteral("错误"), parent);
+    return false;
+}
