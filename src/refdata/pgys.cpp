@@ -12,8 +12,8 @@ Tfmgys::Tfmgys(QWidget *parent) : QDialog(parent), mUi(new Ui::Tfmgys), mQuery(n
     mUi->setupUi(this);
     setObjectName(QStringLiteral("fmgys"));
     mQuery->setColumns({{QStringLiteral("F_ksid"), QStringLiteral("客商编号"), 70},
-                        {QStringLiteral("F_ClientName"), QStringLiteral("客商名称"), 200},
-                        {QStringLiteral("F_Address"), QStringLiteral("地址"), 200},
+                        {QStringLiteral("F_ClientName"), QStringLiteral("客商名称"), 170},
+                        {QStringLiteral("F_Address"), QStringLiteral("地址"), 180},
                         {QStringLiteral("F_Telephone"), QStringLiteral("联系电话"), 110},
                         {QStringLiteral("F_LinkMan"), QStringLiteral("联系人"), 80},
                         {QStringLiteral("F_MLNO"), QStringLiteral("营业证号"), 110},

@@ -30,13 +30,13 @@ Tfmks::Tfmks(QWidget *parent) : QWidget(parent), mUi(new Ui::Tfmks), mGrid(new D
     mUi->RzSplitter1->setSizes({200, 700});
     mUi->RzSplitter1->setStretchFactor(1, 1);
 
-    mGrid->setColumns({{QStringLiteral("F_ksid"), QStringLiteral("编号"), 60},
-                       {QStringLiteral("f_clientname"), QStringLiteral("客商名称"), 200},
-                       {QStringLiteral("f_address"), QStringLiteral("地址"), 200},
-                       {QStringLiteral("F_telephone"), QStringLiteral("电话"), 110},
-                       {QStringLiteral("F_linkman"), QStringLiteral("联系人"), 80},
-                       {QStringLiteral("f_simplename"), QStringLiteral("助记符"), 80},
-                       {QStringLiteral("f_clientstyle"), QStringLiteral("客商类型"), 80},
+    mGrid->setColumns({{QStringLiteral("F_ksid"), QStringLiteral("编号"), 50},
+                       {QStringLiteral("f_clientname"), QStringLiteral("客商名称"), 170},
+                       {QStringLiteral("f_address"), QStringLiteral("地址"), 180},
+                       {QStringLiteral("F_telephone"), QStringLiteral("电话"), 105},
+                       {QStringLiteral("F_linkman"), QStringLiteral("联系人"), 65},
+                       {QStringLiteral("f_simplename"), QStringLiteral("助记符"), 85},
+                       {QStringLiteral("f_clientstyle"), QStringLiteral("客商类型"), 70},
                        {QStringLiteral("F_postcode"), QStringLiteral("邮政编码"), 70}});
     mGrid->attach(mUi->RzDBGrid1);
     connect(mUi->RzDBGrid1, &QTableView::clicked, this, &Tfmks::RzDBGrid1CellClick);
