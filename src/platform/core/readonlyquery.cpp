@@ -158,8 +158,15 @@ DbResult run(const std::function<DbResult(QSqlDatabase)> &read, const QSqlDataba
         return failed;
     }
     const DbResult r = read(ro);
-    if (!q.exec(QStringLiteral("ROLLBACK")))
+    if (!q.exec(QStringLiteral("ROLLBACK"))) {
         ro.close();
+        return r;
+    }
+    // A statement that failed inside the transaction could not be freed there (Qt frees it
+    // when its query goes, which was before the rollback); free it now. A failed read keeps
+    // nothing open, so no statement still in use goes with it.
+    if (!r)
+        q.exec(QStringLiteral("DEALLOCATE ALL"));
     return r;
 }
 
