@@ -71,17 +71,22 @@ void Tfmwncx::RzComboBox1Change(const QString &text)
         mUi->RzBitBtn4->setEnabled(!text.isEmpty());
 }
 
+bool Tfmwncx::loadChosen(QueryDefinition *def)
+{
+    bool found = false;
+    if (!reportIfFailed(UniversalQueries::load(mUi->RzComboBox1->currentText(), def, &found),
+                        QStringLiteral("读取查询定义失败"), this))
+        return false;
+    if (!found)
+        Prompt::warning(QStringLiteral("没有这个查询定义!"), QStringLiteral("提示"), this);
+    return found;
+}
+
 void Tfmwncx::RzBitBtn1Click()
 {
     QueryDefinition def;
-    bool found = false;
-    if (!reportIfFailed(UniversalQueries::load(mUi->RzComboBox1->currentText(), &def, &found),
-                        QStringLiteral("读取查询定义失败"), this))
+    if (!loadChosen(&def))
         return;
-    if (!found) {
-        Prompt::warning(QStringLiteral("没有这个查询定义!"), QStringLiteral("提示"), this);
-        return;
-    }
     mQuery->DateStart = QDate::currentDate().startOfDay();
     mQuery->DateEnd = QDateTime::currentDateTime();
     mQuery->DateBetween = !def.dateField.isEmpty();
@@ -145,14 +150,8 @@ void Tfmwncx::RzBitBtn4Click()
     if (mUi->RzComboBox1->currentText().isEmpty())
         return;
     QueryDefinition def;
-    bool found = false;
-    if (!reportIfFailed(UniversalQueries::load(mUi->RzComboBox1->currentText(), &def, &found),
-                        QStringLiteral("读取查询定义失败"), this))
+    if (!loadChosen(&def))
         return;
-    if (!found) {
-        Prompt::warning(QStringLiteral("没有这个查询定义!"), QStringLiteral("提示"), this);
-        return;
-    }
     EditMode = QStringLiteral("2");
     mLoadedName = def.name;
     mUi->RzBitBtn4->setEnabled(false);

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class DataSet;
+struct QueryDefinition;
 class TRQNQuery;
 
 namespace Ui {
@@ -37,6 +38,8 @@ private:
     void RzBitBtn4Click();
     void RzBitBtn5Click();
     void RzBitBtn6Click();
+    // The definition named in the list; false (the user told why) when there is none.
+    bool loadChosen(QueryDefinition *def);
     void deleteFieldLine();
     void showEditor(bool on);
 
