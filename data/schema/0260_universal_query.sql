@@ -30,7 +30,7 @@ INSERT INTO wncxmx (F_name, F_mx) VALUES ('商品', '零售价?f_saleprice2?I');
 
 INSERT INTO wncx (F_name, F_sql1, F_rqzd, F_px, F_fz) VALUES ('零售单',
  'SELECT s.F_proofno AS 单据号, F_date AS 日期, s.f_time AS 时间, m.F_spid AS 编号, m.pm AS 品名, m.gg AS 规格, m.F_qty AS 数量, m.F_price AS 单价, m.F_money AS 金额, m.F_department AS 销售员, s.F_operator AS 收款员, s.cardno AS 会员卡号 FROM lsproofs s JOIN vlsproofm m ON m.f_proofno = s.F_proofno',
- '日期?F_date', 'ORDER BY s.F_proofno, m.F_index', '');
+ '日期?F_date', 'ORDER BY F_date, s.f_time, s.F_proofno, m.F_index', '');
 INSERT INTO wncxmx (F_name, F_mx) VALUES ('零售单', '单据号?s.F_proofno?S');
 INSERT INTO wncxmx (F_name, F_mx) VALUES ('零售单', '商品编号?m.F_spid?I');
 INSERT INTO wncxmx (F_name, F_mx) VALUES ('零售单', '品名?m.pm?S');
