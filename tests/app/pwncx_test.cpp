@@ -6,6 +6,7 @@
 #include "app/dataset.h"
 #include "app/pmain.h"
 #include "app/pwncx.h"
+#include "app/rqnquery.h"
 #include "app/windows.h"
 #include "platform/modal.h"
 #include "platform/prompt.h"
@@ -321,6 +322,65 @@ private Q_SLOTS:
         QCOMPARE(dlg.dateCaption, QStringLiteral("日期:"));
         QCOMPARE(prompts.lastText(), QStringLiteral(" WHERE ( F_date BETWEEN  '%1' AND '%1') ").arg(today));
         QCOMPARE(column(w, 0), QStringList{QStringLiteral("T1")});
+    }
+
+    // The condition dialog's keys and checks, through the query builder itself.
+    void conditionDialogKeys()
+    {
+        ScriptedPrompt prompts;
+        TRQNQuery query;
+        query.Field = {QStringLiteral("  品名?F_goodsname?S "), QStringLiteral("数量?F_qty?I")};
+        query.DateBetween = true;
+        QVERIFY(!query.Execute());
+        QCOMPARE(prompts.lastText(), QStringLiteral("没有设定日期字段的值!"));
+        QCOMPARE(prompts.shown.last().caption, QStringLiteral("查询提示"));
+        QCOMPARE(prompts.shown.last().icon, PromptService::Icon::Information);
+        QCOMPARE(query.Field.first(), QStringLiteral("品名?F_goodsname?S"));
+
+        query.DateBetween = false;
+        prompts.clear();
+        QString refused, memoAfterAdd, memoAfterDelete, editAfterDelete;
+        bool closeTickedWithOpen = false;
+        Modal::ScopedHook hook([&](QDialog *d) {
+            d->show();
+            auto *list = field<QListWidget>(d, "LbfilterFrm1");
+            auto *edit = field<QLineEdit>(d, "EdtfilterFrm");
+            auto *memo = field<QPlainTextEdit>(d, "MemfilterFrm1");
+            // A number that is not one is refused and the value stays for mending.
+            list->setCurrentRow(1);
+            edit->setText(QStringLiteral("1e5"));
+            QTest::keyClick(edit, Qt::Key_F2);
+            refused = prompts.lastText() + u'|' + edit->text() + u'|' + memo->toPlainText();
+            // Delete in the value edit deletes a character; elsewhere it clears the conditions.
+            edit->setText(QStringLiteral("12"));
+            QTest::keyClick(edit, Qt::Key_F2);
+            memoAfterAdd = memo->toPlainText().simplified();
+            edit->setCursorPosition(0);
+            QTest::keyClick(edit, Qt::Key_Delete);
+            editAfterDelete = edit->text();
+            QTest::keyClick(list, Qt::Key_Delete);
+            memoAfterDelete = memo->toPlainText();
+            // " (" brings " )" with it; both are unticked once the condition is added.
+            field<QCheckBox>(d, "CheckBox1")->setChecked(true);
+            closeTickedWithOpen = field<QCheckBox>(d, "CheckBox2")->isChecked();
+            list->setCurrentRow(0);
+            edit->setText(QStringLiteral("O'Neil"));
+            field<QComboBox>(d, "CmbLogic1")->setCurrentIndex(1);
+            QTest::keyClick(edit, Qt::Key_F2);
+            if (field<QCheckBox>(d, "CheckBox1")->isChecked() || field<QCheckBox>(d, "CheckBox2")->isChecked())
+                closeTickedWithOpen = false;
+            QTest::keyClick(list, Qt::Key_F8);
+            return resultOf(d);
+        });
+        QVERIFY(query.Execute());
+        QCOMPARE(refused, QStringLiteral("不合法的值!|1e5|"));
+        QCOMPARE(memoAfterAdd, QStringLiteral("数量 等于 12 并且"));
+        QCOMPARE(editAfterDelete, QStringLiteral("2"));
+        QCOMPARE(memoAfterDelete, QString());
+        QVERIFY(closeTickedWithOpen);
+        QCOMPARE(query.WhereText.simplified(), QStringLiteral("WHERE ( F_goodsname = 'O''Neil' )"));
+        QCOMPARE(query.SqlWhere.simplified(), QStringLiteral("WHERE ( F_goodsname = ? )"));
+        QCOMPARE(query.SqlValues, QVariantList{QStringLiteral("O'Neil")});
     }
 
     void menuOpensOneWindow()
