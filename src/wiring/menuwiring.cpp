@@ -2,6 +2,7 @@
 
 #include "app/pgsxx.h"
 #include "app/pqx.h"
+#include "app/pwncx.h"
 #include "app/pyhgl.h"
 #include "app/unchgpwd.h"
 #include "app/windows.h"
@@ -30,6 +31,7 @@ void wireMenus()
     wire(QStringLiteral("mnuD07"), modal<Tfmgys>());
     wire(QStringLiteral("mnuF01"), modal<Tfmyhgl>());
     wire(QStringLiteral("mnuF02"), modal<Tfmqx>());
+    wire(QStringLiteral("mnuG06"), single<Tfmwncx>(fmwncx));
     wire(QStringLiteral("mnuChgPwd"), modal<TFMChgPwd>());
     wire(QStringLiteral("mnuGsxx"), modal<Tfmgsxx>());
     wire(QStringLiteral("mnuCfdf"), byName<Tfmcfdf>(QStringLiteral("fmcfdf")));
