@@ -3,7 +3,6 @@
 #include "app/core/session.h"
 #include "ui_ulogo.h"
 
-#include "app/pmain.h"
 #include "app/core/users.h"
 #include "platform/core/apppaths.h"
 #include "platform/core/dialect.h"
@@ -24,8 +23,7 @@ const int kFailuresThatEndTheProgram = 3;
 const QString kAdminPasswordKey = QStringLiteral("adminpw");
 } // namespace
 
-Tulog::Tulog(Tfmmain *main, QWidget *parent)
-    : QDialog(parent ? parent : main), mUi(new Ui::Tulog), mMain(main)
+Tulog::Tulog(QWidget *parent) : QDialog(parent), mUi(new Ui::Tulog)
 {
     mUi->setupUi(this);
     setObjectName(QStringLiteral("ulog"));
@@ -39,15 +37,15 @@ Tulog::~Tulog()
     delete mUi;
 }
 
-bool Tulog::run(Tfmmain *main)
+bool Tulog::run(QWidget *parent)
 {
-    Tulog dialog(main);
+    Tulog dialog(parent);
     if (dialog.FormShow())
         Modal::exec(&dialog);
     else
         dialog.mEndProgram = true;
     // Closing the dialog without a login ends the program only when nobody is logged in yet.
-    if (dialog.mEndProgram || main->CurrentUser.isEmpty()) {
+    if (dialog.mEndProgram || Session::current().user.isEmpty()) {
         ProgramEnd::request();
         return false;
     }
@@ -107,9 +105,6 @@ void Tulog::RzBitBtn1Click()
         mUi->RzEdit1->setFocus();
         return;
     }
-    mMain->CurrentUser = name;
-    mMain->RetailReturnFlag = user->retailReturnFlag;
-    mMain->UserRights = user->rights;
     Session &session = Session::current();
     session.user = name;
     session.retailReturnFlag = user->retailReturnFlag;
