@@ -3,18 +3,15 @@
 #include "app/core/session.h"
 #include "ui_ulogo.h"
 
+#include "app/core/login.h"
 #include "app/core/users.h"
 #include "platform/core/apppaths.h"
-#include "platform/core/dialect.h"
+#include "platform/dbfailure.h"
 #include "platform/enterfocus.h"
 #include "platform/core/inifile.h"
 #include "platform/modal.h"
 #include "platform/core/programend.h"
 #include "platform/prompt.h"
-
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 
 int Tulog::LoginFailures = 0;
 
@@ -109,7 +106,7 @@ void Tulog::RzBitBtn1Click()
     session.user = name;
     session.retailReturnFlag = user->retailReturnFlag;
     session.rights = user->rights;
-    if (!ensureBlTable())
+    if (!reportIfFailed(Login::ensureBlTable(), QStringLiteral("登录时建立数据表 bl 失败"), this))
         return;
     accept();
 }
@@ -118,18 +115,4 @@ void Tulog::RzBitBtn2Click()
 {
     mEndProgram = true;
     reject();
-}
-
-bool Tulog::ensureBlTable()
-{
-    QSqlDatabase db = QSqlDatabase::database();
-    const Dialect dialect(db);
-    QSqlQuery q(db);
-    if (q.exec(dialect.translateSchema(QStringLiteral("CREATE TABLE IF NOT EXISTS bl (id {{ID}}, name {{CI}})"))))
-        return true;
-    // Another workstation may have created it at the same moment.
-    if (db.tables().contains(QStringLiteral("bl"), Qt::CaseInsensitive))
-        return true;
-    Prompt::error(q.lastError().text(), QStringLiteral("错误"), this);
-    return false;
 }

@@ -27,7 +27,6 @@ private:
     bool FormShow();
     void RzBitBtn1Click();
     void RzBitBtn2Click();
-    bool ensureBlTable();
 
     Ui::Tulog *mUi;
     bool mEndProgram = false;
