@@ -7,7 +7,9 @@
 #include "app/windows.h"
 #include "refdata/pcc.h"
 #include "refdata/pcfdf.h"
+#include "refdata/pgys.h"
 #include "refdata/phygl.h"
+#include "refdata/pks.h"
 #include "refdata/pspxx.h"
 #include "refdata/pzy.h"
 #include "retail/plskp.h"
@@ -21,9 +23,11 @@ void wireMenus()
 {
     wire(QStringLiteral("mnuA01"), single<Tfmlskp>(fmlskp));
     wire(QStringLiteral("mnuE01"), single<Tfmspxx>(fmspxx));
+    wire(QStringLiteral("mnuE02"), single<Tfmks>(fmks));
     wire(QStringLiteral("mnuE03"), modal<Tfmzy>());
     wire(QStringLiteral("mnuE04"), modal<Tfmcc>());
     wire(QStringLiteral("mnuE05"), modal<Tfmhygl>());
+    wire(QStringLiteral("mnuD07"), modal<Tfmgys>());
     wire(QStringLiteral("mnuF01"), modal<Tfmyhgl>());
     wire(QStringLiteral("mnuF02"), modal<Tfmqx>());
     wire(QStringLiteral("mnuChgPwd"), modal<TFMChgPwd>());
