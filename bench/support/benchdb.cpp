@@ -3,7 +3,7 @@
 #include "datagen.h"
 #include "testdb.h"
 
-#include "app/pdm.h"
+#include "platform/core/migrations.h"
 #include "platform/core/statementcache.h"
 
 #include <QDir>
@@ -60,7 +60,7 @@ bool BenchDatabase::open(QString *error)
 
 bool BenchDatabase::openAnother(const QString &connectionName, QString *error) const
 {
-    DatabaseConnector connector(mDataDir, TF_DM::schemaScripts());
+    DatabaseConnector connector(mDataDir, Migrations::shipped());
     return connector.open(mSettings, connectionName, error);
 }
 

@@ -2,7 +2,7 @@
 
 #include "rawdb.h"
 
-#include "app/pdm.h"
+#include "platform/core/migrations.h"
 #include "app/core/services.h"
 
 #include <QDir>
@@ -758,7 +758,7 @@ bool generate(const ConnectionSettings &settings, const QString &dataDir, const 
     // The schema comes from the program itself.
     const QString connection = QStringLiteral("datagen-schema");
     {
-        DatabaseConnector connector(dataDir, TF_DM::schemaScripts());
+        DatabaseConnector connector(dataDir, Migrations::shipped());
         if (!connector.open(settings, connection, error))
             return false;
         QSqlQuery q(QSqlDatabase::database(connection));

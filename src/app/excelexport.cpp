@@ -1,5 +1,6 @@
 #include "app/excelexport.h"
 
+#include "platform/core/money.h"
 #include "platform/prompt.h"
 #include "platform/core/xlsxbook.h"
 
@@ -111,7 +112,7 @@ bool exportDataGrid(QTableView *grid, const QString &fileName, bool asText)
                 const double d = v.toDouble(&ok);
                 if (ok) {
                     book.writeNumber(sheetRow, i, d, f);
-                    text = QString::number(d, 'g', 15);
+                    text = Money::numberText(d);
                     written = true;
                 }
             }

@@ -28,7 +28,7 @@ TF_DM::~TF_DM()
 
 QList<Migrations::Script> TF_DM::schemaScripts()
 {
-    return Migrations::fromFolder(QStringLiteral(":/schema"));
+    return Migrations::shipped();
 }
 
 QSqlDatabase TF_DM::ADOConnection1() const

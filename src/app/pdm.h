@@ -32,7 +32,7 @@ public:
     // Does nothing unless the grid shows an open data set through a sorting proxy (DataSet).
     static void SortByColumn(QTableView *grid, int column);
 
-    // The schema scripts shipped inside the program.
+    // The schema scripts shipped inside the program (Migrations::shipped()).
     static QList<Migrations::Script> schemaScripts();
 
 private:

@@ -1,22 +1,13 @@
 #include "app/pdy.h"
 #include "ui_pdy.h"
 
-#include "app/pmain.h"
+#include "app/core/session.h"
 #include "platform/modal.h"
 #include "platform/prompt.h"
 #include "platform/reportprinter.h"
 #include "platform/templateeditor.h"
 
 Tfmdy *fmdy = nullptr;
-
-namespace {
-
-QString currentUser()
-{
-    return fmmain ? fmmain->CurrentUser : QString();
-}
-
-} // namespace
 
 Tfmdy::Tfmdy(QWidget *owner) : QDialog(owner), mUi(new Ui::Tfmdy)
 {
@@ -84,7 +75,7 @@ void Tfmdy::FormShow()
         mUi->RzBitBtn1->setEnabled(false);
         mUi->RzBitBtn2->setEnabled(false);
     }
-    mUi->RzBitBtn2->setVisible(currentUser().trimmed() == u"admin");
+    mUi->RzBitBtn2->setVisible(Session::current().isExactAdmin());
     mUi->RzBitBtn1->setFocus();
 }
 

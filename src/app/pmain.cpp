@@ -4,9 +4,10 @@
 #include "ui_pmain.h"
 
 #include "app/ulogo.h"
-#include "app/core/users.h"
+#include "app/core/systemparameters.h"
 #include "app/windows.h"
 #include "platform/core/programend.h"
+#include "platform/dbfailure.h"
 #include "platform/prompt.h"
 
 #include <QAction>
@@ -15,8 +16,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTime>
 #include <QTimer>
@@ -157,6 +156,7 @@ Tfmmain::Tfmmain(QWidget *parent) : QMainWindow(parent), mUi(new Ui::Tfmmain)
     mUi->setupUi(this);
     setObjectName(QStringLiteral("fmmain"));
     fmmain = this;
+    Windows::setMdiArea(mUi->mdiArea);
 
     buildMenus();
     buildToolbar();
@@ -177,8 +177,10 @@ Tfmmain::Tfmmain(QWidget *parent) : QMainWindow(parent), mUi(new Ui::Tfmmain)
 
 Tfmmain::~Tfmmain()
 {
-    if (fmmain == this)
+    if (fmmain == this) {
         fmmain = nullptr;
+        Windows::setMdiArea(nullptr);
+    }
     delete mUi;
 }
 
@@ -289,44 +291,21 @@ void Tfmmain::FormShow()
 
 bool Tfmmain::readSystemParameters()
 {
-    auto read = [this](const char *name, QVariant *value) {
-        QSqlQuery q;
-        q.prepare(QStringLiteral("SELECT F_value FROM syspara WHERE F_name = ?"));
-        q.addBindValue(QLatin1String(name));
-        if (!q.exec()) {
-            Prompt::error(q.lastError().text(), QStringLiteral("错误"), this);
-            return false;
-        }
-        *value = q.next() ? q.value(0) : QVariant();
-        return true;
-    };
-    QVariant checkInOut, age, minusStores;
-    if (!read("checkinout", &checkInOut) || !read("aage", &age) || !read("minusStores", &minusStores))
-        return false;
-    CheckInOutMode = checkInOut.toString();
-    NearExpiryDays = age.toString().trimmed().toInt();
-    MinusStoresFlag = minusStores.toString();
-    Session &session = Session::current();
-    session.checkInOutMode = CheckInOutMode;
-    session.nearExpiryDays = NearExpiryDays;
-    session.minusStoresFlag = MinusStoresFlag;
-    return true;
+    return reportIfFailed(SystemParameters::readInto(Session::current()), QStringLiteral("读取系统参数失败"), this);
 }
 
 void Tfmmain::showCurrentUser()
 {
-    mUserPane->setText(CurrentUser);
+    mUserPane->setText(Session::current().user);
 }
 
 void Tfmmain::applyRights()
 {
-    const bool admin = Users::isAdminName(CurrentUser);
+    const Session &session = Session::current();
     if (mAdminOnly)
-        mAdminOnly->setEnabled(admin);
-    for (QAction *action : std::as_const(mGuarded)) {
-        const QString code = action->property(kRightsCode).toString();
-        action->setEnabled(admin || UserRights.contains(code, Qt::CaseSensitive));
-    }
+        mAdminOnly->setEnabled(session.isAdminName());
+    for (QAction *action : std::as_const(mGuarded))
+        action->setEnabled(session.hasRight(action->property(kRightsCode).toString()));
 }
 
 void Tfmmain::relogin()

@@ -14,22 +14,14 @@ namespace Ui {
 class Tfmmain;
 }
 
-// The main window: parent of every working window, holds the login state for the run.
+// The main window: parent of every working window. Who is logged in and the system parameters
+// it reads at its first show are kept in Session, not here.
 class Tfmmain : public QMainWindow
 {
     Q_OBJECT
 public:
     explicit Tfmmain(QWidget *parent = nullptr);
     ~Tfmmain() override;
-
-    // Login state, written only by the login; read by every window.
-    QString CurrentUser;
-    QString UserRights;
-    QString RetailReturnFlag;
-    // System parameters read once when the window is first shown.
-    QString CheckInOutMode;
-    int NearExpiryDays = 0;
-    QString MinusStoresFlag;
 
     QMdiArea *mdiArea() const;
     void setDatabaseName(const QString &name);

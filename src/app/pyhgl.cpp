@@ -110,7 +110,7 @@ void Tfmyhgl::setEntryState(bool entry)
 void Tfmyhgl::openEditor(const QString &caption)
 {
     setEntryState(true);
-    mEditor = new Tfmzjyh(this);
+    mEditor = new Tfmzjyh(this, EditMode == u"1");
     mEditor->setWindowTitle(caption);
     // Closing the editor by its own close box leaves the entry as "放弃" does.
     connect(mEditor, &Tfmzjyh::closed, this, &Tfmyhgl::RzToolButton5Click);

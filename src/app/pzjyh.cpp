@@ -1,12 +1,12 @@
 #include "app/pzjyh.h"
 #include "ui_pzjyh.h"
 
-#include "app/pyhgl.h"
 #include "platform/enterfocus.h"
 
 #include <QCloseEvent>
 
-Tfmzjyh::Tfmzjyh(Tfmyhgl *list) : QWidget(list, Qt::Window), mUi(new Ui::Tfmzjyh), mList(list)
+Tfmzjyh::Tfmzjyh(QWidget *list, bool renameOnly)
+    : QWidget(list, Qt::Window), mUi(new Ui::Tfmzjyh), mRenameOnly(renameOnly)
 {
     mUi->setupUi(this);
     setObjectName(QStringLiteral("fmzjyh"));
@@ -38,9 +38,8 @@ void Tfmzjyh::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // A rename changes only the name.
-    const bool newUser = mList->EditMode != u"1";
-    mUi->RzEdit2->setEnabled(newUser);
-    mUi->RzEdit3->setEnabled(newUser);
+    mUi->RzEdit2->setEnabled(!mRenameOnly);
+    mUi->RzEdit3->setEnabled(!mRenameOnly);
 }
 
 void Tfmzjyh::closeEvent(QCloseEvent *event)

@@ -3,7 +3,6 @@
 #include <QWidget>
 
 class QLineEdit;
-class Tfmyhgl;
 
 namespace Ui {
 class Tfmzjyh;
@@ -15,7 +14,8 @@ class Tfmzjyh : public QWidget
 {
     Q_OBJECT
 public:
-    explicit Tfmzjyh(Tfmyhgl *list);
+    // `list` owns it; a rename (`renameOnly`) changes the name alone.
+    Tfmzjyh(QWidget *list, bool renameOnly);
     ~Tfmzjyh() override;
 
     QLineEdit *nameEdit() const;
@@ -31,5 +31,5 @@ protected:
 
 private:
     Ui::Tfmzjyh *mUi;
-    Tfmyhgl *mList;
+    bool mRenameOnly;
 };

@@ -3,19 +3,15 @@
 #include "app/core/session.h"
 #include "ui_ulogo.h"
 
-#include "app/pmain.h"
+#include "app/core/login.h"
 #include "app/core/users.h"
 #include "platform/core/apppaths.h"
-#include "platform/core/dialect.h"
+#include "platform/dbfailure.h"
 #include "platform/enterfocus.h"
 #include "platform/core/inifile.h"
 #include "platform/modal.h"
 #include "platform/core/programend.h"
 #include "platform/prompt.h"
-
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 
 int Tulog::LoginFailures = 0;
 
@@ -24,8 +20,7 @@ const int kFailuresThatEndTheProgram = 3;
 const QString kAdminPasswordKey = QStringLiteral("adminpw");
 } // namespace
 
-Tulog::Tulog(Tfmmain *main, QWidget *parent)
-    : QDialog(parent ? parent : main), mUi(new Ui::Tulog), mMain(main)
+Tulog::Tulog(QWidget *parent) : QDialog(parent), mUi(new Ui::Tulog)
 {
     mUi->setupUi(this);
     setObjectName(QStringLiteral("ulog"));
@@ -39,15 +34,15 @@ Tulog::~Tulog()
     delete mUi;
 }
 
-bool Tulog::run(Tfmmain *main)
+bool Tulog::run(QWidget *parent)
 {
-    Tulog dialog(main);
+    Tulog dialog(parent);
     if (dialog.FormShow())
         Modal::exec(&dialog);
     else
         dialog.mEndProgram = true;
     // Closing the dialog without a login ends the program only when nobody is logged in yet.
-    if (dialog.mEndProgram || main->CurrentUser.isEmpty()) {
+    if (dialog.mEndProgram || Session::current().user.isEmpty()) {
         ProgramEnd::request();
         return false;
     }
@@ -107,14 +102,11 @@ void Tulog::RzBitBtn1Click()
         mUi->RzEdit1->setFocus();
         return;
     }
-    mMain->CurrentUser = name;
-    mMain->RetailReturnFlag = user->retailReturnFlag;
-    mMain->UserRights = user->rights;
     Session &session = Session::current();
     session.user = name;
     session.retailReturnFlag = user->retailReturnFlag;
     session.rights = user->rights;
-    if (!ensureBlTable())
+    if (!reportIfFailed(Login::ensureBlTable(), QStringLiteral("登录时建立数据表 bl 失败"), this))
         return;
     accept();
 }
@@ -123,18 +115,4 @@ void Tulog::RzBitBtn2Click()
 {
     mEndProgram = true;
     reject();
-}
-
-bool Tulog::ensureBlTable()
-{
-    QSqlDatabase db = QSqlDatabase::database();
-    const Dialect dialect(db);
-    QSqlQuery q(db);
-    if (q.exec(dialect.translateSchema(QStringLiteral("CREATE TABLE IF NOT EXISTS bl (id {{ID}}, name {{CI}})"))))
-        return true;
-    // Another workstation may have created it at the same moment.
-    if (db.tables().contains(QStringLiteral("bl"), Qt::CaseInsensitive))
-        return true;
-    Prompt::error(q.lastError().text(), QStringLiteral("错误"), this);
-    return false;
 }

@@ -2,8 +2,6 @@
 
 #include <QDialog>
 
-class Tfmmain;
-
 namespace Ui {
 class Tulog;
 }
@@ -13,13 +11,13 @@ class Tulog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit Tulog(Tfmmain *main, QWidget *parent = nullptr);
+    explicit Tulog(QWidget *parent = nullptr);
     ~Tulog() override;
 
-    // Runs the login modally. Returns false when the program ends instead (nobody logged in,
+    // Runs the login modally over `parent`; a login fills Session. Returns false when the program ends instead (nobody logged in,
     // "取消", the third wrong password of the run, or no user can exist); the end has then
     // been requested.
-    static bool run(Tfmmain *main);
+    static bool run(QWidget *parent);
 
     // Wrong passwords of the whole run; never reset, not by a successful login nor a re-login.
     static int LoginFailures;
@@ -29,9 +27,7 @@ private:
     bool FormShow();
     void RzBitBtn1Click();
     void RzBitBtn2Click();
-    bool ensureBlTable();
 
     Ui::Tulog *mUi;
-    Tfmmain *mMain;
     bool mEndProgram = false;
 };

@@ -1,7 +1,7 @@
 #include "app/unchgpwd.h"
 #include "ui_unchgpwd.h"
 
-#include "app/pmain.h"
+#include "app/core/session.h"
 #include "app/core/users.h"
 #include "platform/enterfocus.h"
 #include "platform/prompt.h"
@@ -23,7 +23,7 @@ TFMChgPwd::~TFMChgPwd()
 void TFMChgPwd::BitBtn1Click()
 {
     QString error;
-    const auto user = Users::checkPassword(fmmain ? fmmain->CurrentUser.trimmed() : QString(),
+    const auto user = Users::checkPassword(Session::current().user.trimmed(),
                                            mUi->OldPwd->text().trimmed(), &error);
     if (!user) {
         if (error.isEmpty()) {

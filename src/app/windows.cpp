@@ -1,12 +1,16 @@
 #include "app/windows.h"
 
-#include "app/pmain.h"
-
 #include <QHash>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
 namespace {
+
+QPointer<QMdiArea> &mdi()
+{
+    static QPointer<QMdiArea> area;
+    return area;
+}
 
 QHash<QString, Windows::Opener> &openers()
 {
@@ -26,15 +30,20 @@ QMdiSubWindow *subWindowOf(QWidget *w)
 
 namespace Windows {
 
+void setMdiArea(QMdiArea *area)
+{
+    mdi() = area;
+}
+
 QWidget *mainWindow()
 {
-    return fmmain;
+    return mdi() ? mdi()->window() : nullptr;
 }
 
 QMdiSubWindow *showChild(QWidget *w)
 {
-    Q_ASSERT(fmmain);
-    QMdiSubWindow *frame = fmmain->mdiArea()->addSubWindow(w);
+    Q_ASSERT(mdi());
+    QMdiSubWindow *frame = mdi()->addSubWindow(w);
     frame->setAttribute(Qt::WA_DeleteOnClose);
     w->setAttribute(Qt::WA_DeleteOnClose);
     // A window that closes itself (its own "退出") takes its frame along.
@@ -56,19 +65,20 @@ void bringForward(QWidget *w)
     if (frame->isMinimized())
         frame->showNormal();
     frame->show();
-    fmmain->mdiArea()->setActiveSubWindow(frame);
+    if (mdi())
+        mdi()->setActiveSubWindow(frame);
     frame->raise();
 }
 
 bool ActivateMdiChild(const QString &formName)
 {
-    if (!fmmain)
+    if (!mdi())
         return false;
-    const auto frames = fmmain->mdiArea()->subWindowList(QMdiArea::CreationOrder);
+    const auto frames = mdi()->subWindowList(QMdiArea::CreationOrder);
     for (QMdiSubWindow *frame : frames) {
         if (frame->widget() && frame->widget()->objectName() == formName) {
             frame->showMaximized();
-            fmmain->mdiArea()->setActiveSubWindow(frame);
+            mdi()->setActiveSubWindow(frame);
             return true;
         }
     }

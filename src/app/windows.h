@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QMdiArea;
 class QMdiSubWindow;
 class QWidget;
 
@@ -23,6 +24,8 @@ namespace Windows {
 
 using Opener = std::function<void()>;
 
+// The main window registers its MDI area here; child windows open in it.
+void setMdiArea(QMdiArea *area);
 // The main window, parent of child windows and owner of modal ones (null before it exists).
 QWidget *mainWindow();
 

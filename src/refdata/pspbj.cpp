@@ -5,8 +5,8 @@
 #include "platform/enterfocus.h"
 #include "platform/modal.h"
 #include "platform/prompt.h"
+#include "refdata/core/goodschanges.h"
 #include "refdata/fieldexit.h"
-#include "refdata/pspxx.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -381,8 +381,7 @@ void Tfmspbj::RzBitBtn1Click()
     accept();
     EditMode.clear();
     Prompt::info(QStringLiteral("数据更新成功"), QStringLiteral("提示"), parentWidget());
-    if (fmspxx)
-        fmspxx->reopenAndLocate(mSavedId);
+    Q_EMIT GoodsChanges::instance().saved(mSavedId);
 }
 
 bool Tfmspbj::save()

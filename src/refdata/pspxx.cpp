@@ -1,10 +1,11 @@
 #include "refdata/pspxx.h"
 #include "ui_pspxx.h"
 
-#include "app/pmain.h"
+#include "app/core/session.h"
 #include "platform/modal.h"
 #include "platform/prompt.h"
 #include "refdata/core/goodscatalogue.h"
+#include "refdata/core/goodschanges.h"
 #include "refdata/goodsgrid.h"
 #include "refdata/pcplb.h"
 
@@ -65,6 +66,11 @@ Tfmspxx::Tfmspxx(QWidget *parent) : QWidget(parent), mUi(new Ui::Tfmspxx), mGrid
                         child->setIcon(0, nodeIcon());
             });
 
+    // A save in the goods editor shows in the catalogue the menu opened.
+    connect(&GoodsChanges::instance(), &GoodsChanges::saved, this, [this](qint64 goodsId) {
+        if (fmspxx == this)
+            reopenAndLocate(goodsId);
+    });
     connect(mUi->RzToolButton1, &QToolButton::clicked, this, &Tfmspxx::RzToolButton1Click);
     connect(mUi->RzToolButton2, &QToolButton::clicked, this, &Tfmspxx::RzToolButton2Click);
     connect(mUi->RzToolButton3, &QToolButton::clicked, this, &Tfmspxx::RzToolButton3Click);
@@ -270,7 +276,7 @@ void Tfmspxx::RzToolButton3Click()
 void Tfmspxx::deleteGoods()
 {
     // Only "admin" itself (exactly, letter case included) deletes goods; others are not told.
-    if (!fmmain || fmmain->CurrentUser.trimmed() != u"admin")
+    if (!Session::current().isExactAdmin())
         return;
     if (!Prompt::askDefaultNo(QStringLiteral("如果发生了业务，删除此商品可能造成数据丢失，确认删除此信息吗？"),
                               QStringLiteral("提示"), PromptService::Icon::Question, this))

@@ -1,7 +1,7 @@
 #include "retail/plskp.h"
 #include "ui_plskp.h"
 
-#include "app/pmain.h"
+#include "app/core/session.h"
 #include "app/core/services.h"
 #include "platform/enterfocus.h"
 #include "platform/modal.h"
@@ -103,7 +103,7 @@ Tfmlskp::Tfmlskp(QWidget *parent)
     if (db.isValid() && !db.isOpen())
         db.open();
 
-    mMinusStoresFlag = fmmain ? fmmain->MinusStoresFlag : QString();
+    mMinusStoresFlag = Session::current().minusStoresFlag;
     mLookup = std::make_unique<CounterLookup>(mMinusStoresFlag);
     mTicket->setMinusStoresFlag(mMinusStoresFlag);
     mTicket->setStockSource([this](qint64 spid) { return mLookup->frontStock(spid); });
@@ -481,14 +481,12 @@ bool Tfmlskp::eventFilter(QObject *watched, QEvent *event)
 
 bool Tfmlskp::negativeStockBarred() const
 {
-    return mMinusStoresFlag == u"0";
+    return !Session::mayStockGoNegative(mMinusStoresFlag);
 }
 
 bool Tfmlskp::mayTypeMinus() const
 {
-    if (!fmmain)
-        return false;
-    return fmmain->RetailReturnFlag.trimmed() == u"0" || fmmain->CurrentUser.trimmed() == u"admin";
+    return Session::current().mayEnterReturns();
 }
 
 QString Tfmlskp::editorOrCellText(int row0, int col) const
@@ -856,7 +854,7 @@ TicketDraft Tfmlskp::ticketDraft() const
     d.doctor = mUi->RzComboBox3->currentText();
     d.reviewer = mUi->RzComboBox2->currentText();
     d.prescriptionNo = mUi->RzEdit10->text();
-    d.operatorName = fmmain ? fmmain->CurrentUser : QString();
+    d.operatorName = Session::current().user;
     d.minusStoresFlag = mMinusStoresFlag;
     return d;
 }

@@ -103,7 +103,7 @@ private:
     void clearBatch();
     void batchDoubleClick(int batchRow);
     void setBatchQtyPane(double qty);
-    bool negativeStockBarred() const; // "minusStores" is "0" (untrimmed, as the caps compare it)
+    bool negativeStockBarred() const; // "minusStores" forbids stock below zero
     bool mayTypeMinus() const;
 
     void checkout();

@@ -1,3 +1,4 @@
+#include "app/core/session.h"
 #include "apptest.h"
 #include "testdb.h"
 #include "testregistry.h"
@@ -33,6 +34,7 @@ class LoginTest : public QObject
 private Q_SLOTS:
     void init()
     {
+        Session::current() = Session(); // nobody logged in, no parameters read
         mDb = new TestDatabase;
         Tulog::LoginFailures = 0;
         ProgramEnd::clear();
@@ -59,9 +61,9 @@ private Q_SLOTS:
         }));
         QCOMPARE(offered, QStringList{QStringLiteral("admin")});
         QVERIFY(prompts.shown.isEmpty());
-        QCOMPARE(mMain->CurrentUser, QStringLiteral("admin"));
-        QCOMPARE(mMain->UserRights, QStringLiteral("1"));
-        QCOMPARE(mMain->RetailReturnFlag, QString());
+        QCOMPARE(Session::current().user, QStringLiteral("admin"));
+        QCOMPARE(Session::current().rights, QStringLiteral("1"));
+        QCOMPARE(Session::current().retailReturnFlag, QString());
         QVERIFY(!ProgramEnd::requested());
         // Only a salted hash is stored.
         const QString hash = storedHash(count(QStringLiteral("SELECT users FROM users WHERE usrnam = 'admin'")));
@@ -119,9 +121,9 @@ private Q_SLOTS:
         if (accepted) {
             QVERIFY(prompts.shown.isEmpty());
             QVERIFY(!stayedOpen);
-            QCOMPARE(mMain->CurrentUser, QStringLiteral("收银员"));
-            QCOMPARE(mMain->UserRights, QStringLiteral("A01A02"));
-            QCOMPARE(mMain->RetailReturnFlag, QStringLiteral("0"));
+            QCOMPARE(Session::current().user, QStringLiteral("收银员"));
+            QCOMPARE(Session::current().rights, QStringLiteral("A01A02"));
+            QCOMPARE(Session::current().retailReturnFlag, QStringLiteral("0"));
             QCOMPARE(Tulog::LoginFailures, 0);
         } else {
             QCOMPARE(prompts.texts(), QStringList{QStringLiteral("密码错误!")});
@@ -130,7 +132,7 @@ private Q_SLOTS:
             QVERIFY(stayedOpen);
             QCOMPARE(focus, QStringLiteral("RzEdit1"));
             QCOMPARE(Tulog::LoginFailures, 1);
-            QCOMPARE(mMain->CurrentUser, QString());
+            QCOMPARE(Session::current().user, QString());
             // Closed without a login: nobody is logged in, so the program ends.
             QVERIFY(ProgramEnd::requested());
         }
@@ -159,7 +161,7 @@ private Q_SLOTS:
         QVERIFY(closedByIt);
         QVERIFY(ProgramEnd::requested());
         QCOMPARE(prompts.texts(), QStringList(3, QStringLiteral("密码错误!")));
-        QCOMPARE(mMain->CurrentUser, QStringLiteral("bob"));
+        QCOMPARE(Session::current().user, QStringLiteral("bob"));
     }
 
     void leavingTheDialog_data()
@@ -195,8 +197,8 @@ private Q_SLOTS:
         QCOMPARE(ProgramEnd::requested(), ends);
         QVERIFY(prompts.shown.isEmpty());
         // Leaving never logs anybody in; a re-login keeps the user before it.
-        QCOMPARE(mMain->CurrentUser, relogin ? QStringLiteral("bob") : QString());
-        QCOMPARE(mMain->UserRights, relogin ? QStringLiteral("A01") : QString());
+        QCOMPARE(Session::current().user, relogin ? QStringLiteral("bob") : QString());
+        QCOMPARE(Session::current().rights, relogin ? QStringLiteral("A01") : QString());
     }
 
     void enterMovesToTheNextFieldWithoutLoggingIn()
@@ -217,7 +219,7 @@ private Q_SLOTS:
             d->close();
         });
         QCOMPARE(focusSeen, (QStringList{QStringLiteral("RzEdit1"), QStringLiteral("RzBitBtn1"), QStringLiteral("open")}));
-        QCOMPARE(mMain->CurrentUser, QString());
+        QCOMPARE(Session::current().user, QString());
     }
 
     void loginKeepsAnExistingBlTable()

@@ -1,3 +1,4 @@
+#include "app/core/session.h"
 #include "apptest.h"
 #include "testdb.h"
 #include "testregistry.h"
@@ -146,6 +147,7 @@ class MainWindowTest : public QObject
 private Q_SLOTS:
     void init()
     {
+        Session::current() = Session(); // nobody logged in, no parameters read
         mDb = new TestDatabase;
         ProgramEnd::clear();
         Tulog::LoginFailures = 0;
@@ -225,8 +227,8 @@ private Q_SLOTS:
         QFETCH(QString, rights);
         ScriptedPrompt prompts;
         Tfmmain main;
-        main.CurrentUser = user;
-        main.UserRights = rights;
+        Session::current().user = user;
+        Session::current().rights = rights;
         main.show();
         QCOMPARE(enabledItems(main), expectedEnabled(user, rights));
         QCOMPARE(statusUser(main), user);
@@ -259,17 +261,17 @@ private Q_SLOTS:
         setParameter(QStringLiteral("minusStores"), minusStores);
         addUser(QStringLiteral("admin"), QStringLiteral("pw"));
         Tfmmain main;
-        main.CurrentUser = QStringLiteral("admin");
+        Session::current().user = QStringLiteral("admin");
         main.show();
-        QCOMPARE(main.CheckInOutMode, checkinout);
-        QCOMPARE(main.NearExpiryDays, days);
-        QCOMPARE(main.MinusStoresFlag, minusStores);
+        QCOMPARE(Session::current().checkInOutMode, checkinout);
+        QCOMPARE(Session::current().nearExpiryDays, days);
+        QCOMPARE(Session::current().minusStoresFlag, minusStores);
         // Fixed for the run: neither a second show nor a re-login reads them again.
         setParameter(QStringLiteral("aage"), QStringLiteral("7"));
         main.hide();
         main.show();
         relogin(main, QStringLiteral("admin"), QStringLiteral("pw"));
-        QCOMPARE(main.NearExpiryDays, days);
+        QCOMPARE(Session::current().nearExpiryDays, days);
     }
 
     void failedParameterReadLeavesTheMenuClosed()
@@ -279,7 +281,7 @@ private Q_SLOTS:
         QVERIFY(QSqlQuery().exec(QStringLiteral("DROP TABLE syspara")));
         ScriptedPrompt prompts;
         Tfmmain main;
-        main.CurrentUser = QStringLiteral("admin");
+        Session::current().user = QStringLiteral("admin");
         main.show();
         QCOMPARE(prompts.shown.size(), 1);
         QCOMPARE(prompts.shown.first().icon, PromptService::Icon::Critical);
@@ -296,15 +298,15 @@ private Q_SLOTS:
         addUser(QStringLiteral("clerk"), QStringLiteral("cpw"), QStringLiteral("A01B02"), QStringLiteral("0"));
         ScriptedPrompt prompts;
         Tfmmain main;
-        main.CurrentUser = QStringLiteral("admin");
-        main.UserRights = QStringLiteral("1");
+        Session::current().user = QStringLiteral("admin");
+        Session::current().rights = QStringLiteral("1");
         main.show();
         QVERIFY(action(main, QStringLiteral("mnuG06"))->isEnabled());
         QPointer<QMdiSubWindow> child = Windows::showChild(new ProbeChild);
 
         relogin(main, QStringLiteral("clerk"), QStringLiteral("cpw"));
-        QCOMPARE(main.CurrentUser, QStringLiteral("clerk"));
-        QCOMPARE(main.RetailReturnFlag, QStringLiteral("0"));
+        QCOMPARE(Session::current().user, QStringLiteral("clerk"));
+        QCOMPARE(Session::current().retailReturnFlag, QStringLiteral("0"));
         QCOMPARE(statusUser(main), QStringLiteral("clerk"));
         QCOMPARE(enabledItems(main), expectedEnabled(QStringLiteral("clerk"), QStringLiteral("A01B02")));
         QVERIFY(!action(main, QStringLiteral("mnuG06"))->isEnabled());
@@ -312,7 +314,7 @@ private Q_SLOTS:
 
         // Closing the re-login keeps the user and the menu.
         relogin(main, QString(), QString());
-        QCOMPARE(main.CurrentUser, QStringLiteral("clerk"));
+        QCOMPARE(Session::current().user, QStringLiteral("clerk"));
         QCOMPARE(enabledItems(main), expectedEnabled(QStringLiteral("clerk"), QStringLiteral("A01B02")));
         QVERIFY(!ProgramEnd::requested());
 
@@ -381,7 +383,7 @@ private Q_SLOTS:
         Windows::wire(QStringLiteral("mnuA01"), Windows::single<ProbeChild>(fmprobe));
         ScriptedPrompt prompts;
         Tfmmain main;
-        main.CurrentUser = QStringLiteral("admin");
+        Session::current().user = QStringLiteral("admin");
         main.show();
         action(main, QStringLiteral("mnuA01"))->trigger();
         QVERIFY(fmprobe);
@@ -434,7 +436,7 @@ private Q_SLOTS:
         REQUIRE_DB(*mDb);
         Windows::wire(QStringLiteral("mnuG01"), Windows::modal<ProbeDialog>());
         Tfmmain main;
-        main.CurrentUser = QStringLiteral("admin");
+        Session::current().user = QStringLiteral("admin");
         main.show();
         QStringList seen;
         Modal::ScopedHook hook([&](QDialog *d) {
@@ -452,7 +454,7 @@ private Q_SLOTS:
         REQUIRE_DB(*mDb);
         wireMenus();
         Tfmmain main;
-        main.CurrentUser = QStringLiteral("admin");
+        Session::current().user = QStringLiteral("admin");
         main.show();
         ScriptedPrompt prompts;
         int modals = 0;
@@ -473,7 +475,7 @@ private Q_SLOTS:
         addUser(QStringLiteral("admin"), QStringLiteral("pw"));
         wireMenus();
         Tfmmain main;
-        main.CurrentUser = QStringLiteral("admin");
+        Session::current().user = QStringLiteral("admin");
         main.show();
         ScriptedPrompt prompts;
         QStringList opened;

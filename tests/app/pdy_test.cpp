@@ -1,3 +1,4 @@
+#include "app/core/session.h"
 #include "pdftext.h"
 #include "testdb.h"
 #include "testregistry.h"
@@ -126,12 +127,13 @@ class PrintModuleTest : public QObject
 private Q_SLOTS:
     void init()
     {
+        Session::current() = Session(); // nobody logged in, no parameters read
         mDb = std::make_unique<TestDatabase>();
         if (mDb->shouldSkip())
             QSKIP("PostgreSQL not available");
         QVERIFY2(mDb->ok(), qPrintable(mDb->error()));
         mMain = std::make_unique<Tfmmain>();
-        mMain->CurrentUser = QStringLiteral("clerk");
+        Session::current().user = QStringLiteral("clerk");
         exec(QStringLiteral("create table t_sale (f_proofno text, f_index integer, f_name text, F_qty integer, "
                             "F_money double precision)"));
         const QVariantList rows[] = {{"LS1", 1, "阿莫西林胶囊", 2, 25.5},
@@ -181,7 +183,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, user);
         QFETCH(bool, offered);
-        mMain->CurrentUser = user;
+        Session::current().user = user;
         Tfmdy *m = receiptModule();
         m->show();
         QCOMPARE(!button(m, "RzBitBtn2")->isHidden(), offered);
@@ -191,7 +193,7 @@ private Q_SLOTS:
 
     void noTemplatesLeaveOnlyExit()
     {
-        mMain->CurrentUser = QStringLiteral("admin");
+        Session::current().user = QStringLiteral("admin");
         auto *m = new Tfmdy;
         m->LoadTemplates(QStringLiteral("TestReceipt"));
         m->show();
@@ -292,7 +294,7 @@ private Q_SLOTS:
     void namesThatLeaveTheReportFolderAreRefused()
     {
         ScriptedPrompt prompts;
-        mMain->CurrentUser = QStringLiteral("admin");
+        Session::current().user = QStringLiteral("admin");
         QFile outside(QDir(AppPaths::baseDir()).filePath(QStringLiteral("x.html")));
         QVERIFY(outside.open(QIODevice::WriteOnly));
         outside.write(kReceipt);
@@ -346,7 +348,7 @@ private Q_SLOTS:
     void designEditsTheFileWithALivePreview()
     {
         ScriptedPrompt prompts;
-        mMain->CurrentUser = QStringLiteral("admin");
+        Session::current().user = QStringLiteral("admin");
         Tfmdy *m = receiptModule();
         m->PrintMark = QStringLiteral("*");
         const QString edited = QStringLiteral("<p>共{{rowcount}}行 {{#rows}}{{品名}}、{{/rows}}</p>");

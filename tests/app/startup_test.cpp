@@ -1,3 +1,4 @@
+#include "app/core/session.h"
 #include "testdb.h"
 #include "testregistry.h"
 
@@ -100,6 +101,7 @@ class StartupTest : public QObject
 private Q_SLOTS:
     void init()
     {
+        Session::current() = Session(); // nobody logged in, no parameters read
         mDir = new QTemporaryDir;
         AppPaths::setBaseDir(mDir->path());
         TConfigForm::computerName = [] { return QStringLiteral("till-1"); };
@@ -127,7 +129,7 @@ private Q_SLOTS:
             auto session = startApplication();
             QVERIFY(session);
             QVERIFY(loginShown);
-            QCOMPARE(session->main->CurrentUser, QStringLiteral("admin"));
+            QCOMPARE(Session::current().user, QStringLiteral("admin"));
             QCOMPARE(session->main->findChild<QLabel *>(QStringLiteral("RzStatusPane7"))->text(), QStringLiteral("shop"));
             QVERIFY(QFile::exists(mDir->filePath(QStringLiteral("data/shop.db"))));
             QSqlQuery q;

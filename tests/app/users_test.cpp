@@ -1,3 +1,4 @@
+#include "app/core/session.h"
 #include "apptest.h"
 #include "testdb.h"
 #include "testregistry.h"
@@ -76,6 +77,7 @@ class UserListTest : public QObject
 private Q_SLOTS:
     void init()
     {
+        Session::current() = Session(); // nobody logged in, no parameters read
         mDb = new TestDatabase;
         if (mDb->ok()) {
             mAdmin = addUser(QStringLiteral("admin"), QStringLiteral("a"));
@@ -315,6 +317,7 @@ class ChangePasswordTest : public QObject
 private Q_SLOTS:
     void init()
     {
+        Session::current() = Session(); // nobody logged in, no parameters read
         mDb = new TestDatabase;
         mMain = new Tfmmain;
         if (mDb->ok()) {
@@ -356,7 +359,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(int, icon);
         QFETCH(QString, focus);
-        mMain->CurrentUser = QStringLiteral("bob");
+        Session::current().user = QStringLiteral("bob");
         ScriptedPrompt prompts;
         TFMChgPwd dialog(mMain);
         dialog.show();
@@ -375,7 +378,7 @@ private Q_SLOTS:
     {
         REQUIRE_DB(*mDb);
         // The name as the login shows it may differ in case and blanks; ann keeps her password.
-        mMain->CurrentUser = QStringLiteral(" BOB ");
+        Session::current().user = QStringLiteral(" BOB ");
         ScriptedPrompt prompts;
         TFMChgPwd dialog(mMain);
         dialog.show();
@@ -398,7 +401,7 @@ private Q_SLOTS:
         } else {
             QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON users BEGIN SELECT RAISE(ABORT, 'locked'); END")));
         }
-        mMain->CurrentUser = QStringLiteral("bob");
+        Session::current().user = QStringLiteral("bob");
         ScriptedPrompt prompts;
         TFMChgPwd dialog(mMain);
         dialog.show();
@@ -414,7 +417,7 @@ private Q_SLOTS:
     void cancelCloses()
     {
         REQUIRE_DB(*mDb);
-        mMain->CurrentUser = QStringLiteral("bob");
+        Session::current().user = QStringLiteral("bob");
         ScriptedPrompt prompts;
         TFMChgPwd dialog(mMain);
         dialog.show();

@@ -1,3 +1,4 @@
+#include "app/core/session.h"
 #include "testdb.h"
 #include "testregistry.h"
 
@@ -62,7 +63,7 @@ private Q_SLOTS:
         REQUIRE_DB(tdb);
         wireMenus();
         Tfmmain main;
-        main.CurrentUser = QStringLiteral("someone");
+        Session::current().user = QStringLiteral("someone");
         main.show();
         auto *item = main.findChild<QAction *>(QStringLiteral("mnuCfdf"));
         item->trigger();

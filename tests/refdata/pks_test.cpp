@@ -466,7 +466,7 @@ private Q_SLOTS:
         wireMenus();
         ScriptedPrompt prompts;
         Tfmmain main;
-        main.CurrentUser = QStringLiteral("admin");
+        Session::current().user = QStringLiteral("admin");
         main.show();
         QCOMPARE(main.findChild<QAction *>(QStringLiteral("tbE02"))->text(), QStringLiteral("客商信息&K"));
         main.findChild<QAction *>(QStringLiteral("mnuE02"))->trigger();

@@ -1,3 +1,4 @@
+#include "app/core/session.h"
 #include "goodsfixture.h"
 #include "testdb.h"
 #include "testregistry.h"
@@ -131,7 +132,11 @@ class GoodsCatalogueTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup() { fmspxx = nullptr; }
+    void cleanup()
+    {
+        fmspxx = nullptr;
+        Session::current() = Session();
+    }
 
     void treeGridAndSelection()
     {
@@ -530,7 +535,7 @@ private Q_SLOTS:
         REQUIRE_DB(tdb);
         const Ids ids = seed();
         Tfmmain main;
-        main.CurrentUser = user;
+        Session::current().user = user;
         ScriptedPrompt prompts;
         Tfmspxx w;
         w.show();
@@ -597,7 +602,7 @@ private Q_SLOTS:
         wireMenus();
         ScriptedPrompt prompts;
         Tfmmain main;
-        main.CurrentUser = QStringLiteral("admin");
+        Session::current().user = QStringLiteral("admin");
         main.show();
         main.findChild<QAction *>(QStringLiteral("mnuE01"))->trigger();
         QVERIFY(fmspxx);

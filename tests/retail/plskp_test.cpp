@@ -1,3 +1,4 @@
+#include "app/core/session.h"
 #include "counterfixture.h"
 #include "testdb.h"
 #include "testregistry.h"
@@ -70,14 +71,14 @@ Shop makeShop()
     return s;
 }
 
-// The main window holds the login state the counter reads.
-struct Session {
-    explicit Session(const QString &minusStores, const QString &user = QStringLiteral("admin"),
+// A counter under a main window, with the login state and parameter it reads.
+struct Counter {
+    explicit Counter(const QString &minusStores, const QString &user = QStringLiteral("admin"),
                      const QString &returnFlag = QStringLiteral("1"))
     {
-        main.CurrentUser = user;
-        main.RetailReturnFlag = returnFlag;
-        main.MinusStoresFlag = minusStores;
+        Session::current().user = user;
+        Session::current().retailReturnFlag = returnFlag;
+        Session::current().minusStoresFlag = minusStores;
         counter = std::make_unique<Tfmlskp>();
         counter->show();
     }
@@ -216,7 +217,7 @@ private Q_SLOTS:
         TestDatabase tdb;
         REQUIRE_DB(tdb);
         makeShop();
-        Session s(QStringLiteral("0"));
+        Counter s(QStringLiteral("0"));
         Tfmlskp &w = *s.counter;
         QCOMPARE(w.windowTitle(), QStringLiteral("零售开票"));
         QCOMPARE(w.ticketNo(), QStringLiteral("LS0000001"));
@@ -270,7 +271,7 @@ private Q_SLOTS:
         for (int i = 0; i < fronts; ++i)
             addLocation(QStringLiteral("前台%1").arg(i), QStringLiteral("前台"), 1);
         addLocation(QStringLiteral("仓库"), QStringLiteral("合格品库"), 1);
-        Session s(QStringLiteral("0"));
+        Counter s(QStringLiteral("0"));
         QSqlQuery q(QStringLiteral("SELECT F_flag FROM storeloc WHERE F_loctype = '前台' ORDER BY F_storeloc"));
         QString got;
         while (q.next())
@@ -285,7 +286,7 @@ private Q_SLOTS:
         REQUIRE_DB(tdb);
         const Shop shop = makeShop();
         ScriptedPrompt prompts;
-        Session s(QStringLiteral("0"));
+        Counter s(QStringLiteral("0"));
         Tfmlskp &w = *s.counter;
         Modal::ScopedHook noDialog([](QDialog *) { return int(QDialog::Rejected); });
 
@@ -342,7 +343,7 @@ private Q_SLOTS:
         const Shop shop = makeShop();
         addGoods({QStringLiteral("阿莫西林颗粒"), QStringLiteral("amxlkl"), QStringLiteral("6901234000000"), 9, 8});
         ScriptedPrompt prompts;
-        Session s(QStringLiteral("1"));
+        Counter s(QStringLiteral("1"));
         Tfmlskp &w = *s.counter;
         salesperson(w);
         QString offered;
@@ -373,7 +374,7 @@ private Q_SLOTS:
         REQUIRE_DB(tdb);
         makeShop();
         ScriptedPrompt prompts;
-        Session s(QStringLiteral("0"));
+        Counter s(QStringLiteral("0"));
         Tfmlskp &w = *s.counter;
         salesperson(w);
         enterLine(w, QStringLiteral("blgkl")); // before the member: retail price
@@ -436,7 +437,7 @@ private Q_SLOTS:
         REQUIRE_DB(tdb);
         makeShop();
         ScriptedPrompt prompts;
-        Session s(flag);
+        Counter s(flag);
         Tfmlskp &w = *s.counter;
         salesperson(w);
         enterLine(w, code, typed);
@@ -456,7 +457,7 @@ private Q_SLOTS:
         REQUIRE_DB(tdb);
         const Shop shop = makeShop();
         ScriptedPrompt prompts;
-        Session s(QStringLiteral("0"));
+        Counter s(QStringLiteral("0"));
         Tfmlskp &w = *s.counter;
         salesperson(w);
         enterLine(w, QStringLiteral("amxljn"));
@@ -525,7 +526,7 @@ private Q_SLOTS:
         REQUIRE_DB(tdb);
         makeShop();
         ScriptedPrompt prompts;
-        Session s(QStringLiteral("0"), user, returnFlag);
+        Counter s(QStringLiteral("0"), user, returnFlag);
         Tfmlskp &w = *s.counter;
         salesperson(w);
         type(w, QStringLiteral("amxljn"));
@@ -542,7 +543,7 @@ private Q_SLOTS:
         REQUIRE_DB(tdb);
         makeShop();
         ScriptedPrompt prompts;
-        Session s(QStringLiteral("0"));
+        Counter s(QStringLiteral("0"));
         Tfmlskp &w = *s.counter;
         PaymentSpy payment(w);
         child<QPushButton>(w, "RzBitBtn3")->click();
@@ -573,7 +574,7 @@ private Q_SLOTS:
         REQUIRE_DB(tdb);
         makeShop();
         ScriptedPrompt prompts;
-        Session s(QStringLiteral("0"));
+        Counter s(QStringLiteral("0"));
         Tfmlskp &w = *s.counter;
         PaymentSpy payment(w);
         salesperson(w);
@@ -631,7 +632,7 @@ private Q_SLOTS:
         REQUIRE_DB(tdb);
         const Shop shop = makeShop();
         ScriptedPrompt prompts;
-        Session s(QStringLiteral("0"));
+        Counter s(QStringLiteral("0"));
         Tfmlskp &w = *s.counter;
         salesperson(w);
         enterField(w, "RzEdit1", QStringLiteral("1001"));
@@ -676,7 +677,7 @@ private Q_SLOTS:
         makeShop();
         ScriptedPrompt prompts;
         prompts.answers << PromptService::Answer::No << PromptService::Answer::Yes;
-        Session s(QStringLiteral("0"));
+        Counter s(QStringLiteral("0"));
         auto *source = child<QComboBox>(*s.counter, "RzComboBox1");
         source->setEditText(QStringLiteral("社区医院 "));
         leave(source);
@@ -700,7 +701,7 @@ private Q_SLOTS:
         makeShop();
         ScriptedPrompt prompts;
         prompts.answers << PromptService::Answer::No << PromptService::Answer::Yes;
-        Session s(QStringLiteral("0"));
+        Counter s(QStringLiteral("0"));
         Tfmlskp &w = *s.counter;
         salesperson(w);
         enterLine(w, QStringLiteral("amxljn"));

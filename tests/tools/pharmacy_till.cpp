@@ -13,7 +13,7 @@
 //                 [--max-lines N] [--max-qty N] [--card CARDNO] [--pause-ms N] [--name TILL]
 //                 [--wait-go (after "ready", wait for a line on standard input)]
 
-#include "app/pdm.h"
+#include "platform/core/migrations.h"
 #include "app/core/services.h"
 #include "platform/core/connection.h"
 #include "retail/core/ticketsave.h"
@@ -77,7 +77,7 @@ int main(int argc, char *argv[])
     s.server = p.isSet(server) ? p.value(server) : ConnectionSettings::embeddedServerName();
     s.user = p.value(user);
     QString error;
-    DatabaseConnector connector(QDir(p.value(dataDir)).absolutePath(), TF_DM::schemaScripts());
+    DatabaseConnector connector(QDir(p.value(dataDir)).absolutePath(), Migrations::shipped());
     if (!connector.open(s, QString(), &error)) {
         say(QStringLiteral("failed 0 - cannot connect: ") + error);
         return 1;

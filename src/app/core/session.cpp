@@ -17,6 +17,11 @@ bool Session::hasRight(const QString &code) const
 
 bool Session::mayStockGoNegative() const
 {
+    return mayStockGoNegative(minusStoresFlag);
+}
+
+bool Session::mayStockGoNegative(const QString &minusStoresFlag)
+{
     // Only an explicit "0" forbids it: an unset parameter has always let stock go negative.
     return minusStoresFlag.trimmed() != QLatin1String("0");
 }

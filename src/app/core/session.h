@@ -26,6 +26,8 @@ public:
     bool hasRight(const QString &code) const;
     // May a sale or a document take stock below zero?
     bool mayStockGoNegative() const;
+    // The same answer for a "minusStores" value carried elsewhere (a draft, a till).
+    static bool mayStockGoNegative(const QString &minusStoresFlag);
     // May this user enter negative quantities at the counter (take goods back)?
     bool mayEnterReturns() const;
 

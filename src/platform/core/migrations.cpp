@@ -29,6 +29,11 @@ bool run(QSqlDatabase &db, const QString &sql, QString *error)
 
 } // namespace
 
+QList<Migrations::Script> Migrations::shipped()
+{
+    return fromFolder(QStringLiteral(":/schema"));
+}
+
 QList<Migrations::Script> Migrations::fromFolder(const QString &folder)
 {
     static const QRegularExpression nameRe(QStringLiteral("^(\\d{4})_(.+)\\.sql$"));

@@ -22,6 +22,8 @@ public:
 
     // Reads every "NNNN_name.sql" in a folder (a resource folder such as ":/schema").
     static QList<Script> fromFolder(const QString &folder);
+    // The program's own schema scripts, shipped inside it (data/schema).
+    static QList<Script> shipped();
     static QStringList statements(const QString &sql, const Dialect &dialect);
 
     // Applies the scripts the database has not recorded yet, each in its own transaction,

@@ -33,4 +33,27 @@ QString text(qint64 fen)
         .arg(a % 100, 2, 10, QLatin1Char('0'));
 }
 
+QString numberText(double v)
+{
+    if (v == 0)
+        return QStringLiteral("0");
+    return QString::number(v, 'g', 15);
+}
+
+double round2(double v)
+{
+    return QString::number(v, 'f', 2).toDouble();
+}
+
+bool toNumber(const QString &text, double *value)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (ok && std::isfinite(v)) {
+        *value = v;
+        return true;
+    }
+    return false;
+}
+
 } // namespace Money

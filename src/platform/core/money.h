@@ -15,4 +15,12 @@ double fromFen(qint64 fen);
 // "12.30", "-0.05".
 QString text(qint64 fen);
 
+// Numbers on the sale path (quantities, prices) that are not yet whole fen.
+// General number text: up to 15 significant digits, no trailing zeros, "0" for zero.
+QString numberText(double v);
+// To 2 decimals the way the number is shown with 2 decimals.
+double round2(double v);
+// A typed number (blanks around it allowed); false for anything else, infinities included.
+bool toNumber(const QString &text, double *value);
+
 } // namespace Money

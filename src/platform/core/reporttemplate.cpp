@@ -1,6 +1,7 @@
 #include "platform/core/reporttemplate.h"
 
 #include "platform/core/apppaths.h"
+#include "platform/core/money.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,11 +102,6 @@ mu::data textData(const QString &text)
     return mu::data(text.toStdString());
 }
 
-QString generalNumber(double v)
-{
-    return QString::number(v == 0 ? 0.0 : v, 'g', 15);
-}
-
 QString twoDecimals(double v)
 {
     QString s = QString::number(v, 'f', 2);
@@ -163,7 +159,7 @@ mu::data buildData(const ReportData &data, const ReportMarks &marks)
     for (int i = 0; i < used.size(); ++i) {
         if (!numeric.at(i))
             continue;
-        sum.set(keys.at(i), mu::data(generalNumber(sums.at(i)).toStdString()));
+        sum.set(keys.at(i), mu::data(Money::numberText(sums.at(i)).toStdString()));
         sum2.set(keys.at(i), mu::data(twoDecimals(sums.at(i)).toStdString()));
         count.set(keys.at(i), mu::data(QString::number(counts.at(i)).toStdString()));
     }

@@ -1,6 +1,7 @@
 #include "retail/core/counterlookup.h"
 
 #include "app/core/services.h"
+#include "app/core/session.h"
 #include "platform/core/dialect.h"
 #include "platform/core/statementcache.h"
 
@@ -34,7 +35,7 @@ CounterGoods readGoods(const QSqlQuery &q)
 } // namespace
 
 CounterLookup::CounterLookup(const QString &minusStoresFlag, QSqlDatabase db)
-    : mDb(std::move(db)), mNoNegativeStock(minusStoresFlag.trimmed() == u"0")
+    : mDb(std::move(db)), mNoNegativeStock(!Session::mayStockGoNegative(minusStoresFlag))
 {
 }
 

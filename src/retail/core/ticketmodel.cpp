@@ -1,5 +1,7 @@
 #include "retail/core/ticketmodel.h"
 
+#include "app/core/session.h"
+
 #include <cmath>
 
 namespace {
@@ -210,7 +212,7 @@ TicketModel::ConfirmResult TicketModel::confirmQuantity(int row)
         result.message = QStringLiteral("输入格式错误");
         return result;
     }
-    const bool noNegativeStock = mMinusStoresFlag == u"0";
+    const bool noNegativeStock = !Session::mayStockGoNegative(mMinusStoresFlag);
     Line &line = mLines[row];
     if (line.saleLimit > 0 && q > line.saleLimit) {
         line.cells[Qty] = numberText(line.saleLimit);
@@ -341,29 +343,6 @@ double TicketModel::batchCost(int row) const
 double TicketModel::batchQty(int row) const
 {
     return row >= 0 && row < mLines.size() ? mLines[row].batchQty : 0;
-}
-
-QString TicketModel::numberText(double v)
-{
-    if (v == 0)
-        return QStringLiteral("0");
-    return QString::number(v, 'g', 15);
-}
-
-double TicketModel::round2(double v)
-{
-    return QString::number(v, 'f', 2).toDouble();
-}
-
-bool TicketModel::toNumber(const QString &text, double *value)
-{
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (ok && std::isfinite(v)) {
-        *value = v;
-        return true;
-    }
-    return false;
 }
 
 void TicketModel::emitRow(int row)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/money.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QString>
@@ -105,9 +107,9 @@ public:
     double batchCost(int row) const;
     double batchQty(int row) const; // quantity of the line's stock row when it was loaded
 
-    static QString numberText(double v); // up to 15 significant digits, no trailing zeros
-    static double round2(double v);
-    static bool toNumber(const QString &text, double *value);
+    static QString numberText(double v) { return Money::numberText(v); }
+    static double round2(double v) { return Money::round2(v); }
+    static bool toNumber(const QString &text, double *value) { return Money::toNumber(text, value); }
 
 private:
     struct Line {

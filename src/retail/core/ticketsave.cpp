@@ -1,6 +1,7 @@
 #include "retail/core/ticketsave.h"
 
 #include "app/core/services.h"
+#include "app/core/session.h"
 #include "platform/core/money.h"
 #include "platform/core/statementcache.h"
 #include "platform/core/transaction.h"
@@ -187,7 +188,7 @@ TicketSaveResult SaveTicket(const TicketDraft &draft, const QString &payStyle, d
         moves << m;
     }
     const Stock::Negative negative =
-        draft.minusStoresFlag == u"0" ? Stock::Negative::Refuse : Stock::Negative::Allow;
+        Session::mayStockGoNegative(draft.minusStoresFlag) ? Stock::Negative::Allow : Stock::Negative::Refuse;
     QHash<qint64, double> totals;
     const Stock::StockResult moved =
         Stock::StockService(db).moveRows(moves, Stock::GoodsTotal::Adjust, negative, &totals);

@@ -32,8 +32,8 @@ struct TicketDraft {
     double processingFee = 0;
     double costTotal = 0;
     QString source, patient, phone, doctor, reviewer, prescriptionNo;
-    QString operatorName; // the cashier (CurrentUser)
-    QString minusStoresFlag;
+    QString operatorName; // the cashier (the session's user)
+    QString minusStoresFlag; // as the session read it; see Session::mayStockGoNegative
     QList<TicketDraftLine> lines;
 
     // The lines of a counter ticket: every line with goods name, goods id and a quantity

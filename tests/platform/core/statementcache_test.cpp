@@ -1,7 +1,7 @@
 #include "testdb.h"
 #include "testregistry.h"
 
-#include "app/pdm.h"
+#include "platform/core/migrations.h"
 #include "platform/core/statementcache.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "testdb.h"
 
-#include "app/pdm.h"
+#include "platform/core/migrations.h"
 #include "platform/core/apppaths.h"
 #include "platform/core/dialect.h"
 #include "platform/core/statementcache.h"
@@ -38,7 +38,7 @@ TestDatabase::TestDatabase(const QString &connectionName) : mConnection(connecti
     const QString name = QStringLiteral("t_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
     mSettings = settingsFor(name);
     AppPaths::setBaseDir(mDir.path());
-    DatabaseConnector connector(QDir(mDir.path()).filePath(QStringLiteral("data")), TF_DM::schemaScripts());
+    DatabaseConnector connector(QDir(mDir.path()).filePath(QStringLiteral("data")), Migrations::shipped());
     mOk = connector.open(mSettings, mConnection, &mError);
 }
 
@@ -65,7 +65,7 @@ QSqlDatabase TestDatabase::db() const
 
 bool TestDatabase::openAnother(const QString &connectionName, QString *error) const
 {
-    DatabaseConnector connector(QDir(mDir.path()).filePath(QStringLiteral("data")), TF_DM::schemaScripts());
+    DatabaseConnector connector(QDir(mDir.path()).filePath(QStringLiteral("data")), Migrations::shipped());
     return connector.open(mSettings, connectionName, error);
 }
 

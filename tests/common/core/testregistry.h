@@ -11,6 +11,8 @@
 namespace TestRegistry {
 using Factory = std::function<QObject *()>;
 std::map<QString, Factory> &classes();
+// Runs the class named by argv[1] (or lists the classes for "--list"); the test main's answer.
+int run(int argc, char *argv[]);
 inline bool add(const char *name, Factory f)
 {
     classes()[QString::fromLatin1(name)] = std::move(f);

@@ -1,7 +1,6 @@
 #include "testdb.h"
 #include "testregistry.h"
 
-#include "app/pdm.h"
 #include "platform/core/dialect.h"
 #include "platform/core/migrations.h"
 #include "platform/core/transaction.h"
@@ -86,7 +85,7 @@ private Q_SLOTS:
         QMutex mutex;
         auto worker = [&](int i) {
             const QString conn = QStringLiteral("ws%1").arg(i);
-            DatabaseConnector connector(tdb.baseDir() + QStringLiteral("/data"), TF_DM::schemaScripts());
+            DatabaseConnector connector(tdb.baseDir() + QStringLiteral("/data"), Migrations::shipped());
             QString error;
             if (connector.open(settings, conn, &error))
                 ++ok;
@@ -110,13 +109,13 @@ private Q_SLOTS:
         delete b;
         QVERIFY2(ok == 2, qPrintable(errors.join(u'\n')));
         QString error;
-        DatabaseConnector connector(tdb.baseDir() + QStringLiteral("/data"), TF_DM::schemaScripts());
+        DatabaseConnector connector(tdb.baseDir() + QStringLiteral("/data"), Migrations::shipped());
         QVERIFY2(connector.open(settings, QStringLiteral("check"), &error), qPrintable(error));
         {
             QSqlDatabase db = QSqlDatabase::database(QStringLiteral("check"));
             QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM sysid")), 16);
             QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM schema_migrations")),
-                     int(TF_DM::schemaScripts().size()));
+                     int(Migrations::shipped().size()));
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("check"));
@@ -139,7 +138,7 @@ private Q_SLOTS:
         TestDatabase tdb;
         REQUIRE_DB(tdb);
         const QString name = tdb.settings().database + suffix;
-        DatabaseConnector connector(tdb.baseDir() + QStringLiteral("/data"), TF_DM::schemaScripts());
+        DatabaseConnector connector(tdb.baseDir() + QStringLiteral("/data"), Migrations::shipped());
         QString error;
         QVERIFY2(connector.open(TestDatabase::settingsFor(name), QStringLiteral("odd"), &error), qPrintable(error));
         {

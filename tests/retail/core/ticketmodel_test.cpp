@@ -119,6 +119,9 @@ private Q_SLOTS:
         QTest::newRow("front stock cap") << "0" << 0.0 << QList<double>{5, 3} << "9"
                                          << int(C::Confirm::CappedByFrontStock) << QStringList{"8.00"}
                                          << QStringList{"100"} << QStringLiteral("零售数量不能大于零售库存总量");
+        QTest::newRow("front stock cap, parameter typed with blanks")
+            << " 0 " << 0.0 << QList<double>{5, 3} << "9" << int(C::Confirm::CappedByFrontStock) << QStringList{"8.00"}
+            << QStringList{"100"} << QStringLiteral("零售数量不能大于零售库存总量");
         QTest::newRow("negative stock allowed: no cap, no split")
             << "1" << 0.0 << QList<double>{5, 3} << "20" << int(C::Confirm::Done) << QStringList{"20"}
             << QStringList{"100"} << none;

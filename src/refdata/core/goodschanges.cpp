@@ -1,0 +1,7 @@
+#include "refdata/core/goodschanges.h"
+
+GoodsChanges &GoodsChanges::instance()
+{
+    static GoodsChanges changes;
+    return changes;
+}
