@@ -4,6 +4,7 @@
 #include "xlsxread.h"
 
 #include "app/dataset.h"
+#include "app/core/session.h"
 #include "app/pmain.h"
 #include "app/pwncx.h"
 #include "app/rqnquery.h"
@@ -389,7 +390,8 @@ private Q_SLOTS:
         wireMenus();
         ScriptedPrompt prompts;
         Tfmmain main;
-        main.CurrentUser = QStringLiteral("admin");
+        Session::current() = Session{};
+        Session::current().user = QStringLiteral("admin");
         main.show();
         main.findChild<QAction *>(QStringLiteral("mnuG06"))->trigger();
         QVERIFY(fmwncx);
