@@ -315,7 +315,7 @@ private Q_SLOTS:
         QCOMPARE(cell(w, 1, C::Shelf), QStringLiteral("A1"));
         QCOMPARE(text(w, "RzLEDDisplay1"), QStringLiteral("52.3"));
         QCOMPARE(text(w, "RzStatusPane4"), QStringLiteral("52.3"));
-        QCOMPARE(w.ZcbTotal, 6 * 4.0);
+        QCOMPARE(w.ZcbFen, qint64(6 * 400));
         QCOMPARE(caret(w), QPoint(1, 4));
 
         // Unknown code, goods only in the store, and a code under an empty line.
@@ -601,9 +601,9 @@ private Q_SLOTS:
         child<QPushButton>(w, "RzBitBtn3")->click();
         QVERIFY(payment.draft);
         QCOMPARE(payment.draft->doses, 3);
-        QCOMPARE(payment.draft->perDoseTotal, 28.3);
-        QCOMPARE(payment.draft->doctorFee, 10.0);
-        QCOMPARE(payment.draft->totalText, QStringLiteral("94.9"));
+        QCOMPARE(payment.draft->perDoseFen, qint64(2830));
+        QCOMPARE(payment.draft->doctorFeeFen, qint64(1000));
+        QCOMPARE(payment.draft->totalFen, qint64(9490));
         QCOMPARE(payment.draft->doctor, QStringLiteral("李医生"));
         QCOMPARE(payment.draft->staff, QStringLiteral("张三"));
         QCOMPARE(payment.draft->proofNo, QStringLiteral("LS0000001"));
@@ -611,7 +611,7 @@ private Q_SLOTS:
         QCOMPARE(payment.draft->shift, QStringLiteral("早班"));
         QCOMPARE(payment.draft->operatorName, QStringLiteral("admin"));
         QCOMPARE(payment.draft->minusStoresFlag, QStringLiteral("0"));
-        QCOMPARE(payment.draft->costTotal, 3 * 4.0);
+        QCOMPARE(payment.draft->costFen, qint64(3 * 400));
 
         doctor->setCurrentText(QString());
         QCOMPARE(text(w, "RzNumericEdit2"), QStringLiteral("0"));

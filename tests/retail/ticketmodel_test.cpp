@@ -177,8 +177,8 @@ private Q_SLOTS:
         QCOMPARE(int(m.confirmQuantity(0).kind), int(C::Confirm::Split));
         QCOMPARE(column(m, C::Code, 4), (QStringList{"42", "42", "42", "77"}));
         QCOMPARE(column(m, C::Qty, 4), (QStringList{"5", "3", "4.00", "30"}));
-        QCOMPARE(m.totalAmount(), 12 * 2.0 + 30 * 1.0);
-        QCOMPARE(m.costTotal(), (12 + 30) * 1.5);
+        QCOMPARE(m.totalFen(), qint64((12 * 2 + 30 * 1) * 100));
+        QCOMPARE(m.costFen(), qint64((12 + 30) * 150));
     }
 
     void removingLines()
@@ -195,7 +195,7 @@ private Q_SLOTS:
         m.removeLine(m.rowCount() - 1); // the last row is blanked, the grid keeps its rows
         QCOMPARE(m.rowCount(), rows);
         QVERIFY(!m.isPresent(m.rowCount() - 1));
-        QCOMPARE(m.totalAmount(), 2.0);
+        QCOMPARE(m.totalFen(), qint64(200));
     }
 
     void amountsOnKeyRelease()
