@@ -5,6 +5,7 @@
 #include "app/pmain.h"
 #include "app/windows.h"
 #include "app/xd.h"
+#include "platform/core/money.h"
 #include "platform/modal.h"
 #include "platform/prompt.h"
 #include "retail/plskp.h"
@@ -667,6 +668,36 @@ private Q_SLOTS:
         salesperson(w);
         child<QPushButton>(w, "RzBitBtn3")->click();
         QCOMPARE(prompts.texts(), QStringList{"请输入付数。。。"});
+    }
+
+    // Each line's amount is rounded to the fen once, so the lines saved for several doses add
+    // up to the total the customer paid (a line of 2.664 over 3 doses is 7.98, not 7.99).
+    void savedLinesAddUpToTheTotalCharged()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        makeShop();
+        ScriptedPrompt prompts;
+        Session s(QStringLiteral("0"));
+        Tfmlskp &w = *s.counter;
+        salesperson(w);
+        enterLine(w, QStringLiteral("blgkl"), QStringLiteral("0.333")); // 0.333 x 8
+        auto *doses = child<QLineEdit>(w, "RzNumericEdit1");
+        doses->setText(QStringLiteral("3"));
+        leave(doses);
+        QCOMPARE(text(w, "RzStatusPane4"), QStringLiteral("2.66"));
+        QCOMPARE(text(w, "RzLEDDisplay1"), QStringLiteral("7.98"));
+        Modal::ScopedHook pay([](QDialog *d) {
+            d->findChild<QPushButton *>(QStringLiteral("RzBitBtn1"))->click();
+            return d->result();
+        });
+        key(w, Qt::Key_F12);
+        QCOMPARE(prompts.texts(), QStringList{});
+        QSqlQuery q(QStringLiteral("SELECT s.F_money, (SELECT sum(m.F_money) FROM lsproofm m WHERE m.f_proofno = s.F_proofno) "
+                                   "FROM lsproofs s"));
+        QVERIFY(q.next());
+        QCOMPARE(Money::toFen(q.value(0).toDouble()), qint64(798));
+        QCOMPARE(Money::toFen(q.value(1).toDouble()), qint64(798));
     }
 
     void prescriptionSourceIsAppendedOnRequest()
