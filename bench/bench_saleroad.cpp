@@ -16,6 +16,7 @@
 
 #include "app/core/services.h"
 #include "platform/core/dialect.h"
+#include "platform/core/money.h"
 #include "retail/core/counterlookup.h"
 #include "retail/core/ticketmodel.h"
 #include "retail/core/ticketsave.h"
@@ -190,7 +191,6 @@ TicketDraft memberTicket(const std::vector<SaleRow> &pool, size_t *next, const Q
     d.cardNo = cardNo;
     d.operatorName = QStringLiteral("收银员");
     d.minusStoresFlag = QStringLiteral("0");
-    double total = 0;
     for (int i = 1; i <= 5; ++i) {
         const SaleRow &r = pool[(*next)++ % pool.size()];
         TicketDraftLine l;
@@ -199,17 +199,15 @@ TicketDraft memberTicket(const std::vector<SaleRow> &pool, size_t *next, const Q
         l.stockId = r.stock;
         l.qty = 1;
         l.price = r.price;
-        l.amount = r.price;
+        l.amountFen = Money::toFen(r.price);
         l.batch = r.batch;
         l.expiry = r.expiry;
         l.supplierId = r.supplier;
         l.salesperson = d.staff;
-        total += l.amount;
+        d.totalFen += l.amountFen;
         d.lines << l;
     }
-    total = std::round(total * 100) / 100;
-    d.totalText = QString::number(total, 'f', 2);
-    d.perDoseTotal = total;
+    d.perDoseFen = d.totalFen;
     return d;
 }
 
@@ -241,7 +239,7 @@ bool floorSave(Raw::Connection &c, const TicketDraft &d, std::string *error)
     for (const TicketDraftLine &l : d.lines) {
         sql += values.empty() ? "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)" : ", (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
         for (Value v : {Value(proofNo), Value(l.index), Value((long long)l.goodsId), Value((long long)l.stockId),
-                        Value(l.qty), Value(l.price), Value(l.amount), Value(utf8(l.batch)), Value(utf8(l.expiry)),
+                        Value(l.qty), Value(l.price), Value(Money::fromFen(l.amountFen)), Value(utf8(l.batch)), Value(utf8(l.expiry)),
                         Value(utf8(l.salesperson))})
             values.push_back(v);
     }
@@ -279,7 +277,7 @@ bool floorSave(Raw::Connection &c, const TicketDraft &d, std::string *error)
     for (const TicketDraftLine &l : d.lines) {
         const Raw::Row &row = stockRows[&l];
         sql += values.empty() ? "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)" : ", (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-        for (Value v : {Value(proofNo), Value((long long)l.goodsId), Value(l.qty), Value(l.amount),
+        for (Value v : {Value(proofNo), Value((long long)l.goodsId), Value(l.qty), Value(Money::fromFen(l.amountFen)),
                         Value((long long)l.supplierId.toLongLong()), Value(row.cells[2]), Value(row.cells[3]),
                         Value((long long)l.stockId), Value(row.cells[4]), Value("零售"), Value(date), Value(""),
                         Value(""), Value()})
@@ -291,7 +289,7 @@ bool floorSave(Raw::Connection &c, const TicketDraft &d, std::string *error)
     if (!c.run(lowSql + ")", goodsIds, &rows))
         return fail();
 
-    const double total = d.totalText.toDouble();
+    const double total = Money::fromFen(d.totalFen);
     if (!c.run("UPDATE hyzl SET xfje = xfje + ? WHERE cardno = ?", {total, utf8(d.cardNo)}))
         return fail();
     if (!c.run(sqlite ? "SELECT strftime('%H:%M:%S','now','localtime') AS tt"
@@ -333,7 +331,7 @@ void BM_SaveTicket(benchmark::State &state)
         d.proofNo = NextDocumentNumber(QStringLiteral("LSProof"), db);
         QElapsedTimer t;
         t.start();
-        const TicketSaveResult r = SaveTicket(d, QStringLiteral("现金"), d.totalText.toDouble(), 0, db);
+        const TicketSaveResult r = SaveTicket(d, {QStringLiteral("现金"), d.totalFen, 0}, db);
         const double saveUs = double(t.nsecsElapsed()) / 1000.0;
         if (!r.ok && ++failed == 1)
             std::fprintf(stderr, "save failed: %s\n", qPrintable(r.message));

@@ -1,6 +1,7 @@
 #include "app/pbas_edit.h"
 #include "ui_pbas_edit.h"
 
+#include "platform/dbfailure.h"
 #include "platform/prompt.h"
 
 #include <QApplication>
@@ -145,7 +146,7 @@ void Tfmbase_edit::deleteRecord()
         return;
     mTable->removeRow(row);
     if (!mTable->submitAll()) {
-        Prompt::error(mTable->lastError().text(), QStringLiteral("错误"), this);
+        reportIfFailed(DbResult::failure(mTable->lastError()), QStringLiteral("删除失败"), this);
         mTable->revertAll();
     }
     if (mTable->rowCount() > 0)
@@ -175,7 +176,7 @@ void Tfmbase_edit::postRecord()
     if (row >= 0)
         emptyTextToNull(row);
     if (!mTable->submitAll()) {
-        Prompt::error(mTable->lastError().text(), QStringLiteral("错误"), this);
+        reportIfFailed(DbResult::failure(mTable->lastError()), QStringLiteral("保存失败"), this);
         return;
     }
     setEditState(false);

@@ -1,7 +1,9 @@
 #include "app/pdy.h"
 #include "ui_pdy.h"
 
+#include "app/core/reportfiles.h"
 #include "app/core/session.h"
+#include "platform/dbfailure.h"
 #include "platform/modal.h"
 #include "platform/prompt.h"
 #include "platform/reportprinter.h"
@@ -30,16 +32,10 @@ Tfmdy::~Tfmdy()
 void Tfmdy::LoadTemplates(const QString &reportKey)
 {
     mUi->RzComboBox1->clear();
-    mTemplateRows = 0;
-    QSqlQuery q;
-    q.prepare(QStringLiteral("select * from reportfile where f_tplid=?"));
-    q.addBindValue(reportKey);
-    if (!q.exec())
-        return;
-    while (q.next()) {
-        mUi->RzComboBox1->addItem(q.value(QStringLiteral("F_filename")).toString().trimmed());
-        ++mTemplateRows;
-    }
+    QStringList names;
+    reportIfFailed(ReportFiles::templateNames(reportKey, &names), QStringLiteral("读取打印模板失败"), this);
+    mUi->RzComboBox1->addItems(names);
+    mTemplateRows = int(names.size());
     if (mTemplateRows > 0)
         mUi->RzComboBox1->setCurrentIndex(0);
 }

@@ -1,65 +1,21 @@
 #include "app/pgsxx.h"
 #include "ui_pgsxx.h"
 
+#include "app/core/company.h"
+#include "platform/dbfailure.h"
 #include "platform/enterfocus.h"
-#include "platform/prompt.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
 
 const QString Tfmgsxx::DefaultCompanyName = QStringLiteral("本公司");
 
 namespace {
 
-const char *const kColumns[] = {"F_Name", "F_Manager", "F_Address", "F_PostCode",
-                                "F_AddrTele", "F_FaxNo", "F_BankNo", "F_TaxNo"};
-const int kColumnCount = 8;
-
 // The company row as it is being edited for the whole run: opened once, its edits kept
 // until saved, as an open data set would keep them.
 struct CompanyRow {
     bool loaded = false;
-    int id = 0;
-    QStringList values;
+    Company::Info info;
 };
 CompanyRow gRow;
-
-QString selectList()
-{
-    QString list;
-    for (const char *c : kColumns)
-        list += QStringLiteral(", ") + QLatin1String(c);
-    return list;
-}
-
-bool loadRow(QString *error)
-{
-    QSqlQuery q;
-    if (!q.exec(QStringLiteral("SELECT F_id") + selectList() + QStringLiteral(" FROM Organize ORDER BY F_id"))) {
-        *error = q.lastError().text();
-        return false;
-    }
-    if (!q.next()) {
-        QSqlQuery insert;
-        insert.prepare(QStringLiteral("INSERT INTO Organize (F_Name) VALUES (?) RETURNING F_id"));
-        insert.addBindValue(Tfmgsxx::DefaultCompanyName);
-        if (!insert.exec() || !insert.next()) {
-            *error = insert.lastError().text();
-            return false;
-        }
-        gRow.id = insert.value(0).toInt();
-        gRow.values = QStringList{Tfmgsxx::DefaultCompanyName};
-        while (gRow.values.size() < kColumnCount)
-            gRow.values << QString();
-    } else {
-        gRow.id = q.value(0).toInt();
-        gRow.values.clear();
-        for (int c = 0; c < kColumnCount; ++c)
-            gRow.values << q.value(c + 1).toString();
-    }
-    gRow.loaded = true;
-    return true;
-}
 
 } // namespace
 
@@ -89,13 +45,14 @@ void Tfmgsxx::forgetPendingEdits()
 
 bool Tfmgsxx::FormShow()
 {
-    QString error;
-    if (!gRow.loaded && !loadRow(&error)) {
-        Prompt::error(error, QStringLiteral("错误"), this);
-        return false;
+    if (!gRow.loaded) {
+        if (!reportIfFailed(Company::loadOrCreate(DefaultCompanyName, &gRow.info), QStringLiteral("读取公司信息失败"),
+                            this))
+            return false;
+        gRow.loaded = true;
     }
-    for (int c = 0; c < kColumnCount; ++c)
-        mEdits[c]->setText(gRow.values.value(c));
+    for (int c = 0; c < Company::FieldCount; ++c)
+        mEdits[c]->setText(gRow.info.values.value(c));
     mUi->RzDBEdit1->setFocus();
     return true;
 }
@@ -104,27 +61,15 @@ void Tfmgsxx::keepEdits()
 {
     if (!gRow.loaded || !isEnabled())
         return;
-    for (int c = 0; c < kColumnCount; ++c)
-        gRow.values[c] = mEdits[c]->text();
+    for (int c = 0; c < Company::FieldCount; ++c)
+        gRow.info.values[c] = mEdits[c]->text();
 }
 
 void Tfmgsxx::RzBitBtn1Click()
 {
     keepEdits();
-    if (!mUi->RzDBEdit1->text().isEmpty()) {
-        QString sql = QStringLiteral("UPDATE Organize SET ");
-        for (int c = 0; c < kColumnCount; ++c)
-            sql += (c ? QStringLiteral(", ") : QString()) + QLatin1String(kColumns[c]) + QStringLiteral(" = ?");
-        sql += QStringLiteral(" WHERE F_id = ?");
-        QSqlQuery q;
-        q.prepare(sql);
-        for (const QString &v : std::as_const(gRow.values))
-            q.addBindValue(v);
-        q.addBindValue(gRow.id);
-        if (!q.exec()) {
-            Prompt::error(q.lastError().text(), QStringLiteral("错误"), this);
-            return;
-        }
-    }
+    if (!mUi->RzDBEdit1->text().isEmpty()
+        && !reportIfFailed(Company::save(gRow.info), QStringLiteral("保存公司信息失败"), this))
+        return;
     accept();
 }

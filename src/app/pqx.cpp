@@ -2,6 +2,7 @@
 #include "ui_pqx.h"
 
 #include "app/core/users.h"
+#include "platform/dbfailure.h"
 #include "platform/prompt.h"
 
 #include <QTreeWidgetItem>
@@ -118,7 +119,7 @@ void Tfmqx::FormShow()
     QString error;
     const QList<Users::Record> users = Users::allButAdmin(&error);
     if (!error.isEmpty())
-        Prompt::error(error, QStringLiteral("错误"), this);
+        reportIfFailed(DbResult::failure(error), QStringLiteral("读取用户失败"), this);
     mRoot = new QTreeWidgetItem(mUi->RzTreeView1, QStringList{QStringLiteral("人员用户")});
     for (const Users::Record &u : users) {
         auto *node = new QTreeWidgetItem(
@@ -137,7 +138,7 @@ void Tfmqx::showUser(QTreeWidgetItem *node)
     QString error;
     const auto user = Users::findById(id, &error);
     if (!error.isEmpty())
-        Prompt::error(error, QStringLiteral("错误"), this);
+        reportIfFailed(DbResult::failure(error), QStringLiteral("读取用户权限失败"), this);
     // A user deleted meanwhile shows no rights at all.
     const QString rights = user && !Users::isAdminName(user->name) ? user->rights : QString();
     const QString returnFlag = user && !Users::isAdminName(user->name) ? user->retailReturnFlag : QString();
@@ -193,8 +194,8 @@ void Tfmqx::RzBitBtn1Click()
                                                   mUi->RzCheckBox1->isChecked() ? QStringLiteral("0")
                                                                                 : QStringLiteral("1"),
                                                   &error);
-    if (result == Users::Result::Ok)
+    if (result == Users::Result::NotFound)
+        Prompt::error(QStringLiteral("该用户已不存在"), QStringLiteral("错误"), this);
+    else if (reportIfFailed(Users::asDbResult(result, error), QStringLiteral("权限分配失败"), this))
         Prompt::info(QStringLiteral("权限分配成功"), QStringLiteral("提示"), this);
-    else
-        Prompt::error(error.isEmpty() ? QStringLiteral("该用户已不存在") : error, QStringLiteral("错误"), this);
 }

@@ -2,22 +2,17 @@
 #include "ui_pyhgl.h"
 
 #include "app/pzjyh.h"
-#include "app/core/users.h"
+#include "platform/dbfailure.h"
 #include "platform/enterfocus.h"
 #include "platform/prompt.h"
 
 #include <QLineEdit>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QSignalBlocker>
 
 namespace {
 
-const QString kListSql = QStringLiteral(
-    "select users as 编号,usrnam as 用户名,usrpwd as 密码 from users order by users");
 // Every password looks the same: neither the hash nor the length of a password shows.
 const QString kPasswordMask = QStringLiteral("******");
-const int kPasswordColumn = 2;
 
 void focusTo(QLineEdit *edit)
 {
@@ -57,32 +52,20 @@ void Tfmyhgl::FormShow()
     mUi->RzStringGrid1->setFocus();
 }
 
-void Tfmyhgl::listShow(const QString &sql)
+void Tfmyhgl::listShow(const QList<Users::Record> &users)
 {
     QTableWidget *grid = mUi->RzStringGrid1;
-    QSqlQuery q;
-    q.setForwardOnly(true);
     grid->clear();
-    grid->setRowCount(0);
-    if (!q.exec(sql))
-        return;
-    const QSqlRecord fields = q.record();
-    grid->setColumnCount(fields.count());
-    QStringList titles;
-    for (int c = 0; c < fields.count(); ++c)
-        titles << fields.fieldName(c);
-    grid->setHorizontalHeaderLabels(titles);
-    int row = 0;
-    while (q.next()) {
-        grid->setRowCount(row + 1);
-        for (int c = 0; c < fields.count(); ++c) {
-            const QString text = c == kPasswordColumn ? kPasswordMask : q.value(c).toString();
-            grid->setItem(row, c, new QTableWidgetItem(text));
-        }
-        ++row;
+    grid->setColumnCount(3);
+    grid->setHorizontalHeaderLabels({QStringLiteral("编号"), QStringLiteral("用户名"), QStringLiteral("密码")});
+    grid->setRowCount(int(users.size()));
+    for (int row = 0; row < users.size(); ++row) {
+        grid->setItem(row, 0, new QTableWidgetItem(QString::number(users[row].id)));
+        grid->setItem(row, 1, new QTableWidgetItem(users[row].name));
+        grid->setItem(row, 2, new QTableWidgetItem(kPasswordMask));
     }
     const int widths[] = {60, 131, 90};
-    for (int c = 0; c < fields.count() && c < 3; ++c)
+    for (int c = 0; c < 3; ++c)
         grid->setColumnWidth(c, widths[c]);
 }
 
@@ -144,10 +127,9 @@ void Tfmyhgl::RzToolButton3Click()
         return;
     if (Prompt::ask(QStringLiteral("确认删除？"), QStringLiteral("警告"), PromptService::Icon::Warning, this)) {
         QString error;
-        if (Users::remove(SelectedUserId, &error) == Users::Result::Ok)
+        const Users::Result result = Users::remove(SelectedUserId, &error);
+        if (reportIfFailed(Users::asDbResult(result, error), QStringLiteral(" 数据删除错误"), this))
             Prompt::info(QStringLiteral(" 数据删除成功！"), QStringLiteral("提示"), this);
-        else
-            Prompt::error(QStringLiteral(" 数据删除错误"), QStringLiteral("错误"), this);
     }
     refill();
 }
@@ -184,10 +166,8 @@ void Tfmyhgl::RzToolButton4Click()
     }
     if (result == Users::Result::Duplicate)
         return refuse(QStringLiteral(" 用户名已存在，请重新输入 "), name);
-    if (result == Users::Result::Ok)
+    if (reportIfFailed(Users::asDbResult(result, error), QStringLiteral(" 数据存储错误"), this))
         Prompt::info(QStringLiteral(" 数据保存成功！"), QStringLiteral("提示"), this);
-    else
-        Prompt::error(QStringLiteral(" 数据存储错误"), QStringLiteral("错误"), this);
     refill();
     RzToolButton5Click();
 }
@@ -205,7 +185,9 @@ void Tfmyhgl::RzToolButton5Click()
 
 void Tfmyhgl::refill()
 {
-    listShow(kListSql);
+    QList<Users::Record> users;
+    reportIfFailed(Users::list(&users), QStringLiteral("读取用户失败"), this);
+    listShow(users);
     // The rows now stand in new places: a row must be selected again before it is changed
     // or deleted, so no action lands on another user than the one shown. The cursor rests
     // on the first row without selecting it.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/users.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -17,9 +19,9 @@ public:
     explicit Tfmyhgl(QWidget *parent = nullptr);
     ~Tfmyhgl() override;
 
-    // Fills the grid from a SELECT: its field names as titles, its rows in the order returned;
-    // the third column (the password) shows a fixed mask.
-    void listShow(const QString &sql);
+    // Fills the grid with the users in the order given: number, name and, for the password,
+    // a fixed mask.
+    void listShow(const QList<Users::Record> &users);
 
     // "0" while a new user is entered, "1" while a name is changed.
     QString EditMode;

@@ -3,6 +3,7 @@
 
 #include "app/dataset.h"
 #include "platform/modal.h"
+#include "platform/dbfailure.h"
 #include "platform/prompt.h"
 
 #include <QDate>
@@ -126,7 +127,7 @@ bool Tfxd::load()
     }
     grid->setUpdatesEnabled(true);
     if (!ok) {
-        Prompt::error(mQuery->lastError(), QStringLiteral("错误"), this);
+        reportIfFailed(DbResult::failure(mQuery->lastError()), QStringLiteral("读取选单失败"), this);
         return false;
     }
     grid->setFocus();

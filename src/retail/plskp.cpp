@@ -3,10 +3,13 @@
 
 #include "app/core/session.h"
 #include "app/core/services.h"
+#include "platform/core/money.h"
+#include "platform/dbfailure.h"
 #include "platform/enterfocus.h"
 #include "platform/modal.h"
 #include "platform/prompt.h"
 #include "retail/core/counterlookup.h"
+#include "retail/core/counterstore.h"
 #include "retail/plssk.h"
 #include "retail/receipt.h"
 
@@ -15,7 +18,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QRegularExpressionValidator>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
@@ -25,19 +27,6 @@ QPointer<Tfmlskp> fmlskp;
 namespace {
 
 using Col = TicketModel::Column;
-
-const QString kFront = QStringLiteral("前台");
-
-QString text2(double v)
-{
-    return TicketModel::numberText(TicketModel::round2(v));
-}
-
-double number(const QString &text)
-{
-    double v = 0;
-    return TicketModel::toNumber(text, &v) ? v : 0;
-}
 
 bool isEnter(const QKeyEvent *key)
 {
@@ -215,32 +204,7 @@ void Tfmlskp::FormShow()
 void Tfmlskp::loadLocations()
 {
     QStringList names;
-    QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT F_storeloc FROM storeloc WHERE F_flag = 0 AND F_loctype = ? ORDER BY F_storeloc"));
-    q.addBindValue(kFront);
-    if (q.exec())
-        while (q.next())
-            names << q.value(0).toString().trimmed();
-    if (names.isEmpty()) {
-        q.prepare(QStringLiteral("SELECT F_storeloc, F_flag FROM storeloc WHERE F_loctype = ? ORDER BY F_storeloc"));
-        q.addBindValue(kFront);
-        QList<QVariant> flags;
-        QStringList raw;
-        if (q.exec())
-            while (q.next()) {
-                raw << q.value(0).toString();
-                flags << q.value(1);
-                names << q.value(0).toString().trimmed();
-            }
-        // A single front location becomes the default one the counter sells from first.
-        if (raw.size() == 1 && (flags.first().isNull() || flags.first().toInt() == 1)) {
-            QSqlQuery fix;
-            fix.prepare(QStringLiteral("UPDATE storeloc SET F_flag = 0 WHERE F_storeloc = ?"));
-            fix.addBindValue(raw.first());
-            if (!fix.exec())
-                qWarning("default front location: %s", qPrintable(fix.lastError().text()));
-        }
-    }
+    reportIfFailed(CounterStore::frontLocations(&names), QStringLiteral("读取零售货位失败"), this);
     mUi->ComboBox2->clear();
     mUi->ComboBox2->addItems(names);
     mUi->ComboBox2->setCurrentIndex(names.isEmpty() ? -1 : 0);
@@ -248,22 +212,18 @@ void Tfmlskp::loadLocations()
 
 void Tfmlskp::loadLists()
 {
-    auto fill = [](QComboBox *box, const QString &sql) {
-        QStringList items;
-        QSqlQuery q;
-        if (q.exec(sql))
-            while (q.next())
-                items << q.value(0).toString().trimmed();
+    CounterStore::Lists lists;
+    reportIfFailed(CounterStore::readLists(&lists), QStringLiteral("读取班次、处方来源、医生或审核人失败"), this);
+    auto fill = [](QComboBox *box, const QStringList &items) {
         const QSignalBlocker block(box);
         box->clear();
         box->addItems(items);
-        return items;
     };
-    const QStringList shifts = fill(mUi->ComboBox1, QStringLiteral("SELECT F_name FROM bc"));
-    mUi->ComboBox1->setCurrentIndex(shifts.isEmpty() ? -1 : 0);
-    fill(mUi->RzComboBox1, QStringLiteral("SELECT cflymx FROM cfly"));
-    fill(mUi->RzComboBox3, QStringLiteral("SELECT ys FROM ys"));
-    fill(mUi->RzComboBox2, QStringLiteral("SELECT f_staffname FROM staff WHERE f_editflag = 0 AND length(F_staffno) > 2"));
+    fill(mUi->ComboBox1, lists.shifts);
+    mUi->ComboBox1->setCurrentIndex(lists.shifts.isEmpty() ? -1 : 0);
+    fill(mUi->RzComboBox1, lists.prescriptionSources);
+    fill(mUi->RzComboBox3, lists.doctors);
+    fill(mUi->RzComboBox2, lists.reviewers);
     for (QComboBox *box : {mUi->RzComboBox1, mUi->RzComboBox3, mUi->RzComboBox2}) {
         const QSignalBlocker block(box);
         box->setCurrentIndex(-1);
@@ -273,11 +233,7 @@ void Tfmlskp::loadLists()
 
 void Tfmlskp::ensureTillParameters()
 {
-    // No value of the row changes the counter; it is kept for the till's other programs.
-    QSqlQuery q;
-    if (!q.exec(QStringLiteral("INSERT INTO lspara (F_skjno, F_cdport) SELECT 'ls', '2' "
-                               "WHERE NOT EXISTS (SELECT 1 FROM lspara)")))
-        qWarning("lspara: %s", qPrintable(q.lastError().text()));
+    reportIfFailed(CounterStore::ensureTillParameters(), QStringLiteral("保存零售参数失败"), this);
 }
 
 // ---- Header -------------------------------------------------------------------------------
@@ -290,16 +246,11 @@ void Tfmlskp::RzEdit3Enter()
         mUi->RzEdit3->setFocus();
         return;
     }
-    // Persons only: a department's number has two characters.
-    QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT f_staffname FROM staff WHERE length(F_staffno) > 2 "
-                             "AND (F_staffno LIKE ? ESCAPE '\\' OR f_jm LIKE ? ESCAPE '\\')"));
-    q.addBindValue(LikeContains(typed));
-    q.addBindValue(LikeContains(typed));
     QStringList names;
-    if (q.exec())
-        while (q.next())
-            names << q.value(0).toString();
+    if (!reportIfFailed(CounterStore::salespeople(typed, &names), QStringLiteral("查询销售员失败"), this)) {
+        mUi->RzEdit3->setFocus();
+        return;
+    }
     if (names.size() != 1) {
         Prompt::info(QStringLiteral("请输入精确查询条件"), QStringLiteral("提示"), this);
         mUi->RzEdit3->setFocus();
@@ -369,12 +320,8 @@ void Tfmlskp::RzComboBox1Exit()
         return;
     if (!Prompt::ask(QStringLiteral("要追加此处方来源吗？"), QStringLiteral("提示信息"), PromptService::Icon::Question, this))
         return;
-    box->addItem(typed.trimmed());
-    QSqlQuery q;
-    q.prepare(QStringLiteral("INSERT INTO cfly (cflymx) VALUES (?)"));
-    q.addBindValue(typed);
-    if (!q.exec())
-        qWarning("cfly: %s", qPrintable(q.lastError().text()));
+    if (reportIfFailed(CounterStore::addPrescriptionSource(typed), QStringLiteral("保存处方来源失败"), this))
+        box->addItem(typed.trimmed());
 }
 
 bool Tfmlskp::RzNumericEdit1Exit()
@@ -397,28 +344,29 @@ void Tfmlskp::RzComboBox3Change()
         refreshTotal();
         return;
     }
-    QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT zf FROM ys WHERE ys = ?"));
-    q.addBindValue(doctor);
-    QList<double> fees;
-    if (q.exec())
-        while (q.next())
-            fees << q.value(0).toDouble();
+    QList<qint64> fees;
+    if (!reportIfFailed(CounterStore::doctorFees(doctor, &fees), QStringLiteral("读取诊费失败"), this))
+        return;
     // A name that is not (or not once) in the list leaves the fee as it was.
     if (fees.size() != 1)
         return;
-    mUi->RzNumericEdit2->setText(TicketModel::numberText(fees.first()));
+    mUi->RzNumericEdit2->setText(Money::plainText(fees.first()));
     refreshTotal();
+}
+
+qint64 Tfmlskp::doctorFeeFen() const
+{
+    qint64 fee = 0;
+    return Money::parseFen(mUi->RzNumericEdit2->text(), &fee) ? fee : 0;
 }
 
 void Tfmlskp::refreshTotal()
 {
-    const double perDose = TicketModel::round2(mTicket->totalAmount());
-    mUi->RzStatusPane4->setText(TicketModel::numberText(perDose));
-    const int doses = mUi->RzNumericEdit1->text().toInt();
-    const double fee = number(mUi->RzNumericEdit2->text());
-    mUi->RzLEDDisplay1->setText(text2(perDose * doses + fee));
-    ZcbTotal = mTicket->costTotal();
+    PerDoseFen = mTicket->totalFen();
+    mUi->RzStatusPane4->setText(Money::plainText(PerDoseFen));
+    TotalFen = PerDoseFen * mUi->RzNumericEdit1->text().toInt() + doctorFeeFen();
+    mUi->RzLEDDisplay1->setText(Money::plainText(TotalFen));
+    ZcbFen = mTicket->costFen();
 }
 
 // ---- Events -------------------------------------------------------------------------------
@@ -644,7 +592,7 @@ bool Tfmlskp::gridMousePress(QMouseEvent *mouse)
         return false;
     }
     const qint64 spid = mTicket->goodsId(cell.row());
-    showBatch(spid, mLookup->frontStock(spid), mTicket->text(cell.row(), Col::StockId).trimmed().toLongLong());
+    showBatch(spid, mLookup->frontStock(spid), mTicket->stockId(cell.row()));
     bool found = false;
     const CounterGoods goods = mLookup->goods(spid, &found);
     mUi->RzStatusPane3->setText(found ? TicketModel::numberText(goods.totalQty) : QString());
@@ -732,7 +680,7 @@ bool Tfmlskp::confirmQuantity()
         setCaret(CurrentRow, Col::Qty);
         setBatchQtyPane(mTicket->batchQty(r.lastRow));
         showBatch(mTicket->goodsId(r.lastRow), mLookup->frontStock(mTicket->goodsId(r.lastRow)),
-                  mTicket->text(r.lastRow, Col::StockId).toLongLong());
+                  mTicket->stockId(r.lastRow));
         break;
     default: break;
     }
@@ -842,12 +790,12 @@ TicketDraft Tfmlskp::ticketDraft() const
     d.shift = mUi->ComboBox1->currentText();
     d.location = mUi->ComboBox2->currentText();
     d.cardNo = mUi->RzEdit1->text().trimmed();
-    d.totalText = mUi->RzLEDDisplay1->text();
-    d.perDoseTotal = number(mUi->RzStatusPane4->text());
+    d.totalFen = TotalFen;
+    d.perDoseFen = PerDoseFen;
     d.doses = mUi->RzNumericEdit1->text().toInt();
-    d.doctorFee = number(mUi->RzNumericEdit2->text());
-    d.processingFee = number(mUi->RzStatusPane5->text());
-    d.costTotal = ZcbTotal;
+    d.doctorFeeFen = doctorFeeFen();
+    d.processingFeeFen = ProcessingFeeFen;
+    d.costFen = ZcbFen;
     d.source = mUi->RzComboBox1->currentText();
     d.patient = mUi->RzEdit7->text();
     d.phone = mUi->RzEdit8->text();
@@ -868,7 +816,7 @@ void Tfmlskp::checkout()
         return;
     }
     for (int r = 0; r < mTicket->rowCount(); ++r) {
-        if (!mTicket->isPresent(r) || number(mTicket->text(r, Col::Amount)) != 0
+        if (!mTicket->isPresent(r) || mTicket->amountFen(r).value_or(0) != 0
             || mTicket->text(r, Col::Name).contains(QStringLiteral("赠品")))
             continue;
         Prompt::info(QStringLiteral("零售金额不能为０"), QStringLiteral("提示"), this);
@@ -915,6 +863,7 @@ void Tfmlskp::resetAfterSave()
     mUi->RzComboBox3->setEditText(QString());
     commitEditor();
     mTicket->reset(qMax(11, mTicket->rowCount()));
+    TotalFen = 0;
     mUi->RzLEDDisplay1->setText(QStringLiteral("0"));
     mUi->RzLabel4->setText(NextDocumentNumber(QStringLiteral("LSProof")));
     mUi->RzStatusPane2->clear();
@@ -923,11 +872,13 @@ void Tfmlskp::resetAfterSave()
     clearBatch();
     mUi->rzstringgrid1->setEnabled(true);
     mUi->RzNumericEdit1->setReadOnly(false);
+    ProcessingFeeFen = 0;
     mUi->RzStatusPane5->setText(QStringLiteral("0"));
     mUi->RzNumericEdit2->setText(QStringLiteral("0"));
     mUi->RzNumericEdit1->setText(QStringLiteral("0"));
+    PerDoseFen = 0;
     mUi->RzStatusPane4->setText(QStringLiteral("0"));
-    ZcbTotal = 0;
+    ZcbFen = 0;
     CurrentRow = 1;
     CurrentCol = 1;
     setCaret(1, 1);

@@ -48,8 +48,13 @@ public:
     // split use each line's own values (TicketModel), these only mirror the last lookup.
     double SaleLimit = 0;
     double FrontStockQty = 0;
-    // Cost of the goods on the ticket (quantity x batch purchase price), saved as F_zcb.
-    double ZcbTotal = 0;
+    // The ticket's sums in fen as the header shows them: the line amounts (one dose), the
+    // total (per dose x doses + doctor's fee), the processing fee, and the cost of the goods
+    // (quantity x batch purchase price, saved as F_zcb).
+    qint64 PerDoseFen = 0;
+    qint64 TotalFen = 0;
+    qint64 ProcessingFeeFen = 0;
+    qint64 ZcbFen = 0;
 
     TicketModel *ticket() const { return mTicket; }
     QTableView *lineGrid() const;
@@ -103,6 +108,7 @@ private:
     void clearBatch();
     void batchDoubleClick(int batchRow);
     void setBatchQtyPane(double qty);
+    qint64 doctorFeeFen() const; // RzNumericEdit2 as typed; 0 when it is not a number
     bool negativeStockBarred() const; // "minusStores" forbids stock below zero
     bool mayTypeMinus() const;
 

@@ -2,12 +2,12 @@
 #include "ui_plssk.h"
 
 #include "platform/core/money.h"
+#include "platform/dbfailure.h"
 #include "platform/prompt.h"
 #include "retail/spokenamount.h"
-#include "retail/core/ticketmodel.h"
+#include "retail/core/counterstore.h"
 
 #include <QKeyEvent>
-#include <QSqlQuery>
 
 #include <cstdlib>
 
@@ -43,10 +43,9 @@ Tfmlssk::~Tfmlssk()
 
 void Tfmlssk::FormShow()
 {
-    QSqlQuery q;
-    if (q.exec(QStringLiteral("SELECT F_paystyle FROM paystyle")))
-        while (q.next())
-            mUi->ComboBox3->addItem(q.value(0).toString().trimmed());
+    QStringList styles;
+    reportIfFailed(CounterStore::payStyles(&styles), QStringLiteral("读取收款方式失败"), this);
+    mUi->ComboBox3->addItems(styles);
     if (mUi->ComboBox3->count() > 0)
         mUi->ComboBox3->setCurrentIndex(0);
     mUi->ComboBox3->setFocus();
@@ -60,7 +59,7 @@ bool Tfmlssk::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (event->type() == QEvent::FocusOut)
-            mUi->RzEdit4->setText(mDraft.totalText);
+            mUi->RzEdit4->setText(Money::plainText(mDraft.totalFen));
     } else if (watched == mUi->RzEdit4 && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (isEnter(key)) {
@@ -80,25 +79,23 @@ bool Tfmlssk::eventFilter(QObject *watched, QEvent *event)
 
 void Tfmlssk::ComboBox3Enter()
 {
-    mUi->RzEdit4->setText(mDraft.totalText);
+    mUi->RzEdit4->setText(Money::plainText(mDraft.totalFen));
     mUi->RzEdit4->setFocus();
 }
 
 bool Tfmlssk::amountsInRange(qint64 *receivedFen, qint64 *diffFen)
 {
     if (mUi->RzEdit4->text().trimmed().isEmpty())
-        mUi->RzEdit4->setText(mDraft.totalText);
-    double received = 0;
-    double total = 0;
-    if (!TicketModel::toNumber(mUi->RzEdit4->text(), &received) || !TicketModel::toNumber(mDraft.totalText, &total)
-        || std::llabs(Money::toFen(received) - Money::toFen(total)) > kToleranceFen) {
+        mUi->RzEdit4->setText(Money::plainText(mDraft.totalFen));
+    qint64 received = 0;
+    if (!Money::parseFen(mUi->RzEdit4->text(), &received) || std::llabs(received - mDraft.totalFen) > kToleranceFen) {
         Prompt::warning(kOutOfRange, QStringLiteral("提示"), this);
         mUi->RzBitBtn1->setEnabled(false);
         mUi->RzEdit4->setFocus();
         return false;
     }
-    *receivedFen = Money::toFen(received);
-    *diffFen = *receivedFen - Money::toFen(total);
+    *receivedFen = received;
+    *diffFen = received - mDraft.totalFen;
     return true;
 }
 
@@ -134,8 +131,7 @@ void Tfmlssk::RzBitBtn1Click()
         return;
     mUi->RzEdit5->setText(Money::text(diff));
     mUi->RzBitBtn1->setEnabled(false);
-    const TicketSaveResult r = SaveTicket(mDraft, mUi->ComboBox3->currentText(), Money::fromFen(received),
-                                          Money::fromFen(diff));
+    const TicketSaveResult r = SaveTicket(mDraft, {mUi->ComboBox3->currentText(), received, diff});
     if (!r.ok) {
         qWarning("retail ticket %s not saved: %s", qPrintable(mDraft.proofNo), qPrintable(r.message));
         Prompt::error(TicketSaveFailedText(), QStringLiteral("错误"), this);

@@ -103,6 +103,22 @@ private Q_SLOTS:
         QCOMPARE(storedRow().at(2), QStringLiteral("新地址"));
     }
 
+    // A row deleted by another workstation while the window is open: the save says it failed
+    // and the window stays, instead of closing as if the edits were kept.
+    void savingARowDeletedMeanwhileIsReported()
+    {
+        REQUIRE_DB(*mDb);
+        ScriptedPrompt prompts;
+        Tfmgsxx w;
+        w.show();
+        QVERIFY(QSqlQuery().exec(QStringLiteral("DELETE FROM Organize")));
+        edit(&w, 2)->setText(QStringLiteral("李四"));
+        click(&w, "RzBitBtn1");
+        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("保存公司信息失败")});
+        QVERIFY(w.isVisible());
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Organize")), 0);
+    }
+
     void anEmptyNameIsNotSavedButTheWindowCloses()
     {
         REQUIRE_DB(*mDb);

@@ -6,6 +6,7 @@
 #include "app/pmain.h"
 #include "app/windows.h"
 #include "app/xd.h"
+#include "platform/core/money.h"
 #include "platform/modal.h"
 #include "platform/prompt.h"
 #include "retail/plskp.h"
@@ -316,7 +317,7 @@ private Q_SLOTS:
         QCOMPARE(cell(w, 1, C::Shelf), QStringLiteral("A1"));
         QCOMPARE(text(w, "RzLEDDisplay1"), QStringLiteral("52.3"));
         QCOMPARE(text(w, "RzStatusPane4"), QStringLiteral("52.3"));
-        QCOMPARE(w.ZcbTotal, 6 * 4.0);
+        QCOMPARE(w.ZcbFen, qint64(6 * 400));
         QCOMPARE(caret(w), QPoint(1, 4));
 
         // Unknown code, goods only in the store, and a code under an empty line.
@@ -602,9 +603,9 @@ private Q_SLOTS:
         child<QPushButton>(w, "RzBitBtn3")->click();
         QVERIFY(payment.draft);
         QCOMPARE(payment.draft->doses, 3);
-        QCOMPARE(payment.draft->perDoseTotal, 28.3);
-        QCOMPARE(payment.draft->doctorFee, 10.0);
-        QCOMPARE(payment.draft->totalText, QStringLiteral("94.9"));
+        QCOMPARE(payment.draft->perDoseFen, qint64(2830));
+        QCOMPARE(payment.draft->doctorFeeFen, qint64(1000));
+        QCOMPARE(payment.draft->totalFen, qint64(9490));
         QCOMPARE(payment.draft->doctor, QStringLiteral("李医生"));
         QCOMPARE(payment.draft->staff, QStringLiteral("张三"));
         QCOMPARE(payment.draft->proofNo, QStringLiteral("LS0000001"));
@@ -612,7 +613,7 @@ private Q_SLOTS:
         QCOMPARE(payment.draft->shift, QStringLiteral("早班"));
         QCOMPARE(payment.draft->operatorName, QStringLiteral("admin"));
         QCOMPARE(payment.draft->minusStoresFlag, QStringLiteral("0"));
-        QCOMPARE(payment.draft->costTotal, 3 * 4.0);
+        QCOMPARE(payment.draft->costFen, qint64(3 * 400));
 
         doctor->setCurrentText(QString());
         QCOMPARE(text(w, "RzNumericEdit2"), QStringLiteral("0"));
@@ -668,6 +669,36 @@ private Q_SLOTS:
         salesperson(w);
         child<QPushButton>(w, "RzBitBtn3")->click();
         QCOMPARE(prompts.texts(), QStringList{"请输入付数。。。"});
+    }
+
+    // Each line's amount is rounded to the fen once, so the lines saved for several doses add
+    // up to the total the customer paid (a line of 2.664 over 3 doses is 7.98, not 7.99).
+    void savedLinesAddUpToTheTotalCharged()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        makeShop();
+        ScriptedPrompt prompts;
+        Session s(QStringLiteral("0"));
+        Tfmlskp &w = *s.counter;
+        salesperson(w);
+        enterLine(w, QStringLiteral("blgkl"), QStringLiteral("0.333")); // 0.333 x 8
+        auto *doses = child<QLineEdit>(w, "RzNumericEdit1");
+        doses->setText(QStringLiteral("3"));
+        leave(doses);
+        QCOMPARE(text(w, "RzStatusPane4"), QStringLiteral("2.66"));
+        QCOMPARE(text(w, "RzLEDDisplay1"), QStringLiteral("7.98"));
+        Modal::ScopedHook pay([](QDialog *d) {
+            d->findChild<QPushButton *>(QStringLiteral("RzBitBtn1"))->click();
+            return d->result();
+        });
+        key(w, Qt::Key_F12);
+        QCOMPARE(prompts.texts(), QStringList{});
+        QSqlQuery q(QStringLiteral("SELECT s.F_money, (SELECT sum(m.F_money) FROM lsproofm m WHERE m.f_proofno = s.F_proofno) "
+                                   "FROM lsproofs s"));
+        QVERIFY(q.next());
+        QCOMPARE(Money::toFen(q.value(0).toDouble()), qint64(798));
+        QCOMPARE(Money::toFen(q.value(1).toDouble()), qint64(798));
     }
 
     void prescriptionSourceIsAppendedOnRequest()

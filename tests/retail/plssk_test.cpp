@@ -5,6 +5,7 @@
 
 #include "app/pdy.h"
 #include "platform/core/apppaths.h"
+#include "platform/core/money.h"
 #include "platform/modal.h"
 #include "platform/prompt.h"
 #include "platform/sound.h"
@@ -38,8 +39,8 @@ class PaymentTest : public QObject
         d.proofNo = QStringLiteral("LS0000021");
         d.date = QStringLiteral("2026-12-12");
         d.staff = QStringLiteral("王药师");
-        d.totalText = QString::number(qty * 15.8, 'g', 15);
-        d.perDoseTotal = qty * 15.8;
+        d.totalFen = Money::lineFen(qty, 15.8);
+        d.perDoseFen = d.totalFen;
         d.operatorName = QStringLiteral("收银员");
         d.minusStoresFlag = QStringLiteral("0");
         d.cardNo = card;
@@ -49,7 +50,7 @@ class PaymentTest : public QObject
         l.stockId = row ? row : mRow;
         l.qty = qty;
         l.price = 15.8;
-        l.amount = qty * 15.8;
+        l.amountFen = Money::lineFen(qty, 15.8);
         l.salesperson = d.staff;
         d.lines << l;
         return d;
@@ -230,7 +231,7 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../report/retail_receipt.html"),
                             AppPaths::fileInFolder(QStringLiteral("report"), QStringLiteral("retail_receipt.html"))));
         const TicketSaveResult r = SaveTicket(draft(2, markedSupplier ? mMarkedRow : mRow, QStringLiteral("M001")),
-                                              QStringLiteral("现金"), 31.6, 0, db());
+                                              {QStringLiteral("现金"), 3160, 0}, db());
         QVERIFY2(r.ok, qPrintable(r.message));
         // Two staff rows with the salesperson's name must not print the line twice.
         QVERIFY(addStaff(db(), QStringLiteral("0102"), QStringLiteral("王药师")));

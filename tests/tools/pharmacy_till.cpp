@@ -16,6 +16,7 @@
 #include "platform/core/migrations.h"
 #include "app/core/services.h"
 #include "platform/core/connection.h"
+#include "platform/core/money.h"
 #include "retail/core/ticketsave.h"
 #include "stock/core/stockposting.h"
 
@@ -43,11 +44,6 @@ void say(const QString &line)
     std::fputs(line.toUtf8().constData(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
-}
-
-double round2(double v)
-{
-    return std::round(v * 100.0) / 100.0;
 }
 
 } // namespace
@@ -141,7 +137,6 @@ int main(int argc, char *argv[])
         d.minusStoresFlag = QStringLiteral("0");
         QList<int> picked;
         const int lines = 1 + int(rng.bounded(lineCap));
-        double total = 0;
         while (picked.size() < lines) {
             const int i = int(rng.bounded(int(stock.size())));
             if (picked.contains(i))
@@ -154,27 +149,25 @@ int main(int argc, char *argv[])
             l.stockId = r.stock;
             l.qty = 1 + int(rng.bounded(qtyCap));
             l.price = d.cardNo.isEmpty() ? r.retail : r.member;
-            l.amount = round2(l.qty * l.price);
+            l.amountFen = Money::lineFen(l.qty, l.price);
             l.batch = r.batch;
             l.expiry = r.expiry;
             l.supplierId = r.supplier;
             l.salesperson = d.staff;
-            total += l.amount;
+            d.totalFen += l.amountFen;
             d.lines << l;
         }
-        total = round2(total);
-        d.totalText = QString::number(total, 'f', 2);
-        d.perDoseTotal = total;
+        d.perDoseFen = d.totalFen;
         QElapsedTimer t;
         t.start();
         TicketSaveResult r;
         r.message = QStringLiteral("no ticket number");
         if (!d.proofNo.isEmpty())
-            r = SaveTicket(d, QStringLiteral("现金"), total, 0, db);
+            r = SaveTicket(d, {QStringLiteral("现金"), d.totalFen, 0}, db);
         const qint64 us = t.nsecsElapsed() / 1000;
         if (r.ok) {
             ++ok;
-            say(QStringLiteral("ok %1 %2 %3 %4").arg(us).arg(r.proofNo, r.medNo, d.totalText));
+            say(QStringLiteral("ok %1 %2 %3 %4").arg(us).arg(r.proofNo, r.medNo, Money::text(d.totalFen)));
         } else if (r.insufficientStock) {
             ++refused;
             say(QStringLiteral("refused %1 %2").arg(us).arg(d.proofNo));

@@ -137,6 +137,18 @@ std::optional<Record> checkPassword(const QString &name, const QString &password
     return recordOf(q);
 }
 
+DbResult list(QList<Record> *out)
+{
+    out->clear();
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    if (!q.exec(kColumns + QStringLiteral("ORDER BY users")))
+        return DbResult::failure(q.lastError());
+    while (q.next())
+        out->append(recordOf(q));
+    return DbResult::success();
+}
+
 QList<Record> allButAdmin(QString *error)
 {
     error->clear();
@@ -233,6 +245,17 @@ Result setRights(int id, const QString &rights, const QString &retailReturnFlag,
     q.addBindValue(retailReturnFlag);
     q.addBindValue(id);
     return writeOne(q, error);
+}
+
+DbResult asDbResult(Result result, const QString &error)
+{
+    switch (result) {
+    case Result::Ok: return DbResult::success();
+    case Result::Duplicate: return DbResult::failure(QStringLiteral("another user has the name"));
+    case Result::NotFound: return DbResult::failure(QStringLiteral("no such user (deleted meanwhile)"));
+    case Result::Failed: break;
+    }
+    return DbResult::failure(error);
 }
 
 bool isAdminName(const QString &name)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/dbresult.h"
+
 #include <QList>
 #include <QString>
 
@@ -41,6 +43,8 @@ std::optional<Record> findById(int id, QString *error);
 // the name or the password is wrong.
 std::optional<Record> checkPassword(const QString &name, const QString &password, QString *error);
 
+// Every user in the order the users were created, for the user list.
+DbResult list(QList<Record> *out);
 // Users other than "admin" (any letter case, blanks around it), for the rights editor.
 QList<Record> allButAdmin(QString *error);
 
@@ -49,6 +53,10 @@ Result rename(int id, const QString &name, QString *error);
 Result remove(int id, QString *error);
 Result setPassword(int id, const QString &password, QString *error);
 Result setRights(int id, const QString &rights, const QString &retailReturnFlag, QString *error);
+
+// A write's outcome as a store step (for reportIfFailed): only Ok succeeds; the reason is the
+// database's message, or says the user was gone or the name taken.
+DbResult asDbResult(Result result, const QString &error);
 
 // The user name whose holder has every right regardless of the rights string.
 bool isAdminName(const QString &name);

@@ -33,6 +33,30 @@ QString text(qint64 fen)
         .arg(a % 100, 2, 10, QLatin1Char('0'));
 }
 
+QString plainText(qint64 fen)
+{
+    QString t = text(fen);
+    while (t.endsWith(u'0'))
+        t.chop(1);
+    if (t.endsWith(u'.'))
+        t.chop(1);
+    return t == u"-0" ? QStringLiteral("0") : t;
+}
+
+bool parseFen(const QString &text, qint64 *fen)
+{
+    double v = 0;
+    if (!toNumber(text, &v))
+        return false;
+    *fen = toFen(v);
+    return true;
+}
+
+qint64 lineFen(double qty, double price)
+{
+    return toFen(qty * price);
+}
+
 QString numberText(double v)
 {
     if (v == 0)

@@ -3,7 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
-// Amounts in whole fen, so sums, tolerances and readings never suffer from binary fractions.
+// Amounts in whole fen, so sums, tolerances and readings never suffer from binary fractions,
+// and the number texts the windows show and read.
 namespace Money {
 
 // Nearest fen (halves away from zero); tolerant of values such as 0.29 held as 0.28999...
@@ -14,6 +15,19 @@ qint64 toFenTruncated(double amount);
 double fromFen(qint64 fen);
 // "12.30", "-0.05".
 QString text(qint64 fen);
+// The amount without trailing zeros: "12.3", "12", "-0.05", "0".
+QString plainText(qint64 fen);
+// A typed amount ("12.3", " -5 ") in fen; false for anything that is not a finite number.
+bool parseFen(const QString &text, qint64 *fen);
+// Quantity times price, to the nearest fen.
+qint64 lineFen(double qty, double price);
+
+// A number as general text: up to 15 significant digits, no trailing zeros, "0" for zero.
+QString numberText(double v);
+// Rounded to 2 decimals as the text with 2 decimals shows it.
+double round2(double v);
+// A typed number (blanks around it allowed); false for anything that is not a finite number.
+bool toNumber(const QString &text, double *value);
 
 // Numbers on the sale path (quantities, prices) that are not yet whole fen.
 // General number text: up to 15 significant digits, no trailing zeros, "0" for zero.

@@ -68,11 +68,41 @@ int TicketModel::columnWidth(int column)
     return column >= 0 && column < ColumnCount ? kWidths[column] : 0;
 }
 
+QString TicketModel::cellText(const Line &line, int column) const
+{
+    switch (column) {
+    case Qty: return line.qtyText;
+    case Price: return line.price ? Money::numberText(*line.price) : QString();
+    case Amount:
+        switch (line.amountShown) {
+        case AmountShown::None: return QString();
+        case AmountShown::TwoDecimals: return Money::text(line.amountFen);
+        case AmountShown::Plain: return Money::plainText(line.amountFen);
+        }
+        return QString();
+    case StockId: return line.stockId ? QString::number(line.stockId) : QString();
+    default: return line.cells[column];
+    }
+}
+
 QString TicketModel::text(int row, int column) const
 {
     if (row < 0 || row >= mLines.size() || column < 0 || column >= ColumnCount)
         return QString();
-    return mLines[row].cells[column];
+    return cellText(mLines[row], column);
+}
+
+void TicketModel::Line::setQty(const QString &text)
+{
+    qtyText = text;
+    double v = 0;
+    qty = Money::toNumber(text, &v) ? std::optional<double>(v) : std::nullopt;
+}
+
+void TicketModel::Line::setAmount(double q, double p)
+{
+    amountFen = Money::lineFen(q, p);
+    amountShown = AmountShown::Plain;
 }
 
 void TicketModel::setText(int row, int column, const QString &text)
@@ -86,7 +116,18 @@ void TicketModel::setText(int row, int column, const QString &text)
         // A new code replaces the whole line: nothing of the old goods may stay behind it.
         line = Line();
     }
-    line.cells[column] = text;
+    double number = 0;
+    const bool isNumber = Money::toNumber(text, &number);
+    switch (column) {
+    case Qty: line.setQty(text); break;
+    case Price: line.price = isNumber ? std::optional<double>(number) : std::nullopt; break;
+    case Amount:
+        line.amountFen = isNumber ? Money::toFen(number) : 0;
+        line.amountShown = isNumber ? AmountShown::Plain : AmountShown::None;
+        break;
+    case StockId: line.stockId = text.trimmed().toLongLong(); break;
+    default: line.cells[column] = text; break;
+    }
     const QModelIndex i = index(row, column);
     Q_EMIT dataChanged(i, i);
     if (column == Code)
@@ -136,7 +177,7 @@ void TicketModel::placeStockRow(Line &line, const FrontStockRow &s) const
 {
     line.cells[StoreLoc] = s.storeloc;
     line.cells[Batch] = s.batch;
-    line.cells[StockId] = QString::number(s.id);
+    line.stockId = s.id;
     line.cells[Expiry] = s.expiry;
     line.cells[Supplier] = s.supplierId;
     line.batchQty = s.qty;
@@ -153,17 +194,18 @@ bool TicketModel::fillLine(int row, const CounterGoods &goods, const FrontStock 
     Line line;
     line.spid = goods.spid;
     line.saleLimit = goods.saleLimit;
-    line.frontStockQty = round2(stock.total);
+    line.frontStockQty = Money::round2(stock.total);
     line.cells[Code] = QString::number(goods.spid);
     line.cells[Name] = goods.name;
     line.cells[Style] = goods.style;
     line.cells[Area] = goods.area;
     line.cells[Unit] = goods.unit;
     placeStockRow(line, stock.rows.first());
-    line.cells[Qty] = QStringLiteral("1");
+    line.setQty(1, QStringLiteral("1"));
     const double price = memberSale ? goods.memberPrice : goods.retailPrice;
-    line.cells[Price] = numberText(price);
-    line.cells[Amount] = QString::number(price, 'f', 2);
+    line.price = price;
+    line.amountFen = Money::toFen(price);
+    line.amountShown = AmountShown::TwoDecimals;
     line.cells[Shelf] = goods.shelf;
     line.cells[Salesperson] = salesperson;
     mLines[row] = line;
@@ -171,27 +213,19 @@ bool TicketModel::fillLine(int row, const CounterGoods &goods, const FrontStock 
     return true;
 }
 
-void TicketModel::setAmount(int row, double qty, double price)
-{
-    mLines[row].cells[Amount] = numberText(qty * price);
-}
-
 TicketModel::Confirm TicketModel::recomputeAmount(int row)
 {
     if (row < 0 || row >= mLines.size())
         return Confirm::Nothing;
     Line &line = mLines[row];
-    const QString q = line.cells[Qty];
-    if (line.cells[Code].isEmpty() || q.isEmpty() || line.cells[Price].isEmpty() || q == u"-")
+    if (line.cells[Code].isEmpty() || line.qtyText.isEmpty() || !line.price || line.qtyText == u"-")
         return Confirm::Nothing;
-    double qty = 0;
-    double price = 0;
-    if (!toNumber(q, &qty) || !toNumber(line.cells[Price], &price)) {
-        line.cells[Qty] = QStringLiteral("1");
+    if (!line.qty) {
+        line.setQty(1, QStringLiteral("1"));
         emitRow(row);
         return Confirm::NotANumber;
     }
-    setAmount(row, qty, price);
+    line.setAmount(*line.qty, *line.price);
     emitRow(row);
     return Confirm::Done;
 }
@@ -200,41 +234,41 @@ TicketModel::ConfirmResult TicketModel::confirmQuantity(int row)
 {
     ConfirmResult result;
     result.lastRow = row;
-    if (row < 0 || row >= mLines.size() || mLines[row].cells[Code].isEmpty() || mLines[row].cells[Qty].isEmpty()
+    if (row < 0 || row >= mLines.size() || mLines[row].cells[Code].isEmpty() || mLines[row].qtyText.isEmpty()
         || !isPresent(row))
         return result;
-    double q = 0;
-    double p = 0;
-    if (!toNumber(mLines[row].cells[Qty], &q) || !toNumber(mLines[row].cells[Price], &p)) {
-        mLines[row].cells[Qty] = QStringLiteral("1");
+    Line &line = mLines[row];
+    if (!line.qty || !line.price) {
+        line.setQty(1, QStringLiteral("1"));
         emitRow(row);
         result.kind = Confirm::NotANumber;
         result.message = QStringLiteral("输入格式错误");
         return result;
     }
+    const double q = *line.qty;
+    const double p = *line.price;
     const bool noNegativeStock = !Session::mayStockGoNegative(mMinusStoresFlag);
-    Line &line = mLines[row];
     if (line.saleLimit > 0 && q > line.saleLimit) {
-        line.cells[Qty] = numberText(line.saleLimit);
-        setAmount(row, line.saleLimit, p);
+        line.setQty(line.saleLimit, Money::numberText(line.saleLimit));
+        line.setAmount(line.saleLimit, p);
         emitRow(row);
         result.kind = Confirm::CappedBySaleLimit;
         result.message = QStringLiteral("零售数量不能大于单笔限售量");
         return result;
     }
     if (noNegativeStock && q > line.frontStockQty) {
-        const double capped = round2(line.frontStockQty);
-        line.cells[Qty] = QString::number(capped, 'f', 2);
-        setAmount(row, capped, p);
+        const double capped = Money::round2(line.frontStockQty);
+        line.setQty(capped, QString::number(capped, 'f', 2));
+        line.setAmount(capped, p);
         emitRow(row);
         result.kind = Confirm::CappedByFrontStock;
         result.message = QStringLiteral("零售数量不能大于零售库存总量");
         return result;
     }
-    setAmount(row, q, p);
+    line.setAmount(q, p);
     emitRow(row);
     result.kind = Confirm::Done;
-    double remaining = round2(q);
+    double remaining = Money::round2(q);
     if (!noNegativeStock || q <= line.batchQty || !mStock)
         return result;
 
@@ -243,24 +277,21 @@ TicketModel::ConfirmResult TicketModel::confirmQuantity(int row)
     const FrontStock stock = mStock(line.spid);
     qsizetype at = -1;
     for (qsizetype i = 0; i < stock.rows.size(); ++i)
-        if (QString::number(stock.rows[i].id) == line.cells[StockId].trimmed())
+        if (stock.rows[i].id == line.stockId)
             at = i;
     if (at < 0)
         return result;
     int current = row;
     double b = mLines[current].batchQty;
     while (remaining > b) {
-        if (at + 1 >= stock.rows.size()) {
-            // The batches hold less than the front-stock sum said: keep what they hold.
-            mLines[current].cells[Qty] = numberText(b);
-            setAmount(current, b, p);
-            emitRow(current);
-            break;
-        }
-        mLines[current].cells[Qty] = numberText(b);
-        setAmount(current, b, p);
+        // A full batch on the current line (when the batches hold less than the front-stock
+        // sum said, the last one keeps what it holds).
+        mLines[current].setQty(b, Money::numberText(b));
+        mLines[current].setAmount(b, p);
         emitRow(current);
-        remaining = round2(remaining - b);
+        if (at + 1 >= stock.rows.size())
+            break;
+        remaining = Money::round2(remaining - b);
         ++at;
         const Line above = mLines[current];
         ++current;
@@ -274,12 +305,12 @@ TicketModel::ConfirmResult TicketModel::confirmQuantity(int row)
         for (int c : {int(Code), int(Name), int(Style), int(Area), int(Unit), int(Shelf)})
             next.cells[c] = above.cells[c];
         placeStockRow(next, stock.rows[at]);
-        next.cells[Price] = numberText(p);
+        next.price = p;
         next.cells[Salesperson] = above.cells[Salesperson];
         b = next.batchQty;
         if (b >= remaining) {
-            next.cells[Qty] = QString::number(remaining, 'f', 2);
-            setAmount(current, remaining, p);
+            next.setQty(remaining, QString::number(remaining, 'f', 2));
+            next.setAmount(remaining, p);
             emitRow(current);
             break;
         }
@@ -298,26 +329,44 @@ bool TicketModel::useStockRow(int row, const FrontStockRow &stockRow)
     return true;
 }
 
-double TicketModel::totalAmount() const
+qint64 TicketModel::totalFen() const
 {
-    double sum = 0;
-    for (const Line &line : mLines) {
-        double v = 0;
-        if (!line.cells[Amount].isEmpty() && toNumber(line.cells[Amount], &v))
-            sum += v;
-    }
+    qint64 sum = 0;
+    for (const Line &line : mLines)
+        if (line.amountShown != AmountShown::None)
+            sum += line.amountFen;
     return sum;
 }
 
-double TicketModel::costTotal() const
+qint64 TicketModel::costFen() const
 {
     double sum = 0;
-    for (const Line &line : mLines) {
-        double q = 0;
-        if (!line.cells[Amount].isEmpty() && toNumber(line.cells[Qty], &q))
-            sum += q * line.batchCost;
-    }
-    return round2(sum);
+    for (const Line &line : mLines)
+        if (line.amountShown != AmountShown::None && line.qty)
+            sum += *line.qty * line.batchCost;
+    return Money::toFen(sum);
+}
+
+std::optional<double> TicketModel::quantity(int row) const
+{
+    return row >= 0 && row < mLines.size() ? mLines[row].qty : std::nullopt;
+}
+
+std::optional<double> TicketModel::price(int row) const
+{
+    return row >= 0 && row < mLines.size() ? mLines[row].price : std::nullopt;
+}
+
+std::optional<qint64> TicketModel::amountFen(int row) const
+{
+    if (row < 0 || row >= mLines.size() || mLines[row].amountShown == AmountShown::None)
+        return std::nullopt;
+    return mLines[row].amountFen;
+}
+
+qint64 TicketModel::stockId(int row) const
+{
+    return row >= 0 && row < mLines.size() ? mLines[row].stockId : 0;
 }
 
 qint64 TicketModel::goodsId(int row) const

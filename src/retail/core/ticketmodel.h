@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // One goods item as the counter's lookup finds it.
 struct CounterGoods {
@@ -34,8 +35,10 @@ struct FrontStock {
 };
 
 // The lines of the open counter ticket, laid out as the counter's line grid shows them:
-// 16 text columns, column 0 hidden. Model row r is grid row r + 1 (the grid's title row is
-// the header). Every cap, split and total works from the line's own goods and stock rows.
+// 16 columns, column 0 hidden. Model row r is grid row r + 1 (the grid's title row is the
+// header). Every cap, split and total works from the line's own goods and stock rows.
+// Quantities and prices are held as numbers and amounts in fen; the texts the grid shows are
+// made from them (the quantity keeps the text the cashier is typing).
 class TicketModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -95,10 +98,18 @@ public:
     // Moves a line to another of its goods' stock rows (quantity and price stay).
     bool useStockRow(int row, const FrontStockRow &stockRow);
 
-    // Sum of the amounts of the lines that have one.
-    double totalAmount() const;
-    // Cost of the goods on the ticket: quantity times the purchase price of each line's batch.
-    double costTotal() const;
+    // Sum of the amounts of the lines that have one, in fen.
+    qint64 totalFen() const;
+    // Cost of the goods on the ticket in fen: quantity times the purchase price of each line's
+    // batch.
+    qint64 costFen() const;
+
+    // The numbers behind a line: its quantity (none while the typed text is not a number),
+    // price, amount in fen (none until the line has one) and stock row (0: none).
+    std::optional<double> quantity(int row) const;
+    std::optional<double> price(int row) const;
+    std::optional<qint64> amountFen(int row) const;
+    qint64 stockId(int row) const;
 
     // Goods, limit, front stock and batch price behind a line.
     qint64 goodsId(int row) const;
@@ -107,21 +118,36 @@ public:
     double batchCost(int row) const;
     double batchQty(int row) const; // quantity of the line's stock row when it was loaded
 
+    // The number helpers of Money, under the names the counter's code knows.
     static QString numberText(double v) { return Money::numberText(v); }
     static double round2(double v) { return Money::round2(v); }
     static bool toNumber(const QString &text, double *value) { return Money::toNumber(text, value); }
 
 private:
+    // How an amount is shown: with two decimals when the line was filled, plain after the
+    // quantity changed (as the counter has always shown them).
+    enum class AmountShown { None, TwoDecimals, Plain };
+
     struct Line {
-        QString cells[ColumnCount];
+        QString cells[ColumnCount]; // the text columns; the number columns below
+        QString qtyText;            // as typed, or as a cap or split wrote it
+        std::optional<double> qty;  // qtyText as a number
+        std::optional<double> price;
+        qint64 amountFen = 0;
+        AmountShown amountShown = AmountShown::None;
+        qint64 stockId = 0;
         qint64 spid = 0;
         double saleLimit = 0;
         double frontStockQty = 0;
         double batchQty = 0;
         double batchCost = 0;
+
+        void setQty(const QString &text);
+        void setQty(double value, const QString &text) { qtyText = text; qty = value; }
+        void setAmount(double q, double p);
     };
 
-    void setAmount(int row, double qty, double price);
+    QString cellText(const Line &line, int column) const;
     void emitRow(int row);
     void placeStockRow(Line &line, const FrontStockRow &s) const;
 

@@ -22,11 +22,6 @@ bool exec(QSqlQuery &q, const QString &what, QString *error)
     return false;
 }
 
-double money2(double v)
-{
-    return Money::fromFen(Money::toFen(v));
-}
-
 // Marks below which a sale puts goods on the shortage register, for the goods that have one.
 bool lowMarks(const QSqlDatabase &db, const QList<qint64> &goods, QHash<qint64, double> *marks, QString *error)
 {
@@ -93,7 +88,7 @@ bool insertLines(const QSqlDatabase &db, const QString &proofNo, const QList<Tic
             ins.addBindValue(line.stockId);
             ins.addBindValue(line.qty * doses);
             ins.addBindValue(line.price);
-            ins.addBindValue(money2(line.amount * doses));
+            ins.addBindValue(Money::fromFen(line.amountFen * doses));
             ins.addBindValue(line.batch);
             ins.addBindValue(line.expiry);
             ins.addBindValue(line.salesperson);
@@ -115,28 +110,28 @@ bool TicketDraft::takeLines(const TicketModel &model, QString *error)
 {
     lines.clear();
     for (int r = 0; r < model.rowCount(); ++r) {
-        const QString code = model.text(r, TicketModel::Code).trimmed();
-        if (model.text(r, TicketModel::Name).isEmpty() || code.isEmpty())
+        if (!model.isPresent(r) || model.goodsId(r) == 0)
             continue;
+        const std::optional<double> qty = model.quantity(r);
+        if (!qty) {
+            *error = QStringLiteral("第%1行的数量不是数字").arg(r + 1);
+            return false;
+        }
+        if (*qty == 0)
+            continue;
+        const std::optional<double> price = model.price(r);
+        const std::optional<qint64> amount = model.amountFen(r);
+        if (model.stockId(r) == 0 || !price || !amount) {
+            *error = QStringLiteral("第%1行没有库存ID、单价或金额").arg(r + 1);
+            return false;
+        }
         TicketDraftLine line;
-        bool idOk = false;
-        line.goodsId = code.toLongLong(&idOk);
-        double qty = 0;
-        if (!idOk || !TicketModel::toNumber(model.text(r, TicketModel::Qty), &qty)) {
-            *error = QStringLiteral("第%1行的商品编号或数量不是数字").arg(r + 1);
-            return false;
-        }
-        if (qty == 0)
-            continue;
-        bool stockOk = false;
-        line.stockId = model.text(r, TicketModel::StockId).trimmed().toLongLong(&stockOk);
-        if (!stockOk || !TicketModel::toNumber(model.text(r, TicketModel::Price), &line.price)
-            || !TicketModel::toNumber(model.text(r, TicketModel::Amount), &line.amount)) {
-            *error = QStringLiteral("第%1行的库存ID、单价或金额不是数字").arg(r + 1);
-            return false;
-        }
         line.index = r + 1;
-        line.qty = qty;
+        line.goodsId = model.goodsId(r);
+        line.stockId = model.stockId(r);
+        line.qty = *qty;
+        line.price = *price;
+        line.amountFen = *amount;
         line.batch = model.text(r, TicketModel::Batch);
         line.expiry = model.text(r, TicketModel::Expiry);
         line.supplierId = model.text(r, TicketModel::Supplier);
@@ -146,17 +141,11 @@ bool TicketDraft::takeLines(const TicketModel &model, QString *error)
     return true;
 }
 
-TicketSaveResult SaveTicket(const TicketDraft &draft, const QString &payStyle, double received, double roundingDiff,
-                            QSqlDatabase db)
+TicketSaveResult SaveTicket(const TicketDraft &draft, const TicketPayment &payment, QSqlDatabase db)
 {
     TicketSaveResult result;
     result.proofNo = draft.proofNo.trimmed();
     QString &error = result.message;
-    double total = 0;
-    if (!TicketModel::toNumber(draft.totalText, &total)) {
-        error = QStringLiteral("合计不是数字：%1").arg(draft.totalText);
-        return result;
-    }
     if (result.proofNo.isEmpty()) {
         error = QStringLiteral("没有单据号");
         return result;
@@ -180,7 +169,7 @@ TicketSaveResult SaveTicket(const TicketDraft &draft, const QString &payStyle, d
         m.ledger.proofNo = result.proofNo;
         m.ledger.kind = Stock::Kind::Retail;
         m.ledger.qty = line.qty * doses;
-        m.ledger.money = money2(line.amount * doses);
+        m.ledger.money = Money::fromFen(line.amountFen * doses);
         m.ledger.date = draft.date;
         m.ledger.goodsId = line.goodsId; // a line whose stock row holds other goods is refused
         m.ledger.supplierId = line.supplierId.trimmed().toLongLong();
@@ -219,7 +208,7 @@ TicketSaveResult SaveTicket(const TicketDraft &draft, const QString &payStyle, d
     if (!draft.cardNo.trimmed().isEmpty()) {
         // A negative total (a ticket of returns) takes points back.
         QSqlQuery &points = StatementCache::prepared(db, QStringLiteral("UPDATE hyzl SET xfje = xfje + ? WHERE cardno = ?"));
-        points.addBindValue(money2(total));
+        points.addBindValue(Money::fromFen(draft.totalFen));
         points.addBindValue(draft.cardNo.trimmed());
         if (!exec(points, QStringLiteral("member points"), &error))
             return result;
@@ -237,12 +226,14 @@ TicketSaveResult SaveTicket(const TicketDraft &draft, const QString &payStyle, d
         "INSERT INTO lsproofs (F_proofno, F_date, F_staff, F_money, F_operator, f_time, f_workname, cardno, "
         "f_paystyle, F_zcb, F_gathermoney, F_backmoney, F_cfly, F_hzxm, F_lxdh, F_ys, F_cfsh, F_cfh, medno, "
         "f_dj, f_fs, f_zf, f_jgf) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    for (const QVariant &v : QVariantList{result.proofNo, draft.date, draft.staff, money2(total), draft.operatorName,
-                                          time, draft.shift, draft.cardNo.trimmed(), payStyle,
-                                          money2(draft.costTotal), money2(received), money2(roundingDiff),
-                                          draft.source, draft.patient, draft.phone, draft.doctor, draft.reviewer,
-                                          draft.prescriptionNo, result.medNo, money2(draft.perDoseTotal), draft.doses,
-                                          money2(draft.doctorFee), money2(draft.processingFee)})
+    using Money::fromFen;
+    for (const QVariant &v : QVariantList{result.proofNo, draft.date, draft.staff, fromFen(draft.totalFen),
+                                          draft.operatorName, time, draft.shift, draft.cardNo.trimmed(), payment.style,
+                                          fromFen(draft.costFen), fromFen(payment.receivedFen),
+                                          fromFen(payment.differenceFen), draft.source, draft.patient, draft.phone,
+                                          draft.doctor, draft.reviewer, draft.prescriptionNo, result.medNo,
+                                          fromFen(draft.perDoseFen), draft.doses, fromFen(draft.doctorFeeFen),
+                                          fromFen(draft.processingFeeFen)})
         head.addBindValue(v);
     if (!exec(head, QStringLiteral("ticket head"), &error))
         return result;

@@ -13,7 +13,7 @@ struct TicketDraftLine {
     qint64 stockId = 0;
     double qty = 0;
     double price = 0;
-    double amount = 0;
+    qint64 amountFen = 0;
     QString batch, expiry, supplierId, salesperson;
 };
 
@@ -25,20 +25,29 @@ struct TicketDraft {
     QString shift;       // bc.F_name
     QString location;    // the counter's front location
     QString cardNo;      // member, empty for a walk-in sale
-    QString totalText;   // the total as the counter shows it
-    double perDoseTotal = 0;
+    qint64 totalFen = 0;      // per dose x doses + doctor's fee
+    qint64 perDoseFen = 0;    // sum of the line amounts
     int doses = 1;
-    double doctorFee = 0;
-    double processingFee = 0;
-    double costTotal = 0;
+    qint64 doctorFeeFen = 0;
+    qint64 processingFeeFen = 0;
+    qint64 costFen = 0;       // purchase cost of the goods sold
     QString source, patient, phone, doctor, reviewer, prescriptionNo;
     QString operatorName; // the cashier (the session's user)
     QString minusStoresFlag; // as the session read it; see Session::mayStockGoNegative
     QList<TicketDraftLine> lines;
 
     // The lines of a counter ticket: every line with goods name, goods id and a quantity
-    // other than 0. False with a reason when a quantity, price or amount is not a number.
+    // other than 0. False with a reason when such a line lacks a quantity, stock row, price or
+    // amount.
     bool takeLines(const TicketModel &model, QString *error);
+};
+
+// How the ticket was paid: the style chosen and the amount received, and the difference
+// between that amount and the total (kept as the rounding difference), both in fen.
+struct TicketPayment {
+    QString style;
+    qint64 receivedFen = 0;
+    qint64 differenceFen = 0;
 };
 
 struct TicketSaveResult {
@@ -51,7 +60,7 @@ struct TicketSaveResult {
 
 // Saves a paid ticket in one transaction: lines, goods and stock quantities, stock ledger,
 // shortage entries, head and member points. Nothing is written when any step fails.
-TicketSaveResult SaveTicket(const TicketDraft &draft, const QString &payStyle, double received, double roundingDiff,
+TicketSaveResult SaveTicket(const TicketDraft &draft, const TicketPayment &payment,
                             QSqlDatabase db = QSqlDatabase::database());
 
 // The message a failed save shows.

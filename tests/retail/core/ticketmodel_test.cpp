@@ -1,6 +1,7 @@
 #include "testregistry.h"
 
 #include "retail/core/ticketmodel.h"
+#include "retail/core/ticketsave.h"
 
 #include <QTest>
 
@@ -180,8 +181,8 @@ private Q_SLOTS:
         QCOMPARE(int(m.confirmQuantity(0).kind), int(C::Confirm::Split));
         QCOMPARE(column(m, C::Code, 4), (QStringList{"42", "42", "42", "77"}));
         QCOMPARE(column(m, C::Qty, 4), (QStringList{"5", "3", "4.00", "30"}));
-        QCOMPARE(m.totalAmount(), 12 * 2.0 + 30 * 1.0);
-        QCOMPARE(m.costTotal(), (12 + 30) * 1.5);
+        QCOMPARE(m.totalFen(), qint64((12 * 2 + 30 * 1) * 100));
+        QCOMPARE(m.costFen(), qint64((12 + 30) * 150));
     }
 
     void removingLines()
@@ -198,7 +199,47 @@ private Q_SLOTS:
         m.removeLine(m.rowCount() - 1); // the last row is blanked, the grid keeps its rows
         QCOMPARE(m.rowCount(), rows);
         QVERIFY(!m.isPresent(m.rowCount() - 1));
-        QCOMPARE(m.totalAmount(), 2.0);
+        QCOMPARE(m.totalFen(), qint64(200));
+    }
+
+    // The draft takes the lines' own numbers: the amount the grid shows in fen, the quantity
+    // and price as numbers, the stock row by id. Empty lines and lines of quantity 0 stay out.
+    void draftCarriesTheLinesNumbers()
+    {
+        TicketModel m;
+        m.setMinusStoresFlag(QStringLiteral("1"));
+        QVERIFY(m.fillLine(0, goods(42, 3.3), stock(100, {50}), false, QStringLiteral("张三")));
+        QVERIFY(m.fillLine(2, goods(43, 2.35), stock(200, {50}), false, QStringLiteral("李四")));
+        QVERIFY(m.fillLine(3, goods(44, 8), stock(300, {50}), false, QString()));
+        m.setText(0, C::Qty, QStringLiteral("3"));
+        QCOMPARE(int(m.confirmQuantity(0).kind), int(C::Confirm::Done));
+        m.setText(2, C::Qty, QStringLiteral(" -2"));
+        QCOMPARE(int(m.recomputeAmount(2)), int(C::Confirm::Done));
+        m.setText(3, C::Qty, QStringLiteral("0"));
+        QCOMPARE(m.text(0, C::Amount), QStringLiteral("9.9"));
+        QCOMPARE(m.amountFen(2), std::optional<qint64>(-470));
+        QCOMPARE(m.totalFen(), qint64(990 - 470 + 800));
+
+        TicketDraft d;
+        QString why;
+        QVERIFY2(d.takeLines(m, &why), qPrintable(why));
+        QCOMPARE(d.lines.size(), 2);
+        QCOMPARE(d.lines[0].index, 1);
+        QCOMPARE(d.lines[0].goodsId, qint64(42));
+        QCOMPARE(d.lines[0].stockId, qint64(100));
+        QCOMPARE(d.lines[0].qty, 3.0);
+        QCOMPARE(d.lines[0].price, 3.3);
+        QCOMPARE(d.lines[0].amountFen, qint64(990));
+        QCOMPARE(d.lines[0].salesperson, QStringLiteral("张三"));
+        QCOMPARE(d.lines[1].index, 3);
+        QCOMPARE(d.lines[1].qty, -2.0);
+        QCOMPARE(d.lines[1].amountFen, qint64(-470));
+        QCOMPARE(d.lines[1].batch, QStringLiteral("B0"));
+
+        // A quantity left half typed is refused, not read as 0.
+        m.setText(3, C::Qty, QStringLiteral("-"));
+        QVERIFY(!d.takeLines(m, &why));
+        QVERIFY(why.contains(QStringLiteral("第4行")));
     }
 
     void amountsOnKeyRelease()

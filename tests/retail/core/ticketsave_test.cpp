@@ -2,6 +2,7 @@
 #include "testdb.h"
 #include "testregistry.h"
 
+#include "platform/core/money.h"
 #include "platform/core/statementcache.h"
 #include "retail/core/ticketsave.h"
 
@@ -24,8 +25,8 @@ TicketDraft draft(const QString &no, const QString &total, const QList<TicketDra
     d.staff = QStringLiteral("王药师");
     d.shift = QStringLiteral("早班");
     d.location = QStringLiteral("前台二"); // not the stock rows' location: the ledger names the row's own
-    d.totalText = total;
-    d.perDoseTotal = total.toDouble();
+    Money::parseFen(total, &d.totalFen);
+    d.perDoseFen = d.totalFen;
     d.operatorName = QStringLiteral("收银员");
     d.minusStoresFlag = QStringLiteral("0");
     d.lines = lines;
@@ -40,7 +41,7 @@ TicketDraftLine line(int index, qint64 goods, qint64 stock, double qty, double p
     l.stockId = stock;
     l.qty = qty;
     l.price = price;
-    l.amount = qty * price;
+    l.amountFen = Money::lineFen(qty, price);
     l.batch = QStringLiteral("B1");
     l.expiry = QStringLiteral("2027-06-30");
     l.salesperson = QStringLiteral("王药师");
@@ -88,8 +89,8 @@ private Q_SLOTS:
         REQUIRE_DB(*mDb);
         TicketDraft d = draft(QStringLiteral("LS0000007"), QStringLiteral("31.6"),
                               {line(1, mAmox, mAmoxRow, 2, 12.5), line(3, mVc, mVcRow, 2, 3.3)});
-        d.costTotal = 19;
-        const TicketSaveResult r = SaveTicket(d, QStringLiteral("现金"), 32, 0.4, db());
+        d.costFen = 1900;
+        const TicketSaveResult r = SaveTicket(d, {QStringLiteral("现金"), 3200, 40}, db());
         QVERIFY2(r.ok, qPrintable(r.message));
         QCOMPARE(r.medNo, QStringLiteral("XS0000001"));
         // Lines under their grid row numbers.
@@ -151,7 +152,7 @@ private Q_SLOTS:
         QFETCH(double, stockAfter);
         TicketDraft d = draft(QStringLiteral("LS0000008"), total, {line(1, mAmox, mAmoxRow, qty, 11)});
         d.cardNo = QStringLiteral(" M001 ");
-        const TicketSaveResult r = SaveTicket(d, QStringLiteral("微信"), total.toDouble(), 0, db());
+        const TicketSaveResult r = SaveTicket(d, {QStringLiteral("微信"), Money::toFen(total.toDouble()), 0}, db());
         QVERIFY2(r.ok, qPrintable(r.message));
         QCOMPARE(q(QStringLiteral("SELECT xfje FROM hyzl WHERE cardno = 'M001'")), points);
         QCOMPARE(q(QStringLiteral("SELECT F_qty FROM singprof WHERE F_id = ?"), {mAmoxRow}), stockAfter);
@@ -164,9 +165,9 @@ private Q_SLOTS:
     {
         REQUIRE_DB(*mDb);
         TicketDraft d = draft(QStringLiteral("LS0000009"), QStringLiteral("75"), {line(1, mAmox, mAmoxRow, 2, 12.5)});
-        d.perDoseTotal = 25;
+        d.perDoseFen = 2500;
         d.doses = 3;
-        const TicketSaveResult r = SaveTicket(d, QStringLiteral("现金"), 75, 0, db());
+        const TicketSaveResult r = SaveTicket(d, {QStringLiteral("现金"), 7500, 0}, db());
         QVERIFY2(r.ok, qPrintable(r.message));
         QCOMPARE(q(QStringLiteral("SELECT F_qty FROM lsproofm WHERE f_proofno = 'LS0000009'")), 6.0);
         QCOMPARE(q(QStringLiteral("SELECT F_money FROM lsproofm WHERE f_proofno = 'LS0000009'")), 75.0);
@@ -186,7 +187,7 @@ private Q_SLOTS:
         // Goods 2 has no audited acceptance: below its mark, it gets no entry.
         const TicketSaveResult r = SaveTicket(draft(QStringLiteral("LS0000010"), QStringLiteral("28.2"),
                                                     {line(1, mAmox, mAmoxRow, 2, 12.5), line(2, mVc, mVcRow, 1, 3.2)}),
-                                              QStringLiteral("现金"), 28.2, 0, db());
+                                              {QStringLiteral("现金"), 2820, 0}, db());
         QVERIFY2(r.ok, qPrintable(r.message));
         QSqlQuery e(db());
         QVERIFY(e.exec(QStringLiteral("SELECT F_spid, F_dhsj, F_dj, F_remark, F_djr, F_date FROM qhdj")));
@@ -209,7 +210,7 @@ private Q_SLOTS:
         QVERIFY(addAcceptance(db(), QStringLiteral("JH0000001"), QStringLiteral("2026-01-05"), mSupplier, mAmox, 7.5));
         const TicketSaveResult r = SaveTicket(draft(QStringLiteral("LS0000013"), QStringLiteral("50"),
                                                     {line(1, mAmox, mAmoxRow, 2, 12.5), line(2, mAmox, mAmoxRow, 2, 12.5)}),
-                                              QStringLiteral("现金"), 50, 0, db());
+                                              {QStringLiteral("现金"), 5000, 0}, db());
         QVERIFY2(r.ok, qPrintable(r.message));
         QCOMPARE(q(QStringLiteral("SELECT count(*) FROM qhdj WHERE F_spid = ?"), {mAmox}), 1.0);
         QCOMPARE(q(QStringLiteral("SELECT F_qty FROM singprof WHERE F_id = ?"), {mAmoxRow}), 6.0);
@@ -241,7 +242,7 @@ private Q_SLOTS:
                               {line(1, mVc, mVcRow, 1, 3.2), line(2, mAmox, stockId, qty, 12.5)});
         d.minusStoresFlag = flag;
         d.cardNo = QStringLiteral("M001");
-        const TicketSaveResult r = SaveTicket(d, QStringLiteral("现金"), 99, 0, db());
+        const TicketSaveResult r = SaveTicket(d, {QStringLiteral("现金"), 9900, 0}, db());
         QVERIFY(!r.ok);
         QVERIFY(!r.message.isEmpty());
         QCOMPARE(r.insufficientStock, insufficient);
@@ -259,7 +260,7 @@ private Q_SLOTS:
         REQUIRE_DB(*mDb);
         TicketDraft d = draft(QStringLiteral("LS0000012"), QStringLiteral("137.5"), {line(1, mAmox, mAmoxRow, 11, 12.5)});
         d.minusStoresFlag = QStringLiteral("1");
-        QVERIFY(SaveTicket(d, QStringLiteral("现金"), 137.5, 0, db()).ok);
+        QVERIFY(SaveTicket(d, {QStringLiteral("现金"), 13750, 0}, db()).ok);
         QCOMPARE(q(QStringLiteral("SELECT F_qty FROM singprof WHERE F_id = ?"), {mAmoxRow}), -1.0);
         QCOMPARE(stockDrift(db()), 0.0);
     }
@@ -284,7 +285,7 @@ private Q_SLOTS:
                 if (mDb->openAnother(conn, &error)) {
                     const TicketDraft d = draft(QStringLiteral("LS%1-%2").arg(round).arg(n), QStringLiteral("12.8"),
                                                 {line(1, mVc, mVcRow, 4, 3.2)});
-                    const TicketSaveResult r = SaveTicket(d, QStringLiteral("现金"), 12.8, 0, QSqlDatabase::database(conn));
+                    const TicketSaveResult r = SaveTicket(d, {QStringLiteral("现金"), 1280, 0}, QSqlDatabase::database(conn));
                     if (r.ok)
                         ++ok;
                     error = r.message;
@@ -335,7 +336,7 @@ private Q_SLOTS:
                         std::swap(lines[0], lines[1]);
                     const TicketSaveResult r = SaveTicket(draft(QStringLiteral("LS%1-%2").arg(n).arg(round),
                                                                 QStringLiteral("15.7"), lines),
-                                                          QStringLiteral("现金"), 15.7, 0, QSqlDatabase::database(conn));
+                                                          {QStringLiteral("现金"), 1570, 0}, QSqlDatabase::database(conn));
                     if (r.ok)
                         ++ok;
                     else
