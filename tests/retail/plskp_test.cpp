@@ -679,7 +679,7 @@ private Q_SLOTS:
         REQUIRE_DB(tdb);
         makeShop();
         ScriptedPrompt prompts;
-        Session s(QStringLiteral("0"));
+        Counter s(QStringLiteral("0"));
         Tfmlskp &w = *s.counter;
         salesperson(w);
         enterLine(w, QStringLiteral("blgkl"), QStringLiteral("0.333")); // 0.333 x 8
