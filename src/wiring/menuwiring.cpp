@@ -8,6 +8,7 @@
 #include "refdata/pcc.h"
 #include "refdata/pcfdf.h"
 #include "refdata/phygl.h"
+#include "refdata/pjfsz.h"
 #include "refdata/pspxx.h"
 #include "refdata/pzy.h"
 #include "retail/plskp.h"
@@ -28,5 +29,6 @@ void wireMenus()
     wire(QStringLiteral("mnuF02"), modal<Tfmqx>());
     wire(QStringLiteral("mnuChgPwd"), modal<TFMChgPwd>());
     wire(QStringLiteral("mnuGsxx"), modal<Tfmgsxx>());
+    wire(QStringLiteral("mnuJfsz"), modal<Tfmjfsz>());
     wire(QStringLiteral("mnuCfdf"), byName<Tfmcfdf>(QStringLiteral("fmcfdf")));
 }

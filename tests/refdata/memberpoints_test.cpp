@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <limits>
 #include <memory>
 
 using MemberPoints::Status;
@@ -53,7 +54,7 @@ QVariant scalar(const QString &sql, const QVariantList &values = {})
 
 qint64 balance(const QString &card)
 {
-    return MemberPoints::balanceFen(card);
+    return MemberPoints::balanceFen(card).value_or(std::numeric_limits<qint64>::min());
 }
 
 int historyRows(const QString &card = QString())

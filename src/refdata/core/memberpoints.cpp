@@ -116,12 +116,12 @@ Outcome redeem(const QString &cardNo, qint64 amountFen, const QString &date, con
     return {};
 }
 
-qint64 balanceFen(const QString &cardNo, const QSqlDatabase &db)
+std::optional<qint64> balanceFen(const QString &cardNo, const QSqlDatabase &db)
 {
     QSqlQuery q(db);
     QString error;
     if (!run(q, QStringLiteral("SELECT xfje FROM hyzl WHERE cardno = ?"), {cardNo.trimmed()}, error) || !q.next())
-        return -1;
+        return std::nullopt;
     return Money::toFen(q.value(0).toDouble());
 }
 

@@ -8,6 +8,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <optional>
 
 struct Sheet;
 
@@ -49,8 +50,8 @@ Outcome bindTicket(const QString &cardNo, const QString &proofNo, const QSqlData
 Outcome redeem(const QString &cardNo, qint64 amountFen, const QString &date, const QString &remark,
                const QString &user, const QSqlDatabase &db = QSqlDatabase::database());
 
-// The stored balance in fen, or -1 when the member is not there or the read failed.
-qint64 balanceFen(const QString &cardNo, const QSqlDatabase &db = QSqlDatabase::database());
+// The stored balance in fen; none when the member is not there or the read failed.
+std::optional<qint64> balanceFen(const QString &cardNo, const QSqlDatabase &db = QSqlDatabase::database());
 
 bool memberExists(const QString &cardNo, const QSqlDatabase &db = QSqlDatabase::database());
 
