@@ -1,4 +1,5 @@
 #include "testdb.h"
+#include "sqlsteps.h"
 #include "testregistry.h"
 #include "workbookwrite.h"
 
@@ -22,36 +23,6 @@ Q_DECLARE_METATYPE(MemberPoints::Status)
 
 namespace {
 
-bool exec(const QString &sql, const QVariantList &values = {}, const QSqlDatabase &db = QSqlDatabase::database())
-{
-    QSqlQuery q(db);
-    bool ok;
-    if (values.isEmpty()) {
-        ok = q.exec(sql);
-    } else {
-        q.prepare(sql);
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        ok = q.exec();
-    }
-    if (!ok)
-        qWarning() << sql << q.lastError().text();
-    return ok;
-}
-
-QVariant scalar(const QString &sql, const QVariantList &values = {})
-{
-    QSqlQuery q;
-    q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec() || !q.next()) {
-        qWarning() << sql << q.lastError().text();
-        return {};
-    }
-    return q.value(0);
-}
-
 qint64 balance(const QString &card)
 {
     return MemberPoints::balanceFen(card).value_or(std::numeric_limits<qint64>::min());
@@ -59,18 +30,18 @@ qint64 balance(const QString &card)
 
 int historyRows(const QString &card = QString())
 {
-    return card.isEmpty() ? scalar(QStringLiteral("SELECT COUNT(*) FROM hyjf")).toInt()
-                          : scalar(QStringLiteral("SELECT COUNT(*) FROM hyjf WHERE card = ?"), {card}).toInt();
+    return card.isEmpty() ? queryValue(QStringLiteral("SELECT COUNT(*) FROM hyjf")).toInt()
+                          : queryValue(QStringLiteral("SELECT COUNT(*) FROM hyjf WHERE card = ?"), {card}).toInt();
 }
 
 QString ticketCard(const QString &proofNo)
 {
-    return scalar(QStringLiteral("SELECT cardno FROM lsproofs WHERE F_proofno = ?"), {proofNo}).toString();
+    return queryValue(QStringLiteral("SELECT cardno FROM lsproofs WHERE F_proofno = ?"), {proofNo}).toString();
 }
 
 void addMember(const QString &card, double points, const QString &flag = QStringLiteral("0"))
 {
-    exec(QStringLiteral("INSERT INTO hyzl (cardno, name, cardpno, phone, address, sj, bh, add_no, bz, health, medrequ,"
+    execSql(QStringLiteral("INSERT INTO hyzl (cardno, name, cardpno, phone, address, sj, bh, add_no, bz, health, medrequ,"
                         " userflag, xfje) VALUES (?, '张三', '01', '81234567', '北京路1号', '13900000001', '007', '510000',"
                         " '老客户', '1980-05-12', '高血压', ?, ?)"),
          {card, flag, points});
@@ -78,7 +49,7 @@ void addMember(const QString &card, double points, const QString &flag = QString
 
 void addTicket(const QString &proofNo, const QVariant &card, double money, const QString &date = QStringLiteral("2024-03-01"))
 {
-    exec(QStringLiteral("INSERT INTO lsproofs (F_proofno, F_date, F_money, cardno) VALUES (?, ?, ?, ?)"),
+    execSql(QStringLiteral("INSERT INTO lsproofs (F_proofno, F_date, F_money, cardno) VALUES (?, ?, ?, ?)"),
          {proofNo, date, money, card});
 }
 
@@ -283,14 +254,14 @@ private Q_SLOTS:
         addMember(QStringLiteral("M001"), 120.5, oldFlag);
         addMember(QStringLiteral("M003"), 5);
         if (breakHistory)
-            QVERIFY(exec(QStringLiteral("DROP TABLE hyjf")));
+            QVERIFY(execSql(QStringLiteral("DROP TABLE hyjf")));
         QCOMPARE(MemberPoints::replaceCard(QStringLiteral("M001"), newCard, QStringLiteral("2024-05-01"), QStringLiteral("王"))
                      .status,
                  status);
-        QCOMPARE(scalar(QStringLiteral("SELECT userflag FROM hyzl WHERE cardno = 'M001'")).toString(), oldFlag);
+        QCOMPARE(queryValue(QStringLiteral("SELECT userflag FROM hyzl WHERE cardno = 'M001'")).toString(), oldFlag);
         QCOMPARE(balance(QStringLiteral("M001")), qint64(12050));
         QCOMPARE(balance(QStringLiteral("M003")), qint64(500));
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM hyzl")).toInt(), 2);
+        QCOMPARE(queryValue(QStringLiteral("SELECT COUNT(*) FROM hyzl")).toInt(), 2);
         if (!breakHistory)
             QCOMPARE(historyRows(), 0);
     }
@@ -356,14 +327,14 @@ private Q_SLOTS:
             QVERIFY(q.value(4).isNull());
         }
         QVERIFY(!q.next());
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM hyxfjf")).toInt(), 5);
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM hyxfjf WHERE kh = 'M001'")).toInt(), 2);
+        QCOMPARE(queryValue(QStringLiteral("SELECT COUNT(*) FROM hyxfjf")).toInt(), 5);
+        QCOMPARE(queryValue(QStringLiteral("SELECT COUNT(*) FROM hyxfjf WHERE kh = 'M001'")).toInt(), 2);
 
         // No unit type: the work rows are replaced, nothing else changes, and it succeeds.
         QVERIFY(MemberPoints::clearFromSheet(sheet.sheet, QString(), QStringLiteral("2024-12-31")).done());
         QCOMPARE(balance(QStringLiteral("M001")), qint64(8450));
         QCOMPARE(historyRows(), 4);
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM hyxfjf")).toInt(), 5);
+        QCOMPARE(queryValue(QStringLiteral("SELECT COUNT(*) FROM hyxfjf")).toInt(), 5);
     }
 
     // Any fault fails the whole run: balances, tickets, history and the last run's work rows
@@ -386,9 +357,9 @@ private Q_SLOTS:
         QFETCH(bool, breakHistory);
         addMember(QStringLiteral("M001"), 100);
         addTicket(QStringLiteral("T1"), QStringLiteral("M001"), 10, QStringLiteral("2024-03-01"));
-        QVERIFY(exec(QStringLiteral("INSERT INTO hyxfjf (kh, lb, jf, rq) VALUES ('OLD', 'a_xy', 1, '2024-01-01')")));
+        QVERIFY(execSql(QStringLiteral("INSERT INTO hyxfjf (kh, lb, jf, rq) VALUES ('OLD', 'a_xy', 1, '2024-01-01')")));
         if (breakHistory)
-            QVERIFY(exec(QStringLiteral("DROP TABLE hyjf")));
+            QVERIFY(execSql(QStringLiteral("DROP TABLE hyjf")));
         Sheet sheet;
         sheet.headers = QStringList{QStringLiteral("kh"), QStringLiteral("lb"), pointsHeader, QStringLiteral("rq")};
         sheet.rows << QVariantList{QStringLiteral("M001"), QStringLiteral("a_xy"), 2.0, QStringLiteral("2024-03-31")};
@@ -398,8 +369,8 @@ private Q_SLOTS:
         QVERIFY(!r.reason.isEmpty());
         QCOMPARE(balance(QStringLiteral("M001")), qint64(10000));
         QCOMPARE(ticketCard(QStringLiteral("T1")), QStringLiteral("M001"));
-        QCOMPARE(scalar(QStringLiteral("SELECT kh FROM hyxfjf")).toString(), QStringLiteral("OLD"));
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM hyxfjf")).toInt(), 1);
+        QCOMPARE(queryValue(QStringLiteral("SELECT kh FROM hyxfjf")).toString(), QStringLiteral("OLD"));
+        QCOMPARE(queryValue(QStringLiteral("SELECT COUNT(*) FROM hyxfjf")).toInt(), 1);
         if (!breakHistory)
             QCOMPARE(historyRows(), 0);
     }
@@ -426,7 +397,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, ok);
         QFETCH(double, factor);
-        QVERIFY(exec(QStringLiteral("INSERT INTO goods (F_goodsname, f_editflag, f_discount) VALUES ('甲', 1, 0.8),"
+        QVERIFY(execSql(QStringLiteral("INSERT INTO goods (F_goodsname, f_editflag, f_discount) VALUES ('甲', 1, 0.8),"
                                     " ('乙', 0, 0.3), ('丙', NULL, 0.2), ('丁', 1, 0.8)")));
         QCOMPARE(MemberPoints::setPointFactor(text).ok, ok);
         QSqlQuery q(QStringLiteral("SELECT f_discount FROM goods ORDER BY F_goodsname"));

@@ -1,4 +1,5 @@
 #include "testdb.h"
+#include "sqlsteps.h"
 #include "testregistry.h"
 #include "workbookwrite.h"
 
@@ -33,30 +34,9 @@
 
 namespace {
 
-bool exec(const QString &sql, const QVariantList &values = {})
+QString value(const QString &sql)
 {
-    QSqlQuery q;
-    bool ok;
-    if (values.isEmpty()) {
-        ok = q.exec(sql);
-    } else {
-        q.prepare(sql);
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        ok = q.exec();
-    }
-    if (!ok)
-        qWarning() << sql << q.lastError().text();
-    return ok;
-}
-
-QString value(const QString &sql, const QVariantList &values = {})
-{
-    QSqlQuery q;
-    q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    return q.exec() && q.next() ? q.value(0).toString() : QStringLiteral("<none>");
+    return queryValue(sql).toString();
 }
 
 qint64 balance(const QString &card)
@@ -68,15 +48,15 @@ qint64 balance(const QString &card)
 // (LS2) and without any member number (LS3, NULL).
 void seed()
 {
-    exec(QStringLiteral("INSERT INTO cardp (cardpno, cardname) VALUES ('01', '金卡')"));
+    execSql(QStringLiteral("INSERT INTO cardp (cardpno, cardname) VALUES ('01', '金卡')"));
     const QString member = QStringLiteral("INSERT INTO hyzl (cardno, name, cardpno, phone, userflag, xfje)"
                                           " VALUES (?, ?, '01', '81234567', ?, ?)");
-    exec(member, {QStringLiteral("M001"), QStringLiteral("张三"), QStringLiteral("0"), 120.5});
-    exec(member, {QStringLiteral("M002"), QStringLiteral("李四"), QStringLiteral("1"), 8.0});
+    execSql(member, {QStringLiteral("M001"), QStringLiteral("张三"), QStringLiteral("0"), 120.5});
+    execSql(member, {QStringLiteral("M002"), QStringLiteral("李四"), QStringLiteral("1"), 8.0});
     const QString ticket = QStringLiteral("INSERT INTO lsproofs (F_proofNo, F_Date, F_Money, cardno) VALUES (?, '2024-03-01', ?, ?)");
-    exec(ticket, {QStringLiteral("LS1"), 38.6, QStringLiteral("")});
-    exec(ticket, {QStringLiteral("LS2"), 10.0, QStringLiteral("M009")});
-    exec(ticket, {QStringLiteral("LS3"), 10.0, QVariant(QMetaType(QMetaType::QString))});
+    execSql(ticket, {QStringLiteral("LS1"), 38.6, QStringLiteral("")});
+    execSql(ticket, {QStringLiteral("LS2"), 10.0, QStringLiteral("M009")});
+    execSql(ticket, {QStringLiteral("LS3"), 10.0, QVariant(QMetaType(QMetaType::QString))});
 }
 
 template <typename T>
@@ -251,7 +231,7 @@ private Q_SLOTS:
         QVERIFY2(!replace->isEnabled(), "the old card, still current, is disabled now");
 
         // A failing step leaves the card as it was and says so.
-        QVERIFY(exec(QStringLiteral("DROP TABLE hyjf")));
+        QVERIFY(execSql(QStringLiteral("DROP TABLE hyjf")));
         m.click(QStringLiteral("M003"));
         replace->click();
         edit->setText(QStringLiteral("M004"));
@@ -317,7 +297,7 @@ private Q_SLOTS:
             QCOMPARE(history->model()->rowCount(), 2);
 
             // Another workstation took points meanwhile: the stored balance decides.
-            QVERIFY(exec(QStringLiteral("UPDATE hyzl SET xfje = 10 WHERE cardno = 'M001'")));
+            QVERIFY(execSql(QStringLiteral("UPDATE hyzl SET xfje = 10 WHERE cardno = 'M001'")));
             add->click();
             amount->setValue(20);
             save->click();
@@ -325,7 +305,7 @@ private Q_SLOTS:
             QCOMPARE(balance(QStringLiteral("M001")), qint64(1000));
 
             // A failing save can be tried again.
-            QVERIFY(exec(QStringLiteral("DROP TABLE hyjf")));
+            QVERIFY(execSql(QStringLiteral("DROP TABLE hyjf")));
             amount->setValue(5);
             save->click();
             QCOMPARE(messages(prompts).last(), QStringLiteral("保存失败！！"));
@@ -413,7 +393,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, shown);
         QFETCH(double, factor);
-        exec(QStringLiteral("INSERT INTO goods (F_goodsname, f_editflag, f_discount) VALUES ('甲', 1, 0.8), ('乙', 0, 0.3)"));
+        execSql(QStringLiteral("INSERT INTO goods (F_goodsname, f_editflag, f_discount) VALUES ('甲', 1, 0.8), ('乙', 0, 0.3)"));
         wireMenus();
         ScriptedPrompt prompts;
         Tfmmain main;

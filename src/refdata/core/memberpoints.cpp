@@ -31,6 +31,27 @@ bool run(QSqlQuery &q, const QString &sql, const QVariantList &values, QString &
     return true;
 }
 
+// One change: its transaction, the query its statements run on, and what went wrong.
+class Change
+{
+public:
+    explicit Change(const QSqlDatabase &db) : mTransaction(db), q(db) {}
+    bool began() const { return mTransaction.isActive(); }
+    bool run(const QString &sql, const QVariantList &values, int *affected = nullptr)
+    {
+        return MemberPoints::run(q, sql, values, error, affected);
+    }
+    Outcome failed() const { return Outcome::failed(error.isEmpty() ? mTransaction.error() : error); }
+    Outcome commit() { return mTransaction.commit() ? Outcome{} : Outcome::failed(mTransaction.error()); }
+
+private:
+    Transaction mTransaction;
+
+public:
+    QSqlQuery q;
+    QString error;
+};
+
 const QString kInsertHistory = QStringLiteral("INSERT INTO hyjf (card, rq, cjje, bz, jsr) VALUES (?, ?, ?, ?, ?)");
 
 // Amounts go to the database as whole fen in yuan, so no binary tail of a typed amount is
@@ -62,58 +83,49 @@ UnboundTicket findUnboundTicket(const QString &proofNo, const QSqlDatabase &db)
 
 Outcome bindTicket(const QString &cardNo, const QString &proofNo, const QSqlDatabase &db)
 {
-    Transaction transaction(db);
-    if (!transaction.isActive())
-        return Outcome::failed(transaction.error());
-    QSqlQuery q(db);
-    QString error;
+    Change c(db);
+    if (!c.began())
+        return c.failed();
     int affected = 0;
     // Binding first, on the condition that the ticket is still unbound, is what keeps a
     // ticket from earning points twice when two workstations bind it at once.
-    if (!run(q, QStringLiteral("UPDATE lsproofs SET cardno = ? WHERE F_proofno = ? AND cardno = ''"),
-             {cardNo.trimmed(), proofNo.trimmed()}, error, &affected))
-        return Outcome::failed(error);
+    if (!c.run(QStringLiteral("UPDATE lsproofs SET cardno = ? WHERE F_proofno = ? AND cardno = ''"),
+             {cardNo.trimmed(), proofNo.trimmed()}, &affected))
+        return c.failed();
     if (affected != 1)
         return {Status::Refused, {}};
-    if (!run(q, QStringLiteral("SELECT F_money FROM lsproofs WHERE F_proofno = ?"), {proofNo.trimmed()}, error))
-        return Outcome::failed(error);
-    const qint64 fen = q.next() ? Money::toFen(q.value(0).toDouble()) : 0;
-    q.finish();
-    if (!run(q, QStringLiteral("UPDATE hyzl SET xfje = xfje + ? WHERE cardno = ?"), {yuan(fen), cardNo.trimmed()},
-             error, &affected))
-        return Outcome::failed(error);
+    if (!c.run(QStringLiteral("SELECT F_money FROM lsproofs WHERE F_proofno = ?"), {proofNo.trimmed()}))
+        return c.failed();
+    const qint64 fen = c.q.next() ? Money::toFen(c.q.value(0).toDouble()) : 0;
+    c.q.finish();
+    if (!c.run(QStringLiteral("UPDATE hyzl SET xfje = xfje + ? WHERE cardno = ?"), {yuan(fen), cardNo.trimmed()}, &affected))
+        return c.failed();
     if (affected != 1)
         return {Status::Refused, {}};
-    if (!transaction.commit())
-        return Outcome::failed(transaction.error());
-    return {};
+    return c.commit();
 }
 
 Outcome redeem(const QString &cardNo, qint64 amountFen, const QString &date, const QString &remark,
                const QString &user, const QSqlDatabase &db)
 {
-    Transaction transaction(db);
-    if (!transaction.isActive())
-        return Outcome::failed(transaction.error());
-    QSqlQuery q(db);
-    QString error;
+    const QString card = cardNo.trimmed();
+    Change c(db);
+    if (!c.began())
+        return c.failed();
     int affected = 0;
     // The test against the stored balance is part of the update, so two redemptions at once
     // cannot both pass it; half a fen absorbs the binary tail of a REAL balance.
     const bool ok = amountFen > 0
-        ? run(q, QStringLiteral("UPDATE hyzl SET xfje = xfje - ? WHERE cardno = ? AND xfje >= ?"),
-              {yuan(amountFen), cardNo, Money::fromFen(amountFen) - 0.005}, error, &affected)
-        : run(q, QStringLiteral("UPDATE hyzl SET xfje = xfje + ? WHERE cardno = ?"), {yuan(-amountFen), cardNo},
-              error, &affected);
+        ? c.run(QStringLiteral("UPDATE hyzl SET xfje = xfje - ? WHERE cardno = ? AND xfje >= ?"),
+              {yuan(amountFen), card, Money::fromFen(amountFen) - 0.005}, &affected)
+        : c.run(QStringLiteral("UPDATE hyzl SET xfje = xfje + ? WHERE cardno = ?"), {yuan(-amountFen), card}, &affected);
     if (!ok)
-        return Outcome::failed(error);
+        return c.failed();
     if (affected != 1)
         return {Status::Refused, {}};
-    if (!run(q, kInsertHistory, {cardNo, date, yuan(amountFen), remark, user}, error))
-        return Outcome::failed(error);
-    if (!transaction.commit())
-        return Outcome::failed(transaction.error());
-    return {};
+    if (!c.run(kInsertHistory, {card, date, yuan(amountFen), remark, user}))
+        return c.failed();
+    return c.commit();
 }
 
 std::optional<qint64> balanceFen(const QString &cardNo, const QSqlDatabase &db)
@@ -139,41 +151,36 @@ Outcome replaceCard(const QString &oldCard, const QString &newCard, const QStrin
     const QString newNo = newCard.trimmed();
     if (newNo.isEmpty())
         return {Status::Refused, {}};
-    Transaction transaction(db);
-    if (!transaction.isActive())
-        return Outcome::failed(transaction.error());
-    QSqlQuery q(db);
-    QString error;
+    Change c(db);
+    if (!c.began())
+        return c.failed();
     int affected = 0;
     // Only an active card can be replaced; disabling it first also stops a second
     // replacement of the same card running at once.
-    if (!run(q, QStringLiteral("UPDATE hyzl SET userflag = '1' WHERE cardno = ? AND userflag = '0'"), {oldNo}, error,
-             &affected))
-        return Outcome::failed(error);
+    if (!c.run(QStringLiteral("UPDATE hyzl SET userflag = '1' WHERE cardno = ? AND userflag = '0'"), {oldNo}, &affected))
+        return c.failed();
     if (affected != 1)
         return {Status::Refused, {}};
-    if (!run(q, QStringLiteral("SELECT xfje FROM hyzl WHERE cardno = ?"), {oldNo}, error) || !q.next())
-        return Outcome::failed(error.isEmpty() ? QStringLiteral("the old card vanished") : error);
-    const qint64 balance = Money::toFen(q.value(0).toDouble());
-    q.finish();
-    if (!run(q, QStringLiteral("INSERT INTO hyzl (cardno, name, cardpno, address, add_no, phone, bz, sj, health, medrequ,"
+    if (!c.run(QStringLiteral("SELECT xfje FROM hyzl WHERE cardno = ?"), {oldNo}) || !c.q.next())
+        return c.error.isEmpty() ? Outcome::failed(QStringLiteral("the old card vanished")) : c.failed();
+    const qint64 balance = Money::toFen(c.q.value(0).toDouble());
+    c.q.finish();
+    if (!c.run(QStringLiteral("INSERT INTO hyzl (cardno, name, cardpno, address, add_no, phone, bz, sj, health, medrequ,"
                                " xfje, bh, userflag)"
                                " SELECT ?, name, cardpno, address, add_no, phone, bz, sj, health, medrequ, xfje, '', '0'"
                                " FROM hyzl WHERE cardno = ?"),
-             {newNo, oldNo}, error, &affected))
-        return Outcome::failed(error);
+             {newNo, oldNo}, &affected))
+        return c.failed();
     if (affected != 1)
         return Outcome::failed(QStringLiteral("the new card was not created"));
     // The points move with the card: they never stand on two cards at once.
-    if (!run(q, QStringLiteral("UPDATE hyzl SET xfje = 0 WHERE cardno = ?"), {oldNo}, error))
-        return Outcome::failed(error);
+    if (!c.run(QStringLiteral("UPDATE hyzl SET xfje = 0 WHERE cardno = ?"), {oldNo}))
+        return c.failed();
     const QString remark = QStringLiteral("补卡") + oldNo + QStringLiteral("转") + newNo;
-    if (!run(q, kInsertHistory, {oldNo, date, yuan(balance), remark, user}, error)
-        || !run(q, kInsertHistory, {newNo, date, yuan(0), remark, user}, error))
-        return Outcome::failed(error);
-    if (!transaction.commit())
-        return Outcome::failed(transaction.error());
-    return {};
+    if (!c.run(kInsertHistory, {oldNo, date, yuan(balance), remark, user})
+        || !c.run(kInsertHistory, {newNo, date, yuan(0), remark, user}))
+        return c.failed();
+    return c.commit();
 }
 
 PickQuery historyQuery(const QString &cardNo)
@@ -250,14 +257,13 @@ Outcome clearFromSheet(const Sheet &sheet, const QString &unitType, const QStrin
         return Outcome::failed(error);
 
     const QString type = unitType.trimmed();
-    Transaction transaction(db);
-    if (!transaction.isActive())
-        return Outcome::failed(transaction.error());
-    QSqlQuery q(db);
+    Change c(db);
+    if (!c.began())
+        return c.failed();
 
     tell("正在处理数据结构.....");
-    if (!run(q, QStringLiteral("DELETE FROM hyxfjf"), {}, error))
-        return Outcome::failed(error);
+    if (!c.run(QStringLiteral("DELETE FROM hyxfjf"), {}))
+        return c.failed();
 
     tell("正在导入数据.....");
     // Many rows per statement: a 20,000-row sheet in a hundred round trips, not 20,000.
@@ -271,33 +277,31 @@ Outcome clearFromSheet(const Sheet &sheet, const QString &unitType, const QStrin
             tuples << QStringLiteral("(?, ?, ?, ?)");
             values << w.kh << w.lb << yuan(w.jfFen) << w.rq;
         }
-        if (!run(q, QStringLiteral("INSERT INTO hyxfjf (kh, lb, jf, rq) VALUES ") + tuples.join(u','), values, error))
-            return Outcome::failed(error);
+        if (!c.run(QStringLiteral("INSERT INTO hyxfjf (kh, lb, jf, rq) VALUES ") + tuples.join(u','), values))
+            return c.failed();
     }
 
     tell("正在清楚积分.....");
     // By the sum of a member's rows, so the balance falls by what the history rows say.
-    if (!run(q, QStringLiteral("UPDATE hyzl SET xfje = xfje - (SELECT SUM(w.jf) FROM hyxfjf w"
+    if (!c.run(QStringLiteral("UPDATE hyzl SET xfje = xfje - (SELECT SUM(w.jf) FROM hyxfjf w"
                                " WHERE w.kh = hyzl.cardno AND SUBSTR(w.lb, 1, 4) = ?)"
                                " WHERE cardno IN (SELECT kh FROM hyxfjf WHERE SUBSTR(lb, 1, 4) = ?)"),
-             {type, type}, error))
-        return Outcome::failed(error);
+             {type, type}))
+        return c.failed();
 
     tell("正在清楚记录.....");
-    if (!run(q, QStringLiteral("UPDATE lsproofs SET cardno = ''"
+    if (!c.run(QStringLiteral("UPDATE lsproofs SET cardno = ''"
                                " WHERE cardno IN (SELECT kh FROM hyxfjf WHERE SUBSTR(lb, 1, 4) = ?) AND F_date <= ?"),
-             {type, cutoffDate}, error))
-        return Outcome::failed(error);
+             {type, cutoffDate}))
+        return c.failed();
 
     tell("正在增加清楚记录.....");
-    if (!run(q, QStringLiteral("INSERT INTO hyjf (card, rq, cjje, bz)"
+    if (!c.run(QStringLiteral("INSERT INTO hyjf (card, rq, cjje, bz)"
                                " SELECT SUBSTR(kh, 1, 30), rq, jf, '系统' FROM hyxfjf WHERE SUBSTR(lb, 1, 4) = ?"),
-             {type}, error))
-        return Outcome::failed(error);
+             {type}))
+        return c.failed();
 
-    if (!transaction.commit())
-        return Outcome::failed(transaction.error());
-    return {};
+    return c.commit();
 }
 
 DbResult setPointFactor(const QString &factorText, const QSqlDatabase &db)
