@@ -2,6 +2,7 @@
 #include "sqlsteps.h"
 #include "testregistry.h"
 #include "workbookwrite.h"
+#include "workstations.h"
 
 #include "platform/core/sheetreader.h"
 #include "refdata/core/memberpoints.h"
@@ -12,7 +13,6 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <atomic>
 #include <limits>
@@ -159,34 +159,18 @@ private Q_SLOTS:
         std::atomic<int> done{0};
         QStringList errors;
         QMutex mutex;
-        auto workstation = [&](int n) {
-            const QString conn = QStringLiteral("redeem%1").arg(n);
-            QString error;
-            if (mDb->openAnother(conn, &error)) {
-                for (int i = 0; i < 20; ++i) {
-                    const MemberPoints::Outcome r =
-                        MemberPoints::redeem(QStringLiteral("M001"), 50, QStringLiteral("2024-05-01"), QString(),
-                                             QStringLiteral("w%1").arg(n), QSqlDatabase::database(conn));
-                    if (r.done())
-                        ++done;
-                    else if (r.status == Status::Failed)
-                        error = r.reason;
+        errors << onWorkstations(*mDb, 2, [&](int n, QSqlDatabase db) {
+            for (int i = 0; i < 20; ++i) {
+                const MemberPoints::Outcome r = MemberPoints::redeem(QStringLiteral("M001"), 50, QStringLiteral("2024-05-01"),
+                                                                     QString(), QStringLiteral("w%1").arg(n), db);
+                if (r.done()) {
+                    ++done;
+                } else if (r.status == Status::Failed) {
+                    QMutexLocker lock(&mutex);
+                    errors << r.reason;
                 }
-                QSqlDatabase::database(conn).close();
             }
-            QSqlDatabase::removeDatabase(conn);
-            QMutexLocker lock(&mutex);
-            if (!error.isEmpty())
-                errors << error;
-        };
-        QThread *a = QThread::create(workstation, 1);
-        QThread *b = QThread::create(workstation, 2);
-        a->start();
-        b->start();
-        a->wait();
-        b->wait();
-        delete a;
-        delete b;
+        });
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'|')));
         QCOMPARE(done.load(), 20);
         QCOMPARE(balance(QStringLiteral("M001")), qint64(0));
