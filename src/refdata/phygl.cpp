@@ -4,13 +4,19 @@
 #include "app/dataset.h"
 #include "app/excelexport.h"
 #include "app/core/services.h"
+#include "app/core/session.h"
+#include "platform/core/money.h"
+#include "platform/dbfailure.h"
+#include "refdata/core/memberpoints.h"
 #include "platform/core/dialect.h"
 #include "platform/modal.h"
 #include "platform/prompt.h"
 #include "refdata/hyglfm.h"
 #include "refdata/members.h"
 #include "refdata/phybj.h"
+#include "refdata/phyjf.h"
 #include "refdata/phylb.h"
+#include "refdata/ppljf.h"
 #include "refdata/phyxfmx.h"
 #include "refdata/staffcodes.h"
 
@@ -77,7 +83,7 @@ Tfmhygl::Tfmhygl(QWidget *parent)
     connect(mUi->RzToolButton5, &QToolButton::clicked, this, &Tfmhygl::RzToolButton5Click);
     connect(mUi->RzToolButton9, &QToolButton::clicked, this, &Tfmhygl::RzToolButton9Click);
     connect(mUi->RzToolButton11, &QToolButton::clicked, this, &Tfmhygl::RzToolButton11Click);
-    // 积分兑奖, 补积分, 补卡 and 批量积分清除 belong to the points windows, which come later.
+    connectPoints();
 
     QTableView *grid = mUi->RzDBGrid1;
     const auto moveTo = [this, grid](auto row) {
@@ -383,4 +389,131 @@ void Tfmhygl::locateCardPrefix(const QString &prefix)
             return;
         }
     }
+}
+
+void Tfmhygl::connectPoints()
+{
+    // After the click that selects the member, so the buttons follow the row just clicked.
+    connect(mUi->RzDBGrid1, &QTableView::clicked, this, &Tfmhygl::updatePointButtons);
+    connect(mUi->RzToolButton6, &QToolButton::clicked, this, &Tfmhygl::RzToolButton6Click);
+    connect(mUi->RzToolButton7, &QToolButton::clicked, this, &Tfmhygl::RzToolButton7Click);
+    connect(mUi->RzToolButton8, &QToolButton::clicked, this, &Tfmhygl::RzToolButton8Click);
+    connect(mUi->RzToolButton10, &QToolButton::clicked, this, &Tfmhygl::RzToolButton10Click);
+    connect(mUi->RzBitBtn1, &QPushButton::clicked, this, &Tfmhygl::RzBitBtn1Click);
+    connect(mUi->RzBitBtn2, &QPushButton::clicked, mUi->RzPanel1, &QWidget::hide);
+    connect(mUi->RzBitBtn3, &QPushButton::clicked, this, &Tfmhygl::RzBitBtn3Click);
+    connect(mUi->RzBitBtn4, &QPushButton::clicked, mUi->RzPanel2, &QWidget::hide);
+}
+
+void Tfmhygl::updatePointButtons()
+{
+    // A disabled card keeps its points history but cannot be replaced again.
+    const bool member = !SelectedCardNo.isEmpty() && mMembers->isOpen();
+    mUi->RzToolButton8->setEnabled(member && currentMemberValue(QStringLiteral("userflag")).toString().trimmed() == u"0");
+}
+
+QVariant Tfmhygl::currentMemberValue(const QString &field) const
+{
+    const QModelIndex current = mUi->RzDBGrid1->currentIndex();
+    if (!mMembers->isOpen() || !current.isValid())
+        return {};
+    return mMembers->value(current.row(), field);
+}
+
+void Tfmhygl::RzToolButton6Click()
+{
+    const QString cardNo = currentMemberValue(QStringLiteral("cardno")).toString();
+    if (cardNo.isEmpty())
+        return;
+    Tfmhyjf redemption(cardNo, currentMemberValue(QStringLiteral("name")).toString(),
+                       currentMemberValue(QStringLiteral("xfje")).toString(), this);
+    Modal::exec(&redemption);
+    reloadMembers();
+    updatePointButtons();
+}
+
+void Tfmhygl::RzToolButton7Click()
+{
+    mUi->RzPanel1->show();
+    mUi->RzEdit2->clear();
+    mUi->RzEdit2->setFocus();
+}
+
+void Tfmhygl::RzBitBtn1Click()
+{
+    const QString cardNo = currentMemberValue(QStringLiteral("cardno")).toString().trimmed();
+    if (cardNo.isEmpty())
+        return;
+    const MemberPoints::UnboundTicket ticket = MemberPoints::findUnboundTicket(mUi->RzEdit2->text().trimmed());
+    if (!reportIfFailed(ticket.result, QStringLiteral("查找零售单失败"), this))
+        return;
+    const auto notFound = [this] {
+        Members::plainMessage(QStringLiteral("单号不存在或该单已有会员积分"), this);
+        mUi->RzEdit2->setFocus();
+    };
+    if (!ticket.found) {
+        notFound();
+        return;
+    }
+    if (!Prompt::askDefaultNo(QStringLiteral("确认要给") + cardNo + QStringLiteral("增加积分")
+                                  + QString::number(Money::fromFen(ticket.moneyFen), 'g', 15) + QStringLiteral("吗？"),
+                              QStringLiteral("提示"), PromptService::Icon::Question, this))
+        return;
+    const MemberPoints::Outcome r = MemberPoints::bindTicket(cardNo, ticket.proofNo);
+    if (r.status == MemberPoints::Status::Refused) {
+        // Bound by another workstation since it was looked up.
+        notFound();
+        return;
+    }
+    if (!reportIfFailed(r.done() ? DbResult::success() : DbResult::failure(r.reason), QStringLiteral("数据更新失败"), this))
+        return;
+    Members::plainMessage(QStringLiteral("数据更新成功"), this);
+    reloadMembers();
+    setSelectedCard(SelectedCardNo); // the ticket list shows the ticket just bound
+    updatePointButtons();
+    mUi->RzPanel1->hide();
+}
+
+void Tfmhygl::RzToolButton8Click()
+{
+    mUi->RzStatusPane1->setText(currentMemberValue(QStringLiteral("cardno")).toString());
+    mUi->RzStatusPane2->setText(currentMemberValue(QStringLiteral("name")).toString());
+    mUi->RzStatusPane3->setText(currentMemberValue(QStringLiteral("xfje")).toString());
+    mUi->RzPanel2->show();
+    mUi->RzEdit3->clear();
+    mUi->RzEdit3->setFocus();
+}
+
+void Tfmhygl::RzBitBtn3Click()
+{
+    const QString newCard = mUi->RzEdit3->text().trimmed();
+    if (newCard.isEmpty())
+        return;
+    if (MemberPoints::memberExists(newCard)) {
+        Members::plainMessage(QStringLiteral("会员卡号已存在。。。"), this);
+        mUi->RzEdit3->setFocus();
+        return;
+    }
+    const QString oldCard = mUi->RzStatusPane1->text().trimmed();
+    if (!Prompt::askDefaultNo(QStringLiteral("确认要将") + oldCard + QStringLiteral("换为") + newCard + QStringLiteral("吗？"),
+                              QStringLiteral("提示"), PromptService::Icon::Question, this))
+        return;
+    const MemberPoints::Outcome r = MemberPoints::replaceCard(oldCard, newCard, ServerDateText(), Session::current().user);
+    if (!r.done()) {
+        qWarning("card replacement failed: %s", qPrintable(r.reason));
+        Members::plainMessage(QStringLiteral("保存失败！！"), this);
+        return;
+    }
+    reloadMembers();
+    updatePointButtons();
+    mUi->RzPanel2->hide();
+    Members::plainMessage(QStringLiteral("保存成功！！"), this);
+}
+
+void Tfmhygl::RzToolButton10Click()
+{
+    Tfmpljf clearing(this);
+    Modal::exec(&clearing);
+    reloadMembers();
+    updatePointButtons();
 }

@@ -60,6 +60,17 @@ private:
     void locateCardPrefix(const QString &prefix);
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    // The points functions: 积分兑奖, the panels 补积分 and 会员补卡, 批量积分清除.
+    void connectPoints();
+    void updatePointButtons();
+    QVariant currentMemberValue(const QString &field) const; // of the grid's current row
+    void RzToolButton6Click();  // 积分兑奖
+    void RzToolButton7Click();  // 补积分: shows its panel
+    void RzToolButton8Click();  // 补卡: shows its panel
+    void RzToolButton10Click(); // 批量积分清除
+    void RzBitBtn1Click();      // 补积分 确定
+    void RzBitBtn3Click();      // 补卡 确定
+
     Ui::Tfmhygl *mUi;
     DataSet *mMembers;
     DataSet *mTickets;

@@ -11,6 +11,7 @@
 #include "refdata/pgys.h"
 #include "refdata/phygl.h"
 #include "refdata/pks.h"
+#include "refdata/pjfsz.h"
 #include "refdata/pspxx.h"
 #include "refdata/pzy.h"
 #include "retail/plskp.h"
@@ -34,5 +35,6 @@ void wireMenus()
     wire(QStringLiteral("mnuG06"), single<Tfmwncx>(fmwncx));
     wire(QStringLiteral("mnuChgPwd"), modal<TFMChgPwd>());
     wire(QStringLiteral("mnuGsxx"), modal<Tfmgsxx>());
+    wire(QStringLiteral("mnuJfsz"), modal<Tfmjfsz>());
     wire(QStringLiteral("mnuCfdf"), byName<Tfmcfdf>(QStringLiteral("fmcfdf")));
 }

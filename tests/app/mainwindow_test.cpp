@@ -462,7 +462,7 @@ private Q_SLOTS:
             ++modals;
             return int(QDialog::Rejected);
         });
-        for (const QString &name : {"mnuC05", "mnuA05", "tbA07", "mnuClyp", "mnuJfsz"})
+        for (const QString &name : {"mnuC05", "mnuA05", "tbA07", "mnuClyp"})
             action(main, name)->trigger();
         QCOMPARE(modals, 0);
         QCOMPARE(childWindows(main), 0);
@@ -483,9 +483,9 @@ private Q_SLOTS:
             opened << d->objectName();
             return int(QDialog::Rejected);
         });
-        for (const QString &name : {"mnuE03", "mnuE04", "mnuE05", "mnuF01", "mnuF02", "mnuChgPwd", "mnuGsxx"})
+        for (const QString &name : {"mnuE03", "mnuE04", "mnuE05", "mnuF01", "mnuF02", "mnuChgPwd", "mnuGsxx", "mnuJfsz"})
             action(main, name)->trigger();
-        QCOMPARE(opened, (QStringList{"fmzy", "fmcc", "fmhygl", "fmyhgl", "fmqx", "FMChgPwd", "fmgsxx"}));
+        QCOMPARE(opened, (QStringList{"fmzy", "fmcc", "fmhygl", "fmyhgl", "fmqx", "FMChgPwd", "fmgsxx", "fmjfsz"}));
     }
 };
 
