@@ -397,7 +397,8 @@ private Q_SLOTS:
         wireMenus();
         ScriptedPrompt prompts;
         Tfmmain main;
-        main.CurrentUser = QStringLiteral(" Admin ");
+        Session::current() = Session();
+        Session::current().user = QStringLiteral(" Admin ");
         main.show();
         QAction *item = main.findChild<QAction *>(QStringLiteral("mnuJfsz"));
         QVERIFY(item->isEnabled());
@@ -421,8 +422,9 @@ private Q_SLOTS:
         wireMenus();
         ScriptedPrompt prompts;
         Tfmmain main;
-        main.CurrentUser = QStringLiteral("user1");
-        main.UserRights = QStringLiteral("E05");
+        Session::current() = Session();
+        Session::current().user = QStringLiteral("user1");
+        Session::current().rights = QStringLiteral("E05");
         main.show();
         QVERIFY(!main.findChild<QAction *>(QStringLiteral("mnuJfsz"))->isEnabled());
     }
