@@ -337,32 +337,31 @@ void DocSheetForm::auditClick()
     reopenAtLast();
 }
 
-void DocSheetForm::firstClick()
+void DocSheetForm::navigated(bool moved)
 {
-    if (mSession.first())
+    if (moved)
         listShow();
     applyButtons();
+}
+
+void DocSheetForm::firstClick()
+{
+    navigated(mSession.first());
 }
 
 void DocSheetForm::prevClick()
 {
-    if (mSession.prev())
-        listShow();
-    applyButtons();
+    navigated(mSession.prev());
 }
 
 void DocSheetForm::nextClick()
 {
-    if (mSession.next())
-        listShow();
-    applyButtons();
+    navigated(mSession.next());
 }
 
 void DocSheetForm::lastClick()
 {
-    if (mSession.last())
-        listShow();
-    applyButtons();
+    navigated(mSession.last());
 }
 
 void DocSheetForm::deleteClick()

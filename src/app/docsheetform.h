@@ -68,6 +68,7 @@ protected:
 
 private:
     void applyButtons();
+    void navigated(bool moved);
     void reopenAfterSave(const QString &number);
     void reopenAtLast();
     void blank();
