@@ -67,25 +67,48 @@ bool fill()
     return tx.commit();
 }
 
-void lookupAndFill(benchmark::State &state)
+// p99 of the timed step, as a counter.
+void reportP99(benchmark::State &state, QList<double> &ms)
+{
+    std::sort(ms.begin(), ms.end());
+    state.counters["p99_ms"] = ms.isEmpty() ? 0 : ms[qMin(ms.size() - 1, qsizetype(ms.size() * 0.99))];
+}
+
+void lookupById(benchmark::State &state)
 {
     const DocumentKind &kind = PurchasePlan::kind();
-    DocumentLines lines(kind);
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> pick(0, kGoods - 1);
     QList<double> ms;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        const LineLookup a = kind.hooks.goodsLookup(QString::number(gIds[pick(rng)]), QSqlDatabase::database());
-        if (a.count == 1)
-            kind.hooks.fillLine(lines, 1, a.row, QSqlDatabase::database());
+        benchmark::DoNotOptimize(kind.hooks.goodsLookup(QString::number(gIds[pick(rng)]), QSqlDatabase::database()).count);
         ms.append(t.nsecsElapsed() / 1e6);
     }
-    std::sort(ms.begin(), ms.end());
-    state.counters["p99_ms"] = ms.isEmpty() ? 0 : ms[qMin(ms.size() - 1, qsizetype(ms.size() * 0.99))];
+    reportP99(state, ms);
 }
-BENCHMARK(lookupAndFill)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(lookupById)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+
+void lineFill(benchmark::State &state)
+{
+    const DocumentKind &kind = PurchasePlan::kind();
+    DocumentLines lines(kind);
+    std::mt19937 rng(8);
+    std::uniform_int_distribution<int> pick(0, kGoods - 1);
+    QList<double> ms;
+    for (auto _ : state) {
+        const QVariantMap goods{{QStringLiteral("编号"), gIds[pick(rng)]}, {QStringLiteral("名称"), QStringLiteral("药品")},
+                                {QStringLiteral("参考价"), 12.5}};
+        QElapsedTimer t;
+        t.start();
+        kind.hooks.fillLine(lines, 1, goods, QSqlDatabase::database());
+        lines.recomputeAmount(1);
+        ms.append(t.nsecsElapsed() / 1e6);
+    }
+    reportP99(state, ms);
+}
+BENCHMARK(lineFill)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 void lookupByShortCode(benchmark::State &state)
 {
@@ -101,8 +124,7 @@ void lookupByShortCode(benchmark::State &state)
         benchmark::DoNotOptimize(DocumentLookups::purchasableGoods(text).count);
         ms.append(t.nsecsElapsed() / 1e6);
     }
-    std::sort(ms.begin(), ms.end());
-    state.counters["p99_ms"] = ms.isEmpty() ? 0 : ms[qMin(ms.size() - 1, qsizetype(ms.size() * 0.99))];
+    reportP99(state, ms);
 }
 BENCHMARK(lookupByShortCode)->Iterations(500)->Unit(benchmark::kMicrosecond);
 
