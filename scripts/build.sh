@@ -9,4 +9,5 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithD
 # Generated moc/uic files of a source added since the last build are missed when the
 # code generators' timestamps are current; let them look again (a second or so).
 [ -d "$build" ] && find "$build" -path '*_autogen/timestamp' -delete 2>/dev/null || true
-cmake --build "$build" -j "$jobs"
+# PHARMACY_TARGETS names the targets to build (all by default; scripts/run.sh builds only the program).
+cmake --build "$build" -j "$jobs" ${PHARMACY_TARGETS:+--target $PHARMACY_TARGETS}

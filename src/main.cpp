@@ -1,6 +1,7 @@
 #include "app/pmain.h"
 #include "app/startup.h"
 #include "platform/core/programend.h"
+#include "platform/core/qttranslations.h"
 #include "wiring/menuwiring.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pharmacy"));
+    installQtChineseTranslations(app);
     wireMenus();
     auto session = startApplication();
     if (!session)

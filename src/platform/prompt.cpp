@@ -1,6 +1,7 @@
 #include "platform/prompt.h"
 
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 
 namespace {
@@ -71,6 +72,12 @@ void PromptService::install(PromptService *service)
 }
 
 namespace Prompt {
+
+void plain(const QString &text, QWidget *parent)
+{
+    PromptService::instance().message(parent, text, QGuiApplication::applicationDisplayName(),
+                                      PromptService::Icon::None, PromptService::Buttons::Ok);
+}
 
 void info(const QString &text, const QString &caption, QWidget *parent)
 {

@@ -2,12 +2,15 @@
 
 #include "app/pgsxx.h"
 #include "app/pqx.h"
+#include "app/pwncx.h"
 #include "app/pyhgl.h"
 #include "app/unchgpwd.h"
 #include "app/windows.h"
 #include "refdata/pcc.h"
 #include "refdata/pcfdf.h"
+#include "refdata/pgys.h"
 #include "refdata/phygl.h"
+#include "refdata/pks.h"
 #include "refdata/pspxx.h"
 #include "refdata/pzy.h"
 #include "retail/plskp.h"
@@ -23,11 +26,14 @@ void wireMenus()
     wire(QStringLiteral("mnuA01"), single<Tfmlskp>(fmlskp));
     wire(QStringLiteral("mnuB01"), single<Tfmcgjh>(fmcgjh));
     wire(QStringLiteral("mnuE01"), single<Tfmspxx>(fmspxx));
+    wire(QStringLiteral("mnuE02"), single<Tfmks>(fmks));
     wire(QStringLiteral("mnuE03"), modal<Tfmzy>());
     wire(QStringLiteral("mnuE04"), modal<Tfmcc>());
     wire(QStringLiteral("mnuE05"), modal<Tfmhygl>());
+    wire(QStringLiteral("mnuD07"), modal<Tfmgys>());
     wire(QStringLiteral("mnuF01"), modal<Tfmyhgl>());
     wire(QStringLiteral("mnuF02"), modal<Tfmqx>());
+    wire(QStringLiteral("mnuG06"), single<Tfmwncx>(fmwncx));
     wire(QStringLiteral("mnuChgPwd"), modal<TFMChgPwd>());
     wire(QStringLiteral("mnuGsxx"), modal<Tfmgsxx>());
     wire(QStringLiteral("mnuCfdf"), byName<Tfmcfdf>(QStringLiteral("fmcfdf")));

@@ -286,3 +286,10 @@ bool postgresInstalledHere()
     socket.connectToHost(QStringLiteral("127.0.0.1"), 5432);
     return socket.waitForConnected(300);
 }
+
+void reopenSharedConnectionIfDropped()
+{
+    QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    if (db.isValid() && !db.isOpen())
+        db.open();
+}

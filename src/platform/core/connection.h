@@ -45,3 +45,7 @@ private:
 
 // Whether a PostgreSQL server is installed or listening on this computer.
 bool postgresInstalledHere();
+
+// The program's one connection, when it has dropped since the start: opened once more. A
+// failure is not reported here; the window's first statement reports it.
+void reopenSharedConnectionIfDropped();
