@@ -12,7 +12,9 @@
 #include "document/purchaseplan.h"
 #include "platform/core/transaction.h"
 
-#include <QCoreApplication>
+#include "app/xd.h"
+
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
 
@@ -128,11 +130,30 @@ void lookupByShortCode(benchmark::State &state)
 }
 BENCHMARK(lookupByShortCode)->Iterations(500)->Unit(benchmark::kMicrosecond);
 
+// The pick list of every purchasable goods (an empty goods cell), loaded as the plan opens it.
+void pickListOfAllGoods(benchmark::State &state)
+{
+    const LineLookup all = DocumentLookups::purchasableGoods(QString());
+    const PickModes::Registration mode = PickModes::add(QStringLiteral("benchsp"), {[all] { return all.pick; }, {}, {}});
+    QList<double> ms;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        Tfxd xd;
+        xd.PickMode = QStringLiteral("benchsp");
+        benchmark::DoNotOptimize(xd.load());
+        ms.append(t.nsecsElapsed() / 1e6);
+    }
+    reportP99(state, ms);
+}
+BENCHMARK(pickListOfAllGoods)->Iterations(10)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     gDb = std::make_unique<TestDatabase>();
     if (!gDb->ok() || !fill()) {
         fprintf(stderr, "database: %s\n", qPrintable(gDb->error()));

@@ -9,7 +9,10 @@
 #include "document/purchaseplan.h"
 #include "stock/core/lastacceptance.h"
 
+#include "platform/core/transaction.h"
+
 #include <QSqlQuery>
+#include <QThread>
 #include <QTest>
 
 using namespace docfixture;
@@ -162,6 +165,37 @@ private slots:
         QStringList list;
         QVERIFY(store.browse(&list).ok);
         QVERIFY(list.isEmpty());
+    }
+
+    // Two workstations auditing at once: the second waits for the first and then finds the
+    // document audited; the stamp is written once.
+    void concurrentAuditsStampOnce()
+    {
+        DocumentStore store(PurchasePlan::kind());
+        const DocResult saved = store.save(planHead(), {planLine(1, mGoodsA, QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("2"))});
+        QVERIFY(saved.ok());
+        DocResult second;
+        QString error;
+        {
+            Transaction first;
+            QVERIFY(store.audit(saved.number, QStringLiteral("甲"), QStringLiteral("2026-12-02")).ok());
+            QScopedPointer<QThread> other(QThread::create([&] {
+                if (!mDb->openAnother(QStringLiteral("worker"), &error))
+                    return;
+                {
+                    DocumentStore store2(PurchasePlan::kind(), QSqlDatabase::database(QStringLiteral("worker")));
+                    second = store2.audit(saved.number, QStringLiteral("乙"), QStringLiteral("2026-12-02"));
+                }
+                QSqlDatabase::removeDatabase(QStringLiteral("worker"));
+            }));
+            other->start();
+            QVERIFY(!other->wait(300)); // held by the first audit's transaction
+            QVERIFY(first.commit());
+            QVERIFY(other->wait(15000));
+        }
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(second.status, DocStatus::AlreadyAudited);
+        QCOMPARE(scalar(QStringLiteral("SELECT F_SPMan FROM buyjhsps")).toString(), QStringLiteral("甲"));
     }
 
     // An audit hook failing on the second line undoes the stamp and the first line's effect.

@@ -9,7 +9,9 @@
 #include "app/pdy.h"
 #include "document/documentlines.h"
 #include "document/purchaseplan.h"
+#include "app/xd.h"
 #include "platform/core/apppaths.h"
+#include "platform/modal.h"
 #include "platform/prompt.h"
 #include "stock/pcgjh.h"
 
@@ -18,6 +20,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -203,6 +206,56 @@ private slots:
         QCOMPARE(w.session().state(), DocumentSession::State::Empty);
         QCOMPARE(child<QLabel>(w, "RzLabel4")->text(), QString());
         QVERIFY(enabled(w, 1) && !enabled(w, 3) && !enabled(w, 4) && !enabled(w, 5));
+    }
+
+    // Several matches open the pick list in the kind's mode; the chosen row is written back.
+    void pickListsWriteBack()
+    {
+        ScriptedPrompt prompts;
+        const qint64 granules = addGoods(QStringLiteral("阿莫西林颗粒"), QStringLiteral("amxk"), 6.8, 7);
+        addStaff(QStringLiteral("0102"), QStringLiteral("李采购"), QStringLiteral("lcg"));
+        QStringList modes;
+        // Picks the row whose 编号 is `wanted` (the last row when empty).
+        QString wanted;
+        Modal::ScopedHook hook([&](QDialog *d) {
+            auto *xd = qobject_cast<Tfxd *>(d);
+            if (!xd)
+                return int(QDialog::Rejected);
+            modes << xd->PickMode;
+            int row = xd->rowCount() - 1;
+            for (int r = 0; r < xd->rowCount(); ++r)
+                if (xd->value(r, QStringLiteral("编号")).toString().trimmed() == wanted)
+                    row = r;
+            xd->grid()->setCurrentIndex(xd->grid()->model()->index(row, 0));
+            xd->RzBitBtn1Click();
+            return d->result();
+        });
+        Tfmcgjh w;
+        click(w, 1);
+        wanted = QStringLiteral("0102");
+        enter(child<QLineEdit>(w, "RzEdit1"), QStringLiteral("cg"));
+        QCOMPARE(child<QLineEdit>(w, "RzEdit1")->text(), QStringLiteral("李采购"));
+        wanted = QString::number(mLate);
+        enter(child<QLineEdit>(w, "RzEdit2"), QString());
+        QCOMPARE(child<QLineEdit>(w, "RzEdit2")->text(), QString::number(mLate));
+        QCOMPARE(child<QLineEdit>(w, "RzEdit3")->text(), QStringLiteral("晚供应商"));
+
+        auto *grid = child<LineGrid>(w, "RzStringGrid1");
+        w.lines()->setText(1, Column::Remark, QStringLiteral("留着"));
+        wanted = QString::number(granules);
+        grid->setCell(1, 1);
+        QTest::keyClicks(grid, QStringLiteral("amx"));
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(modes, QStringList({QStringLiteral("JHRY"), QStringLiteral("JHks"), QStringLiteral("JHsp")}));
+        QCOMPARE(w.lines()->text(1, Column::GoodsId), QString::number(granules));
+        QCOMPARE(w.lines()->text(1, Column::Name), QStringLiteral("阿莫西林颗粒"));
+        QCOMPARE(w.lines()->text(1, Column::Price), QStringLiteral("6.80"));
+        QCOMPARE(w.lines()->text(1, Column::Amount), QStringLiteral("6.8"));
+        QCOMPARE(w.lines()->text(1, Column::Remark), QStringLiteral("留着")); // a pick keeps the remark
+        QCOMPARE(w.lines()->text(1, Column::LastSupplier), QString());      // never accepted
+        QCOMPARE(grid->col(), int(Column::Qty));
+        QCOMPARE(child<QLabel>(w, "RzStatusPane2")->text(), QStringLiteral("7"));
+        QCOMPARE(child<QLabel>(w, "RzStatusPane1")->text(), QStringLiteral("6.8"));
     }
 
     // Another workstation approved the plan: 编辑 says so and the list empties.
