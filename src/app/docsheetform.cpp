@@ -35,7 +35,6 @@ const QString kNoMatch = QStringLiteral("没有符合条件的单据");
 DocSheetForm::DocSheetForm(const DocumentKind &kind, QWidget *parent)
     : QWidget(parent), mKind(kind), mStore(kind), mSession(kind.hasAudit), mLines(new DocumentLines(kind, this))
 {
-    setAttribute(Qt::WA_DeleteOnClose);
 }
 
 DocSheetForm::~DocSheetForm() = default;

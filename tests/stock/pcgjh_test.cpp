@@ -126,6 +126,10 @@ private slots:
         QCOMPARE(w.lines()->text(1, Column::Qty), QStringLiteral("1"));
         QCOMPARE(w.lines()->text(1, Column::Price), QStringLiteral("12.50"));
         QCOMPARE(grid->col(), int(Column::Qty));
+        // A press on a line cell shows that goods' stock.
+        child<QLabel>(w, "RzStatusPane2")->clear();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(w.lines()->index(0, Column::Spec)).center());
+        QCOMPARE(child<QLabel>(w, "RzStatusPane2")->text(), QStringLiteral("40"));
 
         grid->setCell(2, 1);
         QTest::keyClicks(grid, QStringLiteral("x' OR '1'='1"));
