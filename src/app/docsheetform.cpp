@@ -211,28 +211,31 @@ void DocSheetForm::newClick()
         mGrid->setCell(1, 1);
 }
 
-bool DocSheetForm::stillOpen()
+bool DocSheetForm::reselect()
 {
-    const DocResult r = mStore.stillOpen(mNumber ? mNumber->text() : mSession.current());
-    if (r.ok())
+    if (mSession.isEntry() || mSession.current().isEmpty())
+        return false;
+    const DocResult r = mStore.stillOpen(mSession.current());
+    if (r.ok()) {
+        // The stored document replaces what is on screen.
+        listShow();
         return true;
-    if (r.status == DocStatus::Failed)
+    }
+    if (r.status == DocStatus::Failed) {
         reportIfFailed(DbResult::failure(r.reason), QStringLiteral("读取单据失败"), this);
-    else
-        Prompt::warning(mKind.alreadyAuditedText, QStringLiteral("提示"), this);
+        return false;
+    }
+    Prompt::warning(mKind.alreadyAuditedText, QStringLiteral("提示"), this);
+    // Audited meanwhile: the browse list stays empty until a save or an audit reopens it.
+    mSession.refused();
+    applyButtons();
     return false;
 }
 
 void DocSheetForm::editClick()
 {
-    if (mSession.isEntry() || mSession.current().isEmpty())
+    if (!reselect())
         return;
-    if (!stillOpen()) {
-        mSession.refused();
-        applyButtons();
-        return;
-    }
-    listShow();
     mSession.startEdit();
     applyButtons();
     setWritable(true);
@@ -310,14 +313,8 @@ void DocSheetForm::reopenAtLast()
 
 void DocSheetForm::auditClick()
 {
-    if (!mKind.hasAudit || mSession.isEntry() || mSession.current().isEmpty())
+    if (!mKind.hasAudit || !reselect())
         return;
-    if (!stillOpen()) {
-        mSession.refused();
-        applyButtons();
-        return;
-    }
-    listShow();
     // No changes nothing.
     if (!Prompt::ask(mKind.auditQuestion, QStringLiteral("提示"), PromptService::Icon::Question, this))
         return;
@@ -365,14 +362,8 @@ void DocSheetForm::lastClick()
 
 void DocSheetForm::deleteClick()
 {
-    if (mSession.isEntry() || mSession.current().isEmpty())
+    if (!reselect())
         return;
-    if (!stillOpen()) {
-        mSession.refused();
-        applyButtons();
-        return;
-    }
-    listShow();
     const QString number = mSession.current().trimmed();
     if (!Prompt::askDefaultNo(QStringLiteral("确认要删除") + number + QStringLiteral("吗?"), QStringLiteral("提示"),
                               PromptService::Icon::Question, this))

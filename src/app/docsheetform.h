@@ -79,7 +79,8 @@ private:
     void gridPressed(int row, int col);
     DocumentHead headFromForm() const;
     void fillFromPick(Tfxd &dialog, int pickRow);
-    bool stillOpen();
+    // 编辑, 审核 and 删除 start on the shown document only while it is still unaudited.
+    bool reselect();
     void showTotal();
 
     const DocumentKind &mKind;

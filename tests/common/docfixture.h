@@ -9,7 +9,8 @@
 
 namespace docfixture {
 
-inline void exec(const QString &sql, const QVariantList &values = {}, QSqlDatabase db = QSqlDatabase::database())
+// Runs a statement with bound values; a fixture that cannot be written stops the test run.
+inline QSqlQuery run(const QString &sql, const QVariantList &values = {}, QSqlDatabase db = QSqlDatabase::database())
 {
     QSqlQuery q(db);
     q.prepare(sql);
@@ -17,16 +18,15 @@ inline void exec(const QString &sql, const QVariantList &values = {}, QSqlDataba
         q.addBindValue(v);
     if (!q.exec())
         qFatal("fixture: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    return q;
 }
 
-inline QVariant scalar(const QString &sql, const QVariantList &values = {}, QSqlDatabase db = QSqlDatabase::database())
+inline void exec(const QString &sql, const QVariantList &values = {}) { run(sql, values); }
+
+// The first value of the first row (invalid when there is no row).
+inline QVariant scalar(const QString &sql, const QVariantList &values = {})
 {
-    QSqlQuery q(db);
-    q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        qFatal("fixture: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    QSqlQuery q = run(sql, values);
     return q.next() ? q.value(0) : QVariant();
 }
 

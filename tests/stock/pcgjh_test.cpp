@@ -262,6 +262,23 @@ private slots:
         QCOMPARE(child<QLabel>(w, "RzStatusPane1")->text(), QStringLiteral("6.8"));
     }
 
+    void deleteAsksByNumber()
+    {
+        ScriptedPrompt prompts;
+        Tfmcgjh w;
+        typePlan(w);
+        click(w, 2);
+        prompts.answers << PromptService::Answer::No;
+        click(w, 10);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM buyjhspm")).toInt(), 1);
+        click(w, 10);
+        QCOMPARE(prompts.texts().mid(prompts.texts().size() - 2),
+                 QStringList({QStringLiteral("确认要删除GJ0000022吗?"), QStringLiteral("删除成功.")}));
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM buyjhsps")).toInt()
+                     + scalar(QStringLiteral("SELECT COUNT(*) FROM buyjhspm")).toInt(), 0);
+        QCOMPARE(w.session().state(), DocumentSession::State::Empty);
+    }
+
     // Another workstation approved the plan: 编辑 says so and the list empties.
     void editAfterApprovalElsewhere()
     {
