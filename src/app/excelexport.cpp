@@ -1,6 +1,9 @@
 #include "app/excelexport.h"
 
 #include "platform/core/money.h"
+
+#include <functional>
+
 #include "platform/prompt.h"
 #include "platform/core/xlsxbook.h"
 
@@ -187,10 +190,12 @@ bool ExportGridToExcelAsText(QTableView *grid, const QString &fileName, const QS
     return exportDataGrid(grid, fileName, true);
 }
 
-bool ExportStringGridToExcel(QTableWidget *grid, QProgressBar *progress, QWidget *parent)
+namespace {
+
+// The string-grid export over a cell reader: row 0 the titles, then every line.
+bool exportStringCells(QWidget *grid, int rows, int cols, const std::function<QString(int, int)> &cellText,
+                       QProgressBar *progress, QWidget *parent)
 {
-    if (!grid)
-        return false;
     if (!parent)
         parent = grid->window();
     const QString fileName = PromptService::instance().saveFileName(
@@ -209,12 +214,9 @@ bool ExportStringGridToExcel(QTableWidget *grid, QProgressBar *progress, QWidget
     cellFont.fontSize = 9;
 
     // The title row (the grid's header) first, then every line.
-    const int rows = grid->rowCount() + 1;
-    const int cols = grid->columnCount();
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
-            const QTableWidgetItem *item = r == 0 ? grid->horizontalHeaderItem(c) : grid->item(r - 1, c);
-            const QString text = item ? item->text() : QString();
+            const QString text = cellText(r, c);
             if (text.isEmpty())
                 book.writeBlank(r, c, cellFont);
             else
@@ -235,4 +237,31 @@ bool ExportStringGridToExcel(QTableWidget *grid, QProgressBar *progress, QWidget
     if (progress)
         progress->setValue(0);
     return true;
+}
+
+} // namespace
+
+bool ExportStringGridToExcel(QTableWidget *grid, QProgressBar *progress, QWidget *parent)
+{
+    if (!grid)
+        return false;
+    return exportStringCells(grid, grid->rowCount() + 1, grid->columnCount(), [grid](int r, int c) {
+        const QTableWidgetItem *item = r == 0 ? grid->horizontalHeaderItem(c) : grid->item(r - 1, c);
+        return item ? item->text() : QString();
+    }, progress, parent);
+}
+
+bool ExportStringGridToExcel(QTableView *grid, QProgressBar *progress, QWidget *parent)
+{
+    if (!grid || !grid->model())
+        return false;
+    const QAbstractItemModel *m = grid->model();
+    QList<int> shown;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (!grid->isColumnHidden(c))
+            shown << c;
+    return exportStringCells(grid, m->rowCount() + 1, int(shown.size()), [m, shown](int r, int c) {
+        return r == 0 ? m->headerData(shown[c], Qt::Horizontal).toString()
+                      : m->index(r - 1, shown[c]).data().toString();
+    }, progress, parent);
 }

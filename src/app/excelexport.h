@@ -31,3 +31,5 @@ bool ExportGridToExcelAsText(QTableView *grid, const QString &fileName, const QS
 // the grid's cells 9, centred vertically) under the busy cursor, moves `progress` (when
 // given) row by row, then "导出完毕!" and the progress bar back to 0.
 bool ExportStringGridToExcel(QTableWidget *grid, QProgressBar *progress = nullptr, QWidget *parent = nullptr);
+// The same for a line grid over a model (a LineGrid): its header, then its rows, shown columns only.
+bool ExportStringGridToExcel(QTableView *grid, QProgressBar *progress = nullptr, QWidget *parent = nullptr);

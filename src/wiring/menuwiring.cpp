@@ -15,6 +15,7 @@
 #include "refdata/pspxx.h"
 #include "refdata/pzy.h"
 #include "retail/plskp.h"
+#include "stock/pcgjh.h"
 
 using namespace Windows;
 
@@ -24,6 +25,7 @@ using namespace Windows;
 void wireMenus()
 {
     wire(QStringLiteral("mnuA01"), single<Tfmlskp>(fmlskp));
+    wire(QStringLiteral("mnuB01"), single<Tfmcgjh>(fmcgjh));
     wire(QStringLiteral("mnuE01"), single<Tfmspxx>(fmspxx));
     wire(QStringLiteral("mnuE02"), single<Tfmks>(fmks));
     wire(QStringLiteral("mnuE03"), modal<Tfmzy>());

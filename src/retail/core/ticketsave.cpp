@@ -6,6 +6,7 @@
 #include "platform/core/statementcache.h"
 #include "platform/core/transaction.h"
 #include "retail/core/ticketmodel.h"
+#include "stock/core/lastacceptance.h"
 #include "stock/core/stockposting.h"
 
 #include <QHash>
@@ -44,20 +45,13 @@ bool lowMarks(const QSqlDatabase &db, const QList<qint64> &goods, QHash<qint64, 
 // with the supplier and price of its newest audited acceptance (none without one).
 bool registerShortage(const QSqlDatabase &db, qint64 goodsId, const QString &user, QString *error)
 {
-    QSqlQuery &last = StatementCache::prepared(db, QStringLiteral(
-        "SELECT proofm.f_taxprice, client.F_clientname FROM proofs "
-        "JOIN proofm ON proofs.F_proofno = proofm.F_proofno "
-        "LEFT JOIN client ON proofs.F_ksid = client.F_ksid "
-        "WHERE proofm.F_spid = ? AND proofs.f_proofflag = 1 AND proofs.f_checkflag = 1 "
-        "ORDER BY proofs.F_date DESC, proofs.F_proofno DESC LIMIT 1"));
-    last.addBindValue(goodsId);
-    if (!exec(last, QStringLiteral("last acceptance"), error))
+    std::optional<LastAcceptance::Line> last;
+    if (!LastAcceptance::find(db, goodsId, &last, error))
         return false;
-    if (!last.next())
+    if (!last)
         return true;
-    const double price = last.value(0).toDouble();
-    const QString supplier = last.value(1).toString();
-    last.finish();
+    const double price = last->price;
+    const QString supplier = last->supplierName;
     QSqlQuery &entry = StatementCache::prepared(db, QStringLiteral(
         "INSERT INTO qhdj (F_date, F_spid, F_dhsj, F_dj, F_remark, F_djr) VALUES (?, ?, 0, ?, ?, ?)"));
     entry.addBindValue(ServerDateText(db));

@@ -1,0 +1,524 @@
+#include "app/docsheetform.h"
+
+#include "app/core/session.h"
+#include "app/excelexport.h"
+#include "app/linegrid.h"
+#include "app/pdy.h"
+#include "document/documentlines.h"
+#include "document/documentlookups.h"
+#include "platform/dbfailure.h"
+#include "platform/prompt.h"
+#include "refdata/core/partners.h"
+
+#include <QAbstractButton>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+
+namespace {
+
+const char *const kButtonNames[] = {"RzToolButton1", "RzToolButton2", "RzToolButton3", "RzToolButton4",
+                                    "RzToolButton5", "RzToolButton6", "RzToolButton7", "RzToolButton8",
+                                    "RzToolButton9", "RzToolButton10", "RzToolButton11", "RzToolButton12"};
+
+// Which session button each toolbar button is, in the order of kButtonNames.
+const DocumentSession::Button kButtonRoles[] = {
+    DocumentSession::New,  DocumentSession::Save, DocumentSession::Edit,   DocumentSession::Audit,
+    DocumentSession::First, DocumentSession::Prev, DocumentSession::Next,  DocumentSession::Last,
+    DocumentSession::Exit, DocumentSession::Delete, DocumentSession::Print, DocumentSession::Export};
+
+const QString kNoMatch = QStringLiteral("没有符合条件的单据");
+
+} // namespace
+
+DocSheetForm::DocSheetForm(const DocumentKind &kind, QWidget *parent)
+    : QWidget(parent), mKind(kind), mStore(kind), mSession(kind.hasAudit), mLines(new DocumentLines(kind, this))
+{
+}
+
+DocSheetForm::~DocSheetForm() = default;
+
+void DocSheetForm::attach()
+{
+    mDate = findChild<QDateEdit *>(QStringLiteral("RzDateTimePicker1"));
+    mNumber = findChild<QLabel *>(QStringLiteral("RzLabel4"));
+    mBuyer = findChild<QLineEdit *>(QStringLiteral("RzEdit1"));
+    mSupplier = findChild<QLineEdit *>(QStringLiteral("RzEdit2"));
+    mSupplierName = findChild<QLineEdit *>(QStringLiteral("RzEdit3"));
+    mRemark = findChild<QLineEdit *>(QStringLiteral("RzEdit4"));
+    mTotal = findChild<QLabel *>(QStringLiteral("RzStatusPane1"));
+    mGrid = findChild<LineGrid *>(QStringLiteral("RzStringGrid1"));
+    mProgress = findChild<QProgressBar *>(QStringLiteral("RzProgressBar1"));
+    for (const char *name : kButtonNames)
+        mButtons.append(findChild<QAbstractButton *>(QString::fromLatin1(name)));
+
+    const std::function<void()> actions[] = {
+        [this] { newClick(); },   [this] { saveClick(); },  [this] { editClick(); },   [this] { auditClick(); },
+        [this] { firstClick(); }, [this] { prevClick(); },  [this] { nextClick(); },   [this] { lastClick(); },
+        [this] { close(); },      [this] { deleteClick(); }, [this] { printClick(); }, [this] { exportClick(); }};
+    for (int i = 0; i < mButtons.size(); ++i)
+        if (mButtons[i])
+            connect(mButtons[i], &QAbstractButton::clicked, this, actions[i]);
+
+    if (mDate) {
+        mDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        mDate->setDate(QDate::currentDate());
+    }
+    if (mSupplierName)
+        mSupplierName->setReadOnly(true);
+    if (mBuyer)
+        connect(mBuyer, &QLineEdit::returnPressed, this, &DocSheetForm::buyerLookup);
+    if (mSupplier) {
+        connect(mSupplier, &QLineEdit::returnPressed, this, &DocSheetForm::supplierLookup);
+        // An id counts only with the name its lookup filled.
+        connect(mSupplier, &QLineEdit::textEdited, this, [this] {
+            mPartnerId = QVariant();
+            if (mSupplierName)
+                mSupplierName->clear();
+        });
+    }
+    if (mRemark)
+        connect(mRemark, &QLineEdit::returnPressed, this, [this] {
+            if (mGrid) {
+                mGrid->setFocus();
+                mGrid->setCell(1, 1);
+            }
+        });
+    if (mGrid) {
+        mGrid->setLines(mLines);
+        connect(mGrid, &LineGrid::enterPressed, this, &DocSheetForm::gridEnter);
+        connect(mGrid, &LineGrid::cellTyped, this, &DocSheetForm::gridTyped);
+        connect(mGrid, &LineGrid::deleteLineRequested, this, &DocSheetForm::gridDeleteLine);
+        connect(mGrid, &LineGrid::cellPressed, this, &DocSheetForm::gridPressed);
+    }
+    connect(mLines, &DocumentLines::totalChanged, this, [this] { showTotal(); });
+
+    // Pick-list modes: the dialog reads PickSql and writes back through these.
+    auto sql = [this] { return PickSql; };
+    if (!mKind.buyerPickMode.isEmpty())
+        mBuyerMode = PickModes::add(mKind.buyerPickMode, {sql, [this](Tfxd &d, const QList<int> &rows) {
+            if (!rows.isEmpty() && mBuyer)
+                mBuyer->setText(d.value(rows.first(), QStringLiteral("名称")).toString());
+            return PickOutcome::Done;
+        }, {}});
+    if (!mKind.supplierPickMode.isEmpty())
+        mSupplierMode = PickModes::add(mKind.supplierPickMode, {sql, [this](Tfxd &d, const QList<int> &rows) {
+            if (!rows.isEmpty() && mSupplier && mSupplierName) {
+                mPartnerId = d.value(rows.first(), QStringLiteral("编号")).toLongLong();
+                mSupplier->setText(d.value(rows.first(), QStringLiteral("编号")).toString().trimmed());
+                mSupplierName->setText(d.value(rows.first(), QStringLiteral("名称")).toString().trimmed());
+            }
+            return PickOutcome::Done;
+        }, {}});
+    if (!mKind.goodsPickMode.isEmpty())
+        mGoodsMode = PickModes::add(mKind.goodsPickMode, {sql, [this](Tfxd &d, const QList<int> &rows) {
+            if (!rows.isEmpty())
+                fillFromPick(d, rows.first());
+            return PickOutcome::Done;
+        }, {}});
+
+    setWritable(false);
+    QStringList list;
+    reportIfFailed(mStore.browse(&list), QStringLiteral("读取单据失败"), this);
+    mSession.open(list);
+    applyButtons();
+    listShow();
+}
+
+void DocSheetForm::applyButtons()
+{
+    for (int i = 0; i < mButtons.size(); ++i)
+        if (mButtons[i])
+            mButtons[i]->setEnabled(mSession.isEnabled(kButtonRoles[i]));
+}
+
+void DocSheetForm::setWritable(bool on)
+{
+    if (mDate)
+        mDate->setEnabled(on);
+    for (QLineEdit *e : {mBuyer, mSupplier, mRemark})
+        if (e)
+            e->setReadOnly(!on);
+    if (mGrid)
+        mGrid->setEnabled(on);
+}
+
+void DocSheetForm::showTotal()
+{
+    if (mTotal)
+        mTotal->setText(DocumentLines::fenText(mLines->totalFen()));
+}
+
+void DocSheetForm::blank()
+{
+    mLines->clear();
+    for (QLineEdit *e : {mBuyer, mSupplier, mSupplierName, mRemark})
+        if (e)
+            e->clear();
+    mPartnerId = QVariant();
+    if (mNumber)
+        mNumber->clear();
+    showTotal();
+}
+
+void DocSheetForm::listShow()
+{
+    mLines->clear();
+    const QString number = mSession.current();
+    if (number.isEmpty())
+        return;
+    Document doc;
+    const DocResult r = mStore.load(number, &doc);
+    if (!r) {
+        if (r.status == DocStatus::Failed)
+            reportIfFailed(DbResult::failure(r.reason), QStringLiteral("读取单据失败"), this);
+        return;
+    }
+    if (mDate)
+        mDate->setDate(QDate::fromString(doc.head.date, QStringLiteral("yyyy-MM-dd")));
+    if (mBuyer)
+        mBuyer->setText(doc.head.staff);
+    mPartnerId = doc.head.partnerId;
+    if (mSupplier)
+        mSupplier->setText(doc.head.partnerId.isNull() ? QString() : doc.head.partnerId.toString());
+    if (mSupplierName)
+        mSupplierName->setText(doc.head.partnerName);
+    if (mRemark)
+        mRemark->setText(doc.head.remark);
+    if (mNumber)
+        mNumber->setText(doc.head.number);
+    mLines->setLines(doc.lines);
+    if (mTotal)
+        mTotal->setText(DocumentLines::fenText(doc.head.totalFen));
+}
+
+void DocSheetForm::newClick()
+{
+    mSession.startNew();
+    applyButtons();
+    setWritable(true);
+    if (mDate)
+        mDate->setDate(QDate::currentDate());
+    blank();
+    // The number is drawn by the save, inside its transaction; this is the one it will get
+    // unless another workstation saves first.
+    if (mNumber)
+        mNumber->setText(mStore.previewNumber());
+    if (mBuyer)
+        mBuyer->setFocus();
+    if (mGrid)
+        mGrid->setCell(1, 1);
+}
+
+bool DocSheetForm::reselect()
+{
+    if (mSession.isEntry() || mSession.current().isEmpty())
+        return false;
+    const DocResult r = mStore.stillOpen(mSession.current());
+    if (r.ok()) {
+        // The stored document replaces what is on screen.
+        listShow();
+        return true;
+    }
+    if (r.status == DocStatus::Failed) {
+        reportIfFailed(DbResult::failure(r.reason), QStringLiteral("读取单据失败"), this);
+        return false;
+    }
+    Prompt::warning(mKind.alreadyAuditedText, QStringLiteral("提示"), this);
+    // Audited meanwhile: the browse list stays empty until a save or an audit reopens it.
+    mSession.refused();
+    applyButtons();
+    return false;
+}
+
+void DocSheetForm::editClick()
+{
+    if (!reselect())
+        return;
+    mSession.startEdit();
+    applyButtons();
+    setWritable(true);
+    if (mBuyer)
+        mBuyer->setFocus();
+}
+
+DocumentHead DocSheetForm::headFromForm() const
+{
+    DocumentHead h;
+    h.number = mNumber ? mNumber->text().trimmed() : QString();
+    h.date = mDate ? mDate->date().toString(QStringLiteral("yyyy-MM-dd")) : QDate::currentDate().toString(Qt::ISODate);
+    h.staff = mBuyer ? mBuyer->text().trimmed() : QString();
+    if (mSupplierName && !mSupplierName->text().trimmed().isEmpty())
+        h.partnerId = mPartnerId;
+    h.remark = mRemark ? mRemark->text() : QString();
+    h.operatorName = Session::current().user;
+    h.totalFen = mLines->totalFen();
+    return h;
+}
+
+void DocSheetForm::saveClick()
+{
+    if (!mSession.isEntry())
+        return;
+    const DocumentHead head = headFromForm();
+    if (mKind.hooks.saveCheck) {
+        const QString why = mKind.hooks.saveCheck(head, *mLines);
+        if (!why.isEmpty()) {
+            Prompt::warning(why, QStringLiteral("提示"), this);
+            return;
+        }
+    }
+    mSession.saveAsked();
+    applyButtons();
+    QString number = head.number;
+    if (Prompt::ask(mKind.saveQuestion, QStringLiteral("提示"), PromptService::Icon::Question, this)) {
+        const DocResult r = mStore.save(head, mLines->keptLines(), EditMode().isEmpty() ? QString() : head.number);
+        if (r.status == DocStatus::AlreadyAudited) {
+            Prompt::warning(mKind.alreadyAuditedText, QStringLiteral("提示"), this);
+        } else if (!r) {
+            reportIfFailed(DbResult::failure(r.reason), mKind.saveFailedText, this);
+            mSession.saveFailed();
+            applyButtons();
+            return;
+        } else {
+            number = r.number;
+            Prompt::info(mKind.savedText, QStringLiteral("提示"), this);
+        }
+    }
+    reopenAfterSave(number);
+}
+
+void DocSheetForm::reopenAfterSave(const QString &number)
+{
+    QStringList list;
+    reportIfFailed(mStore.browse(&list), QStringLiteral("读取单据失败"), this);
+    mSession.saved(list, number);
+    applyButtons();
+    if (list.isEmpty())
+        blank();
+    else
+        listShow();
+}
+
+void DocSheetForm::reopenAtLast()
+{
+    QStringList list;
+    reportIfFailed(mStore.browse(&list), QStringLiteral("读取单据失败"), this);
+    mSession.reopened(list);
+    applyButtons();
+    blank();
+    listShow();
+}
+
+void DocSheetForm::auditClick()
+{
+    if (!mKind.hasAudit || !reselect())
+        return;
+    // No changes nothing.
+    if (!Prompt::ask(mKind.auditQuestion, QStringLiteral("提示"), PromptService::Icon::Question, this))
+        return;
+    const DocResult r = mStore.audit(mSession.current(), Session::current().user,
+                                     QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    if (r.status == DocStatus::AlreadyAudited) {
+        Prompt::warning(mKind.alreadyAuditedText, QStringLiteral("提示"), this);
+    } else if (!r) {
+        reportIfFailed(DbResult::failure(r.reason), mKind.auditFailedText, this);
+        mSession.auditFailed();
+        applyButtons();
+        return;
+    } else {
+        Prompt::info(mKind.auditedText, QStringLiteral("提示"), this);
+    }
+    reopenAtLast();
+}
+
+void DocSheetForm::navigated(bool moved)
+{
+    if (moved)
+        listShow();
+    applyButtons();
+}
+
+void DocSheetForm::firstClick()
+{
+    navigated(mSession.first());
+}
+
+void DocSheetForm::prevClick()
+{
+    navigated(mSession.prev());
+}
+
+void DocSheetForm::nextClick()
+{
+    navigated(mSession.next());
+}
+
+void DocSheetForm::lastClick()
+{
+    navigated(mSession.last());
+}
+
+void DocSheetForm::deleteClick()
+{
+    if (!reselect())
+        return;
+    const QString number = mSession.current().trimmed();
+    if (!Prompt::askDefaultNo(QStringLiteral("确认要删除") + number + QStringLiteral("吗?"), QStringLiteral("提示"),
+                              PromptService::Icon::Question, this))
+        return;
+    const DocResult r = mStore.remove(number);
+    if (r.status == DocStatus::AlreadyAudited)
+        Prompt::warning(mKind.alreadyAuditedText, QStringLiteral("提示"), this);
+    else if (!reportIfFailed(DbResult{r.ok(), r.reason}, QStringLiteral("删除失败"), this))
+        return;
+    else
+        Prompt::info(QStringLiteral("删除成功."), QStringLiteral("提示"), this);
+    reopenAtLast();
+}
+
+void DocSheetForm::printClick()
+{
+    if (mSession.isEntry() || mSession.current().isEmpty() || mKind.reportKey.isEmpty())
+        return;
+    if (!Prompt::ask(QStringLiteral("确认打印吗?"), QStringLiteral("提示"), PromptService::Icon::Question, this))
+        return;
+    ReportData data;
+    if (!reportIfFailed(mStore.reportData(mSession.current(), &data), QStringLiteral("打印失败"), this))
+        return;
+    fmdy = new Tfmdy(this);
+    fmdy->LoadTemplates(mKind.reportKey);
+    fmdy->bindDataSet(data);
+    fmdy->show();
+}
+
+void DocSheetForm::exportClick()
+{
+    if (mGrid)
+        ExportStringGridToExcel(mGrid, mProgress, this);
+}
+
+void DocSheetForm::buyerLookup()
+{
+    if (!mBuyer || mBuyer->isReadOnly())
+        return;
+    const DocumentLookups::StaffAnswer a = DocumentLookups::buyers(mBuyer->text());
+    if (!reportIfFailed(a.status, QStringLiteral("读取职员失败"), this))
+        return;
+    if (a.count == 0) {
+        Prompt::warning(kNoMatch, QStringLiteral("提示"), this);
+        return;
+    }
+    if (a.count == 1) {
+        mBuyer->setText(a.name);
+    } else {
+        PickSql = a.pick;
+        Tfxd xd(this);
+        xd.PickMode = mKind.buyerPickMode;
+        xd.showModal();
+    }
+    if (mSupplier)
+        mSupplier->setFocus();
+}
+
+void DocSheetForm::supplierLookup()
+{
+    if (!mSupplier || mSupplier->isReadOnly())
+        return;
+    const Partners::Lookup a = Partners::lookup(mSupplier->text());
+    if (a.count == 0) {
+        Prompt::warning(kNoMatch, QStringLiteral("提示"), this);
+        return;
+    }
+    if (a.count == 1) {
+        mPartnerId = a.id;
+        mSupplier->setText(QString::number(a.id));
+        if (mSupplierName)
+            mSupplierName->setText(a.name.trimmed());
+    } else {
+        PickSql = a.pick;
+        Tfxd xd(this);
+        xd.PickMode = mKind.supplierPickMode;
+        xd.showModal();
+    }
+    if (mRemark)
+        mRemark->setFocus();
+}
+
+void DocSheetForm::goodsLookup(int row)
+{
+    if (!mKind.hooks.goodsLookup || (row > 1 && mLines->text(row - 1, 2).trimmed().isEmpty()))
+        return;
+    mLines->CurrentRow = row;
+    mLines->CurrentCol = 1;
+    const LineLookup a = mKind.hooks.goodsLookup(mLines->text(row, 1), mStore.database());
+    if (!reportIfFailed(a.status, QStringLiteral("读取商品失败"), this))
+        return;
+    if (a.count == 0) {
+        Prompt::warning(mKind.noGoodsText, QStringLiteral("提示"), this);
+        if (mGrid)
+            mGrid->setCell(row, 1);
+        return;
+    }
+    if (a.count == 1) {
+        // A new goods replaces the whole line.
+        for (int c = 1; c < mKind.columnCount(); ++c)
+            mLines->setText(row, c, QString());
+        mKind.hooks.fillLine(*mLines, row, a.row, mStore.database());
+        if (mGrid && mKind.afterLookupColumn >= 0)
+            mGrid->setCell(row, mKind.afterLookupColumn);
+        goodsShown(row);
+    } else {
+        PickSql = a.pick;
+        Tfxd xd(this);
+        xd.PickMode = mKind.goodsPickMode;
+        xd.showModal();
+    }
+}
+
+void DocSheetForm::fillFromPick(Tfxd &dialog, int pickRow)
+{
+    QVariantMap goods;
+    for (const char *alias : {"编号", "名称", "规格", "产地", "单位", "数量", "参考价", "零售价", "批文"}) {
+        const QString name = QString::fromUtf8(alias);
+        const QVariant v = dialog.value(pickRow, name);
+        if (v.isValid())
+            goods.insert(name, v);
+    }
+    const int row = mLines->CurrentRow;
+    mKind.hooks.fillLine(*mLines, row, goods, mStore.database());
+    if (mGrid && mKind.afterLookupColumn >= 0)
+        mGrid->setCell(row, mKind.afterLookupColumn);
+    goodsShown(row);
+}
+
+void DocSheetForm::gridEnter(int row, int col)
+{
+    if (col == 1)
+        goodsLookup(row);
+    mLines->recomputeAmount(row);
+}
+
+void DocSheetForm::gridTyped(int row, int col)
+{
+    if (col == mKind.qtyColumn || col == mKind.priceColumn)
+        mLines->recomputeAmount(row);
+}
+
+void DocSheetForm::gridDeleteLine(int row)
+{
+    if (!mSession.writable())
+        return;
+    if (!Prompt::ask(QStringLiteral("确认要删除当前行吗?"), QStringLiteral("提示"), PromptService::Icon::Question, this))
+        return;
+    mLines->removeLine(row);
+    showTotal();
+}
+
+void DocSheetForm::gridPressed(int row, int col)
+{
+    if (row < 1 || col < 1 || row >= mLines->lineRows() || col >= mKind.columnCount() - 1)
+        return;
+    goodsShown(row);
+}

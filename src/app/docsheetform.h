@@ -1,0 +1,101 @@
+#pragma once
+
+#include "app/core/pickquery.h"
+#include "app/xd.h"
+#include "document/documentkind.h"
+#include "document/documentsession.h"
+#include "document/documentstore.h"
+
+#include <QVariant>
+#include <QWidget>
+
+class DocumentLines;
+class LineGrid;
+class QAbstractButton;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+
+// The window every purchase, stock and quality document shares: header, line grid, total
+// pane, toolbar and the browse list of stored documents. A document window lays out its form
+// with the usual component names (RzDateTimePicker1, RzLabel4, RzEdit1-4, RzStatusPane1,
+// RzToolButton1-12, RzStringGrid1 as a LineGrid, RzProgressBar1), calls attach() after
+// setupUi and supplies its DocumentKind; the states, keys, lookups, save, audit, delete,
+// print and export are all here.
+class DocSheetForm : public QWidget
+{
+    Q_OBJECT
+public:
+    DocSheetForm(const DocumentKind &kind, QWidget *parent = nullptr);
+    ~DocSheetForm() override;
+
+    const DocumentKind &kind() const { return mKind; }
+    DocumentLines *lines() const { return mLines; }
+    DocumentSession &session() { return mSession; }
+    DocumentStore &store() { return mStore; }
+
+    QString EditMode() const { return mSession.EditMode(); }
+    // The statement the pick list opens for this form's modes; set by the lookups.
+    PickQuery PickSql;
+
+    // Loads the browse list's current document into the form.
+    void listShow();
+
+    // The toolbar.
+    void newClick();       // 新增
+    void saveClick();      // 保存
+    void editClick();      // 编辑
+    void auditClick();     // 审核
+    void firstClick();     // 最前
+    void prevClick();      // 向前
+    void nextClick();      // 向后
+    void lastClick();      // 最后
+    void deleteClick();    // 删除
+    void printClick();     // 打印
+    void exportClick();    // 导出
+
+    // The lookups (Enter in the header edits and in column 1).
+    void buyerLookup();
+    void supplierLookup();
+    void goodsLookup(int row);
+
+protected:
+    // Finds the components by name and opens the browse list.
+    void attach();
+    // The goods of `row` was shown (a lookup filled it, or a press on it): forms show its data.
+    virtual void goodsShown(int row) { Q_UNUSED(row); }
+
+private:
+    void applyButtons();
+    void navigated(bool moved);
+    void reopenAfterSave(const QString &number);
+    void reopenAtLast();
+    void blank();
+    void setWritable(bool on);
+    void gridEnter(int row, int col);
+    void gridTyped(int row, int col);
+    void gridDeleteLine(int row);
+    void gridPressed(int row, int col);
+    DocumentHead headFromForm() const;
+    void fillFromPick(Tfxd &dialog, int pickRow);
+    // 编辑, 审核 and 删除 start on the shown document only while it is still unaudited.
+    bool reselect();
+    void showTotal();
+
+    const DocumentKind &mKind;
+    DocumentStore mStore;
+    DocumentSession mSession;
+    DocumentLines *mLines;
+
+    QDateEdit *mDate = nullptr;
+    QLabel *mNumber = nullptr;
+    QLineEdit *mBuyer = nullptr, *mSupplier = nullptr, *mSupplierName = nullptr, *mRemark = nullptr;
+    QLabel *mTotal = nullptr;
+    LineGrid *mGrid = nullptr;
+    QProgressBar *mProgress = nullptr;
+    QList<QAbstractButton *> mButtons; // RzToolButton1..12
+    QVariant mPartnerId;               // the id the supplier lookup filled, with its name
+
+    PickModes::Registration mBuyerMode, mSupplierMode, mGoodsMode;
+};

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "app/core/pickquery.h"
+#include "platform/core/dbresult.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+
+class DocumentLines;
+
+// Which keys a grid cell takes.
+enum class KeyRule {
+    Any,           // any text
+    Digits,        // 0-9 only
+    Decimal,       // digits and one "."
+    SignedDecimal, // digits, one "." and a leading "-"
+};
+
+// How a cell's text is stored.
+enum class CellType { Text, Integer, Number, Money };
+
+// One grid column of a document kind. Column 0 is the line number, column 1 the goods id and
+// column 2 the goods name in every kind.
+struct LineColumn {
+    QString title;
+    int width = 80;
+    CellType type = CellType::Text;
+    KeyRule keys = KeyRule::Any;
+    bool readOnly = false; // keys are dropped: filled by a lookup, a pick or a formula
+    bool hidden = false;   // an id the line carries but does not show (stock row, source line)
+    bool entry = false;    // the grid shows no permanent cell editor there
+    QString field;         // the line-table column it is saved to and loaded from; empty: not stored
+    QString goodsField;    // on load, taken from the line's goods row instead of the line table
+};
+
+// A document's header as the form edits it and the store writes it.
+struct DocumentHead {
+    QString number;
+    QString date;        // yyyy-MM-dd
+    QString staff;       // buyer / maker name
+    QVariant partnerId;  // null: none
+    QString partnerName; // read from the partner row; never stored
+    QString remark;
+    QString operatorName;
+    qint64 totalFen = 0;
+    QVariantMap extra;   // the kind's further head columns, by column name
+    int checkFlag = 0;
+};
+
+// One stored line: F_index and the texts of the kind's columns as the grid holds them.
+struct DocumentLine {
+    int index = 0;
+    QStringList cells;
+};
+
+// What a goods lookup answers for a typed text: none, one (its row), or several (the rows
+// for the pick list).
+struct LineLookup {
+    int count = 0;       // 0, 1, or 2 for "two or more"
+    QVariantMap row;     // the one row, by the aliases of `pick`
+    PickQuery pick;      // every matching row, for the pick list
+    DbResult status;     // a failed read answers count 0 with the reason here
+};
+
+// One static description per document kind. A document window supplies its kind and little
+// else: the store, the line model, the session and the sheet form run every kind from it.
+struct DocumentKind {
+    QString name;         // window caption ("采购计划")
+    QString heading;      // big title ("采购计划表")
+    QString rightsCode;   // menu rights code ("B01")
+
+    // Tables and the number.
+    QString headTable;    // "buyjhsps"
+    QString lineTable;    // "buyjhspm"
+    QString numberKey;    // sysid key ("buyspproof")
+    QString kindColumn;   // head column telling kinds apart in a shared table ("F_proofflag"); empty: none
+    int kindValue = 0;
+
+    // Head columns; an empty name means the kind has no such field.
+    QString dateColumn = QStringLiteral("F_date");
+    QString staffColumn = QStringLiteral("F_staff");
+    QString partnerColumn = QStringLiteral("f_ksid");
+    QString totalColumn = QStringLiteral("F_allmoney");
+    QString remarkColumn = QStringLiteral("F_remark");
+    QString operatorColumn = QStringLiteral("F_operator");
+    QStringList extraHeadColumns;
+    bool headFirst = false; // the head row is inserted before the lines
+
+    // The line grid.
+    QList<LineColumn> columns;
+    int initialRows = 12;   // line rows of an empty grid
+    int wrapColumn = 1;     // Enter here or right of it goes to column 1 of the next row
+    int qtyColumn = -1;
+    int priceColumn = -1;
+    int amountColumn = -1;  // := qty x price, in fen
+    int afterPriceColumn = -1; // where Enter in the price column goes; -1: column 1 of the next row
+    int afterLookupColumn = -1; // where one goods match puts the caret
+    QList<int> requiredColumns{1}; // a grid row becomes a line only when these cells are filled
+
+    // The audit (approval); kinds without one list every sheet in the browse list.
+    bool hasAudit = true;
+    QString auditDateColumn = QStringLiteral("f_checkdate");
+    QString auditManColumn = QStringLiteral("f_checkman");
+
+    // Messages.
+    QString saveQuestion;
+    QString auditQuestion;
+    QString savedText = QStringLiteral("保存成功！！");
+    QString saveFailedText = QStringLiteral("保存失败！！");
+    QString auditedText = QStringLiteral("审核成功！！");
+    QString auditFailedText = QStringLiteral("审核失败！！");
+    QString alreadyAuditedText = QStringLiteral("此单据已审核,请退出刷新");
+    QString noGoodsText = QStringLiteral("没有符合条件的商品.");
+
+    // Pick-list modes of the header lookups and the goods lookup (empty: none).
+    QString buyerPickMode;
+    QString supplierPickMode;
+    QString goodsPickMode;
+
+    // Printing.
+    QString reportKey;
+
+    // Hooks for what a kind adds. Each runs on the store's connection; the ones named "in the
+    // transaction" run inside the save's or the audit's and fail it by returning a failure.
+    struct Hooks {
+        // Before anything is written; a non-empty text is shown and the form stays in entry.
+        std::function<QString(const DocumentHead &, const DocumentLines &)> saveCheck;
+        // In the save's transaction, after the head and the lines are written.
+        std::function<DbResult(const QSqlDatabase &, const DocumentHead &, const QList<DocumentLine> &)> saved;
+        // In the audit's transaction, after the head is stamped (stock posting, supplier booking).
+        std::function<DbResult(const QSqlDatabase &, const DocumentHead &, const QList<DocumentLine> &)> audited;
+        // The goods a text in column 1 stands for.
+        std::function<LineLookup(const QString &text, const QSqlDatabase &)> goodsLookup;
+        // Writes a chosen goods row (the lookup's or the pick list's) into line `row`.
+        std::function<void(DocumentLines &, int row, const QVariantMap &goods, const QSqlDatabase &)> fillLine;
+    } hooks;
+
+    int columnCount() const { return int(columns.size()); }
+    bool isReadOnly(int col) const { return col <= 0 || col >= columns.size() || columns[col].readOnly; }
+};

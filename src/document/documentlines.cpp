@@ -1,0 +1,267 @@
+#include "document/documentlines.h"
+
+#include "platform/core/money.h"
+
+DocumentLines::DocumentLines(const DocumentKind &kind, QObject *parent)
+    : QAbstractTableModel(parent), mKind(kind)
+{
+    for (int i = 0; i < qMax(1, kind.initialRows); ++i)
+        mRows.append(QStringList(QList<QString>(kind.columnCount())));
+}
+
+int DocumentLines::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(mRows.size());
+}
+
+int DocumentLines::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : mKind.columnCount();
+}
+
+QVariant DocumentLines::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return mRows[index.row()][index.column()];
+    if (role == Qt::TextAlignmentRole && mKind.columns[index.column()].type != CellType::Text)
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}
+
+QVariant DocumentLines::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return section >= 0 && section < mKind.columnCount() ? mKind.columns[section].title : QVariant();
+    return section + 1;
+}
+
+Qt::ItemFlags DocumentLines::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+bool DocumentLines::inRange(int row, int col) const
+{
+    return row >= 1 && row <= mRows.size() && col >= 0 && col < mKind.columnCount();
+}
+
+void DocumentLines::emitRow(int row)
+{
+    emit dataChanged(index(row - 1, 0), index(row - 1, mKind.columnCount() - 1));
+}
+
+QString DocumentLines::text(int row, int col) const
+{
+    if (row == 0 && col >= 0 && col < mKind.columnCount())
+        return mKind.columns[col].title;
+    return inRange(row, col) ? mRows[row - 1][col] : QString();
+}
+
+void DocumentLines::setText(int row, int col, const QString &text)
+{
+    if (!inRange(row, col) || mRows[row - 1][col] == text)
+        return;
+    mRows[row - 1][col] = text;
+    const QModelIndex i = index(row - 1, col);
+    emit dataChanged(i, i);
+}
+
+void DocumentLines::clear()
+{
+    for (QStringList &r : mRows)
+        for (QString &c : r)
+            c.clear();
+    if (!mRows.isEmpty())
+        emit dataChanged(index(0, 0), index(int(mRows.size()) - 1, mKind.columnCount() - 1));
+    emit totalChanged(0);
+}
+
+void DocumentLines::ensureRows(int rows)
+{
+    if (rows <= mRows.size())
+        return;
+    beginInsertRows({}, int(mRows.size()), rows - 1);
+    while (mRows.size() < rows)
+        mRows.append(QStringList(QList<QString>(mKind.columnCount())));
+    endInsertRows();
+}
+
+void DocumentLines::setLines(const QList<DocumentLine> &lines)
+{
+    clear();
+    // One spare row under the lines, so the next line can be typed at once.
+    if (lines.size() >= mRows.size())
+        ensureRows(int(lines.size()) + 1);
+    for (int i = 0; i < lines.size(); ++i) {
+        QStringList cells = lines[i].cells;
+        while (cells.size() < mKind.columnCount())
+            cells.append(QString());
+        cells = cells.mid(0, mKind.columnCount());
+        cells[0] = QString::number(lines[i].index);
+        mRows[i] = cells;
+    }
+    if (!mRows.isEmpty())
+        emit dataChanged(index(0, 0), index(int(mRows.size()) - 1, mKind.columnCount() - 1));
+    emit totalChanged(totalFen());
+}
+
+bool DocumentLines::mayEnter(int row, int col) const
+{
+    if (!inRange(row, col) || mKind.isReadOnly(col))
+        return false;
+    // Only under a named row: row 1 counts as named, the title row being above it.
+    return row == 1 || !text(row - 1, 2).trimmed().isEmpty();
+}
+
+bool DocumentLines::mayType(int row, int col, QChar ch, const QString &current) const
+{
+    if (!mayEnter(row, col))
+        return false;
+    switch (mKind.columns[col].keys) {
+    case KeyRule::Any:
+        return ch.isPrint();
+    case KeyRule::Digits:
+        return ch.isDigit() && ch.unicode() < 128;
+    case KeyRule::SignedDecimal:
+        if (ch == u'-')
+            return current.isEmpty();
+        [[fallthrough]];
+    case KeyRule::Decimal:
+        if (ch == u'.')
+            return !current.contains(u'.');
+        return ch.isDigit() && ch.unicode() < 128;
+    }
+    return false;
+}
+
+bool DocumentLines::typeKey(int row, int col, QChar ch, bool replace)
+{
+    const QString current = replace ? QString() : text(row, col);
+    if (!mayType(row, col, ch, current))
+        return false;
+    setText(row, col, current + ch);
+    return true;
+}
+
+bool DocumentLines::typeText(int row, int col, const QString &typed, bool replace)
+{
+    bool any = false;
+    for (const QChar ch : typed) {
+        if (typeKey(row, col, ch, replace && !any))
+            any = true;
+    }
+    return any;
+}
+
+bool DocumentLines::backspace(int row, int col)
+{
+    if (!mayEnter(row, col))
+        return false;
+    const QString current = text(row, col);
+    if (current.isEmpty())
+        return false;
+    setText(row, col, current.left(current.size() - 1));
+    return true;
+}
+
+QPoint DocumentLines::enterTarget(int row, int col)
+{
+    auto nextRow = [this, row] {
+        if (row >= mRows.size())
+            ensureRows(row + 1);
+        return QPoint(1, row + 1);
+    };
+    if (col >= mKind.wrapColumn)
+        return nextRow();
+    if (col == mKind.priceColumn && mKind.priceColumn >= 0)
+        return mKind.afterPriceColumn >= 0 ? QPoint(mKind.afterPriceColumn, row) : nextRow();
+    int next = col + 1;
+    while (next < mKind.columnCount() && mKind.columns[next].hidden)
+        ++next;
+    if (next >= mKind.columnCount())
+        return nextRow();
+    return QPoint(next, row);
+}
+
+void DocumentLines::removeLine(int row)
+{
+    if (row < 1 || row > mRows.size())
+        return;
+    if (mRows.size() == 1) {
+        for (QString &c : mRows[0])
+            c.clear();
+        emitRow(1);
+    } else {
+        beginRemoveRows({}, row - 1, row - 1);
+        mRows.removeAt(row - 1);
+        endRemoveRows();
+    }
+    emit totalChanged(totalFen());
+}
+
+QString DocumentLines::numberText(double v)
+{
+    return QString::number(v, 'g', 15);
+}
+
+QString DocumentLines::fenText(qint64 fen)
+{
+    return numberText(Money::fromFen(fen));
+}
+
+bool DocumentLines::recomputeAmount(int row)
+{
+    const DocumentKind &k = mKind;
+    if (k.amountColumn < 0 || k.qtyColumn < 0 || k.priceColumn < 0 || !inRange(row, k.amountColumn))
+        return false;
+    if (text(row, 1).trimmed().isEmpty())
+        return false;
+    bool qOk = false, pOk = false;
+    const double qty = text(row, k.qtyColumn).trimmed().toDouble(&qOk);
+    const double price = text(row, k.priceColumn).trimmed().toDouble(&pOk);
+    if (!qOk || !pOk) {
+        // A quantity or price taken back leaves no amount, so the row is not saved half-typed.
+        if (!text(row, k.amountColumn).isEmpty()) {
+            setText(row, k.amountColumn, QString());
+            emit totalChanged(totalFen());
+        }
+        return false;
+    }
+    setText(row, k.amountColumn, fenText(Money::toFen(qty * price)));
+    emit totalChanged(totalFen());
+    return true;
+}
+
+qint64 DocumentLines::totalFen() const
+{
+    if (mKind.amountColumn < 0)
+        return 0;
+    qint64 sum = 0;
+    for (const QStringList &r : mRows) {
+        bool ok = false;
+        const double v = r[mKind.amountColumn].trimmed().toDouble(&ok);
+        if (ok)
+            sum += Money::toFen(v);
+    }
+    return sum;
+}
+
+QList<DocumentLine> DocumentLines::keptLines() const
+{
+    QList<DocumentLine> lines;
+    for (int i = 0; i < mRows.size(); ++i) {
+        bool kept = true;
+        for (int c : mKind.requiredColumns)
+            if (c < 0 || c >= mKind.columnCount() || mRows[i][c].trimmed().isEmpty())
+                kept = false;
+        if (kept)
+            lines.append(DocumentLine{i + 1, mRows[i]});
+    }
+    return lines;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "document/documentkind.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+// Lookups the document forms share: buyers among the staff and purchasable goods. Each
+// answers none, one or several (then the rows for the pick list); typed text is bound.
+// Suppliers are looked up with Partners::lookup.
+namespace DocumentLookups {
+
+struct StaffAnswer {
+    int count = 0;  // 0, 1, or 2 for "two or more"
+    QString name;   // when count is 1
+    PickQuery pick; // 编号, 名称, 简码, 地址, 电话
+    DbResult status;
+};
+
+// Staff members (numbers longer than a department's two characters) whose number or short
+// code contains the trimmed text; all of them for an empty text.
+StaffAnswer buyers(const QString &text, const QSqlDatabase &db = QSqlDatabase::database());
+
+// Goods items that may be bought (not stopped) that the trimmed text stands for: the id when
+// it is a whole number, or a short or entry code containing it; all of them for an empty text.
+// Rows: 编号, 名称, 规格, 产地, 单位, 数量, 参考价.
+LineLookup purchasableGoods(const QString &text, const QSqlDatabase &db = QSqlDatabase::database());
+
+// The current stock of a goods by the text of its id cell; empty when there is no such goods.
+QString goodsStock(const QString &idText, const QSqlDatabase &db = QSqlDatabase::database());
+
+} // namespace DocumentLookups

@@ -1,0 +1,122 @@
+#include "document/documentsession.h"
+
+DocumentSession::DocumentSession(bool hasAudit) : mHasAudit(hasAudit)
+{
+    open({});
+}
+
+DocumentSession::Buttons DocumentSession::alwaysOn() const
+{
+    return Buttons(Exit | Delete | Print | Export);
+}
+
+QString DocumentSession::current() const
+{
+    return mPos >= 0 && mPos < mList.size() ? mList[mPos] : QString();
+}
+
+void DocumentSession::viewButtons(bool atEnd)
+{
+    mEnabled = alwaysOn() | New;
+    if (mList.isEmpty()) {
+        mState = State::Empty;
+        mPos = -1;
+        return;
+    }
+    mState = State::Browsing;
+    if (mHasAudit)
+        mEnabled |= Edit | Audit;
+    mEnabled |= atEnd ? Buttons(First | Prev) : Buttons(First | Prev | Next | Last);
+}
+
+void DocumentSession::open(const QStringList &list)
+{
+    mList = list;
+    mPos = int(list.size()) - 1;
+    viewButtons(true);
+}
+
+bool DocumentSession::first()
+{
+    if (isEntry() || mPos <= 0)
+        return false;
+    mPos = 0;
+    mEnabled = (mEnabled & ~Buttons(First | Prev)) | Next | Last;
+    return true;
+}
+
+bool DocumentSession::prev()
+{
+    if (isEntry() || mPos <= 0)
+        return false;
+    --mPos;
+    mEnabled |= First | Prev | Next | Last;
+    return true;
+}
+
+bool DocumentSession::next()
+{
+    if (isEntry() || mPos < 0 || mPos >= mList.size() - 1)
+        return false;
+    ++mPos;
+    mEnabled |= First | Prev | Next | Last;
+    return true;
+}
+
+bool DocumentSession::last()
+{
+    if (isEntry() || mList.isEmpty())
+        return false;
+    mPos = int(mList.size()) - 1;
+    viewButtons(true);
+    return true;
+}
+
+void DocumentSession::startNew()
+{
+    mState = State::New;
+    mWritable = true;
+    mEnabled = alwaysOn() | Save;
+}
+
+void DocumentSession::startEdit()
+{
+    mState = State::Editing;
+    mWritable = true;
+    mEnabled = alwaysOn() | Save;
+}
+
+void DocumentSession::refused()
+{
+    mList.clear();
+    viewButtons(true);
+}
+
+void DocumentSession::saveAsked()
+{
+    mEnabled &= ~Buttons(Save);
+}
+
+void DocumentSession::saveFailed()
+{
+    mEnabled |= Save;
+}
+
+void DocumentSession::saved(const QStringList &list, const QString &number)
+{
+    mList = list;
+    const int at = int(list.indexOf(number.trimmed()));
+    mPos = at >= 0 ? at : 0;
+    // As the list is shown after a save: 向后 and 最后 stay off wherever the document stands.
+    viewButtons(true);
+}
+
+void DocumentSession::auditFailed()
+{
+    mEnabled |= Audit;
+}
+
+void DocumentSession::reopened(const QStringList &list)
+{
+    open(list);
+}

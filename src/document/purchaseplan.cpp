@@ -1,0 +1,104 @@
+#include "document/purchaseplan.h"
+
+#include "document/documentlines.h"
+#include "document/documentlookups.h"
+#include "stock/core/lastacceptance.h"
+
+namespace PurchasePlan {
+
+namespace {
+
+LineColumn col(const char *title, int width, CellType type = CellType::Text, KeyRule keys = KeyRule::Any,
+               bool readOnly = false, const char *field = "", const char *goodsField = "")
+{
+    LineColumn c;
+    c.title = QString::fromUtf8(title);
+    c.width = width;
+    c.type = type;
+    c.keys = keys;
+    c.readOnly = readOnly;
+    c.field = QString::fromLatin1(field);
+    c.goodsField = QString::fromLatin1(goodsField);
+    return c;
+}
+
+// A chosen goods fills columns 1 to 8 (quantity 1, price and amount its purchase price) and
+// the supplier of its newest audited acceptance.
+void fillLine(DocumentLines &lines, int row, const QVariantMap &goods, const QSqlDatabase &db)
+{
+    const QString id = goods.value(QStringLiteral("编号")).toString().trimmed();
+    lines.setText(row, GoodsId, id);
+    lines.setText(row, Name, goods.value(QStringLiteral("名称")).toString());
+    lines.setText(row, Spec, goods.value(QStringLiteral("规格")).toString());
+    lines.setText(row, Origin, goods.value(QStringLiteral("产地")).toString());
+    lines.setText(row, Unit, goods.value(QStringLiteral("单位")).toString());
+    lines.setText(row, Qty, QStringLiteral("1"));
+    const QString price = QString::number(goods.value(QStringLiteral("参考价")).toDouble(), 'f', 2);
+    lines.setText(row, Price, price);
+    lines.setText(row, Amount, price);
+    std::optional<LastAcceptance::Line> last;
+    QString error;
+    if (!LastAcceptance::find(db, id.toLongLong(), &last, &error))
+        qWarning("%s", qPrintable(error));
+    // The column names the source of this goods, never of the goods the line held before.
+    lines.setText(row, LastSupplier, last ? last->supplierName : QString());
+}
+
+DocumentKind make()
+{
+    DocumentKind k;
+    k.name = QStringLiteral("采购计划");
+    k.heading = QStringLiteral("采购计划表");
+    k.rightsCode = QStringLiteral("B01");
+    k.headTable = QStringLiteral("buyjhsps");
+    k.lineTable = QStringLiteral("buyjhspm");
+    k.numberKey = QStringLiteral("buyspproof");
+    k.headFirst = true;
+    k.auditDateColumn = QStringLiteral("f_spdate");
+    k.auditManColumn = QStringLiteral("F_SPMan");
+    k.reportKey = QStringLiteral("buyjhsp");
+    k.buyerPickMode = QStringLiteral("JHRY");
+    k.supplierPickMode = QStringLiteral("JHks");
+    k.goodsPickMode = QStringLiteral("JHsp");
+    k.saveQuestion = QStringLiteral("确认要保存计划单吗?");
+    k.auditQuestion = QStringLiteral("确认要审核计划单吗?");
+
+    const bool ro = true;
+    k.columns = {
+        col("", 36, CellType::Integer, KeyRule::Any, ro),
+        col("商品编号", 70, CellType::Integer, KeyRule::Any, false, "F_spid"),
+        col("商品名称", 150, CellType::Text, KeyRule::Any, ro, "", "F_goodsname"),
+        col("规格", 90, CellType::Text, KeyRule::Any, ro, "", "F_goodstyle"),
+        col("产地", 110, CellType::Text, KeyRule::Any, ro, "", "F_goodsarea"),
+        col("单位", 40, CellType::Text, KeyRule::Any, ro, "", "F_goodsunit"),
+        col("数量", 60, CellType::Number, KeyRule::Decimal, false, "F_qty"),
+        col("单价", 70, CellType::Money, KeyRule::Decimal, false, "F_taxprice"),
+        col("金额", 80, CellType::Money, KeyRule::Any, ro, "F_taxmoney"),
+        col("备注", 120, CellType::Text, KeyRule::Any, false, "F_remark"),
+        col("上次进货来源", 150, CellType::Text, KeyRule::Any, false, "F_goodsno"),
+    };
+    k.columns[GoodsId].entry = k.columns[Qty].entry = k.columns[Price].entry = true;
+    k.wrapColumn = Remark;
+    k.qtyColumn = Qty;
+    k.priceColumn = Price;
+    k.amountColumn = Amount;
+    k.afterPriceColumn = Remark;
+    k.afterLookupColumn = Qty;
+    k.requiredColumns = {GoodsId, Amount};
+
+    k.hooks.goodsLookup = [](const QString &text, const QSqlDatabase &db) {
+        return DocumentLookups::purchasableGoods(text, db);
+    };
+    k.hooks.fillLine = fillLine;
+    return k;
+}
+
+} // namespace
+
+const DocumentKind &kind()
+{
+    static const DocumentKind k = make();
+    return k;
+}
+
+} // namespace PurchasePlan
