@@ -4,6 +4,7 @@
 // sub-categories (0201 empty) and five goods items.
 
 #include "platform/core/dialect.h"
+#include "windowdriver.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -15,6 +16,8 @@
 #include <QVariant>
 
 namespace goodsfixture {
+
+using drive::field;
 
 inline void addCategory(int level, const QString &code, const QString &name)
 {
@@ -104,15 +107,6 @@ inline int countRows(const QString &sql, const QVariantList &values = {})
     if (!q.exec() || !q.next())
         qFatal("count: %s", qPrintable(q.lastError().text()));
     return q.value(0).toInt();
-}
-
-template <typename T>
-T *field(QWidget *w, const char *name)
-{
-    T *f = w->findChild<T *>(QString::fromLatin1(name));
-    if (!f)
-        qWarning() << "no field" << name;
-    return f;
 }
 
 // Types text the way a user does, Chinese included (keyClicks cannot type it).

@@ -1,4 +1,5 @@
 #include "goodsfixture.h"
+#include "windowdriver.h"
 #include "testdb.h"
 #include "testregistry.h"
 
@@ -23,26 +24,9 @@
 #include <QTreeWidget>
 
 using namespace goodsfixture;
+using namespace drive;
 
 namespace {
-
-QTreeWidget *tree(Tfmspxx &w)
-{
-    return w.findChild<QTreeWidget *>(QStringLiteral("RzTreeView1"));
-}
-
-QTableView *grid(Tfmspxx &w)
-{
-    return w.findChild<QTableView *>(QStringLiteral("RzDBGrid1"));
-}
-
-QStringList treeCaptions(Tfmspxx &w)
-{
-    QStringList out;
-    for (QTreeWidgetItemIterator it(tree(w)); *it; ++it)
-        out << (*it)->text(0);
-    return out;
-}
 
 QList<qint64> gridIds(Tfmspxx &w)
 {
@@ -59,14 +43,6 @@ qint64 currentGridId(Tfmspxx &w)
     return i.isValid() ? grid(w)->model()->index(i.row(), 0).data().toLongLong() : 0;
 }
 
-void clickNode(Tfmspxx &w, const QString &caption)
-{
-    const auto found = tree(w)->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
-    QVERIFY2(!found.isEmpty(), qPrintable(caption));
-    tree(w)->scrollToItem(found.first());
-    QTest::mouseClick(tree(w)->viewport(), Qt::LeftButton, {}, tree(w)->visualItemRect(found.first()).center());
-}
-
 void clickGoods(Tfmspxx &w, qint64 id, bool twice = false)
 {
     const int row = int(gridIds(w).indexOf(id));
@@ -77,11 +53,6 @@ void clickGoods(Tfmspxx &w, qint64 id, bool twice = false)
     QTest::mouseClick(grid(w)->viewport(), Qt::LeftButton, {}, at);
     if (twice)
         QTest::mouseDClick(grid(w)->viewport(), Qt::LeftButton, {}, at);
-}
-
-void press(Tfmspxx &w, const char *button)
-{
-    field<QToolButton>(&w, button)->click();
 }
 
 void locate(Tfmspxx &w, const QString &text)
@@ -472,6 +443,33 @@ private Q_SLOTS:
         press(w, "RzToolButton2");
         QCOMPARE(opened, 0);
         QVERIFY(prompts.shown.isEmpty());
+    }
+
+    void buttonsActOnTheNodeReachedByKeyboard()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        const Ids ids = seed();
+        ScriptedPrompt prompts;
+        Tfmspxx w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // Goods of [0101] chosen, then the keyboard moves to [0102]: that node is what counts.
+        clickNode(w, QStringLiteral("[0101]抗生素"));
+        clickGoods(w, ids.amoxicillin);
+        keyInTree(w, Qt::Key_Down);
+        QCOMPARE(currentCaption(w), QStringLiteral("[0102]感冒药"));
+        QStringList seen;
+        Modal::ScopedHook hook([&](QDialog *d) {
+            seen << d->objectName() + u'|'
+                    + (d->objectName() == u"fmspbj" ? field<QLabel>(d, "RzLabel2")->text()
+                                                     : field<QLineEdit>(d, "RzEdit1")->text());
+            return int(QDialog::Rejected);
+        });
+        press(w, "RzToolButton1"); // a new goods item of the category
+        press(w, "RzToolButton2"); // the category itself, not the goods chosen under the other
+        QCOMPARE(seen, QStringList({"fmspbj|0102", "fmcplb|0102"}));
+        QVERIFY(gridIds(w).contains(ids.yinqiao) && !gridIds(w).contains(ids.amoxicillin));
     }
 
     void deletingCategories()

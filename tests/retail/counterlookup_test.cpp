@@ -1,4 +1,4 @@
-#include "counterfixture.h"
+#include "shopfixture.h"
 #include "testdb.h"
 #include "testregistry.h"
 
@@ -7,7 +7,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
-using namespace counterfixture;
+using namespace shop;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "counterfixture.h"
+#include "shopfixture.h"
 #include "testdb.h"
 #include "testregistry.h"
 
@@ -25,7 +25,7 @@
 #include <memory>
 #include <optional>
 
-using namespace counterfixture;
+using namespace shop;
 using C = TicketModel;
 
 namespace {

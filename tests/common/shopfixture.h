@@ -1,7 +1,7 @@
 #pragma once
 
-// A small shop for the counter's tests: front and store locations, goods with stock rows made
-// through the stock service, staff, members and doctors.
+// A small shop for tests: locations, goods categories, goods with stock rows made through the
+// stock service, staff, members and doctors.
 
 #include "stock/core/stockposting.h"
 
@@ -10,7 +10,7 @@
 #include <QTest>
 #include <QVariant>
 
-namespace counterfixture {
+namespace shop {
 
 inline void exec(const QString &sql, const QVariantList &values = {})
 {
@@ -28,6 +28,23 @@ inline void addLocation(const QString &name, const QString &type, int flag)
          {name, name, type, flag});
 }
 
+// A goods category: level 1 top category, 2 sub-category.
+inline void addCategory(int level, const QString &code, const QString &name)
+{
+    exec(QStringLiteral("INSERT INTO goods (bz, F_goodsno, F_goodsname) VALUES (?, ?, ?)"), {level, code, name});
+}
+
+inline int countRows(const QString &sql, const QVariantList &values = {})
+{
+    QSqlQuery q;
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec() || !q.next())
+        qFatal("count: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    return q.value(0).toInt();
+}
+
 struct Goods {
     QString name;
     QString shortCode;
@@ -36,15 +53,17 @@ struct Goods {
     double member = 0;
     double limit = 0;
     int stopped = 0; // f_tsflag
+    QString category = QStringLiteral("0101"); // F_goodsno
 };
 
 inline qint64 addGoods(const Goods &g)
 {
     QSqlQuery q;
     q.prepare(QStringLiteral("INSERT INTO goods (bz, F_goodsname, F_simplename, F_goodsentry, f_goodstyle, F_goodsunit, "
-                             "F_goodsarea, f_saleprice2, F_hyj, f_dbsl, f_tsflag, f_wpack, F_qty) "
-                             "VALUES (3, ?, ?, ?, '10片', '盒', '广州', ?, ?, ?, ?, 'A1', 0) RETURNING F_spid"));
-    for (const QVariant &v : QVariantList{g.name, g.shortCode, g.entryCode, g.retail, g.member, g.limit, g.stopped})
+                             "F_goodsarea, f_saleprice2, F_hyj, f_dbsl, f_tsflag, f_wpack, F_qty, F_goodsno) "
+                             "VALUES (3, ?, ?, ?, '10片', '盒', '广州', ?, ?, ?, ?, 'A1', 0, ?) RETURNING F_spid"));
+    for (const QVariant &v :
+         QVariantList{g.name, g.shortCode, g.entryCode, g.retail, g.member, g.limit, g.stopped, g.category})
         q.addBindValue(v);
     if (!q.exec() || !q.next())
         qFatal("goods: %s", qPrintable(q.lastError().text()));
@@ -103,4 +122,4 @@ inline double goodsQty(qint64 goodsId)
     return q.exec() && q.next() ? q.value(0).toDouble() : -1;
 }
 
-} // namespace counterfixture
+} // namespace shop
