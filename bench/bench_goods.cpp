@@ -17,7 +17,7 @@
 #include "platform/core/transaction.h"
 #include "refdata/core/goodscatalogue.h"
 #include "refdata/core/goodssearch.h"
-#include "refdata/goodsgrid.h"
+#include "refdata/core/goodsgrid.h"
 #include "refdata/pspxx.h"
 
 #include <QApplication>

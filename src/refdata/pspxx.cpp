@@ -10,7 +10,7 @@
 #include "refdata/core/goodscatalogue.h"
 #include "refdata/core/goodssearch.h"
 #include "refdata/core/goodsstore.h"
-#include "refdata/goodsgrid.h"
+#include "refdata/core/goodsgrid.h"
 #include "refdata/pcplb.h"
 
 #include <QApplication>

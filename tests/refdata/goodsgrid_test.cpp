@@ -3,7 +3,7 @@
 #include "testregistry.h"
 
 #include "platform/core/transaction.h"
-#include "refdata/goodsgrid.h"
+#include "refdata/core/goodsgrid.h"
 
 using namespace goodsfixture;
 

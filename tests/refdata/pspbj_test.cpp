@@ -4,7 +4,7 @@
 
 #include "platform/modal.h"
 #include "platform/prompt.h"
-#include "refdata/goodsgrid.h"
+#include "refdata/core/goodsgrid.h"
 #include "refdata/pspbj.h"
 #include "refdata/pspxx.h"
 

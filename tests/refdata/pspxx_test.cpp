@@ -9,7 +9,7 @@
 #include "app/xd.h"
 #include "platform/modal.h"
 #include "platform/prompt.h"
-#include "refdata/goodsgrid.h"
+#include "refdata/core/goodsgrid.h"
 #include "refdata/pspxx.h"
 #include "wiring/menuwiring.h"
 
