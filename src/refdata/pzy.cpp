@@ -10,8 +10,6 @@
 #include "refdata/core/categorystore.h"
 #include "refdata/core/staffstore.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTreeWidget>
 
@@ -53,14 +51,7 @@ void Tfmzy::buildWindow()
 void Tfmzy::listPersons(const QString &departmentCode)
 {
     mGridDepartment = departmentCode;
-    const PickQuery list = StaffStore::list(departmentCode);
-    QSqlQuery q;
-    q.prepare(list.text);
-    for (const QVariant &v : list.values)
-        q.addBindValue(v);
-    if (!q.exec())
-        qWarning("staff list: %s", qPrintable(q.lastError().text()));
-    ADOQuery2->setQuery(std::move(q));
+    ADOQuery2->setQuery(StaffStore().listed(departmentCode));
     const QStringList titles = {QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("性别"), QStringLiteral("年龄"),
                                 QStringLiteral("电话"), QStringLiteral("地址"), QStringLiteral("备注")};
     for (int c = 0; c < titles.size(); ++c)

@@ -35,6 +35,18 @@ PickQuery StaffStore::list(const QString &departmentCode)
     return q;
 }
 
+QSqlQuery StaffStore::listed(const QString &departmentCode) const
+{
+    const PickQuery list = StaffStore::list(departmentCode);
+    QSqlQuery q(mDb);
+    q.prepare(list.text);
+    for (const QVariant &v : list.values)
+        q.addBindValue(v);
+    if (!q.exec())
+        qWarning("staff list: %s", qPrintable(q.lastError().text()));
+    return q;
+}
+
 bool StaffStore::read(const QString &number, Person *person) const
 {
     QSqlQuery q(mDb);

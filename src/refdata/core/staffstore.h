@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 
@@ -33,6 +34,8 @@ public:
     // The staff grid's rows (number, name, sex, age, telephone, address, remark) of every person,
     // or of one department, by number.
     static PickQuery list(const QString &departmentCode);
+    // The same rows, run, for a query model to show.
+    QSqlQuery listed(const QString &departmentCode) const;
 
     // The person with this number; false when there is none (or the read failed).
     bool read(const QString &number, Person *person) const;
