@@ -8,6 +8,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTreeWidgetItem>
 
 namespace {
 
@@ -93,4 +94,24 @@ void CategoryDialog::save()
         return;
     CodeTree::showStored(mNode, !isEdit(), CodeTree::caption(code, name));
     accept();
+}
+
+void deleteCategoryNode(CategoryStore::Kind kind, QTreeWidgetItem *node, int level, QWidget *parent)
+{
+    const QString code = CodeTree::codeOfCaption(node->text(0));
+    CategoryStore store(kind);
+    CategoryStore::Result r = store.checkEmpty(code, level);
+    if (r.outcome == CategoryStore::Outcome::Done) {
+        if (!Prompt::askDefaultNo(QStringLiteral("确认删除此类别吗？"), QStringLiteral("提示"),
+                                  PromptService::Icon::Question, parent))
+            return;
+        r = store.removeIfEmpty(code, level);
+    }
+    if (r.outcome == CategoryStore::Outcome::NotEmpty) {
+        Prompt::info(QStringLiteral("该类别下有子目录或数据，不能删除"), QStringLiteral("提示"), parent);
+        return;
+    }
+    if (!reportIfFailed(r.db, QStringLiteral("删除类别失败"), parent))
+        return;
+    delete node;
 }

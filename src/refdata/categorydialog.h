@@ -46,3 +46,8 @@ private:
     QLineEdit *mCode = nullptr;
     QLineEdit *mName = nullptr;
 };
+
+// Deletes the category of tree node `node` once the user confirms, only while it holds nothing
+// (refused with a message otherwise, also when something was filed under it meanwhile); the
+// node goes with it. level: the goods level (1 top, 2 sub-category).
+void deleteCategoryNode(CategoryStore::Kind kind, QTreeWidgetItem *node, int level, QWidget *parent);

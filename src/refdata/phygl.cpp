@@ -10,6 +10,7 @@
 #include "refdata/hyglfm.h"
 #include "refdata/members.h"
 #include "refdata/phybj.h"
+#include "refdata/categorydialog.h"
 #include "refdata/phylb.h"
 #include "refdata/phyxfmx.h"
 #include "refdata/core/categorystore.h"
@@ -255,21 +256,7 @@ void Tfmhygl::RzToolButton3Click()
     }
     if (!isCategoryNode(node))
         return;
-    const QString code = CodeTree::codeOfCaption(node->text(0));
-    CategoryStore store(CategoryStore::Kind::Member);
-    CategoryStore::Result r = store.checkEmpty(code);
-    if (r.outcome == CategoryStore::Outcome::Done) {
-        if (!Prompt::askDefaultNo(QStringLiteral("确认删除此类别吗？"), QStringLiteral("提示"), PromptService::Icon::Question, this))
-            return;
-        r = store.removeIfEmpty(code);
-    }
-    if (r.outcome == CategoryStore::Outcome::NotEmpty) {
-        Prompt::info(QStringLiteral("该类别下有子目录或数据，不能删除"), QStringLiteral("提示"), this);
-        return;
-    }
-    if (!reportIfFailed(r.db, QStringLiteral("删除类别失败"), this))
-        return;
-    delete node;
+    deleteCategoryNode(CategoryStore::Kind::Member, node, 1, this);
 }
 
 void Tfmhygl::RzToolButton5Click()

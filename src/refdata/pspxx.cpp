@@ -292,23 +292,7 @@ void Tfmspxx::deleteGoods()
 
 void Tfmspxx::deleteCategory(QTreeWidgetItem *node)
 {
-    const int level = levelOf(node);
-    const QString code = CodeTree::codeOfCaption(node->text(0));
-    CategoryStore store(CategoryStore::Kind::Goods);
-    CategoryStore::Result r = store.checkEmpty(code, level);
-    if (r.outcome == CategoryStore::Outcome::Done) {
-        if (!Prompt::askDefaultNo(QStringLiteral("确认删除此类别吗？"), QStringLiteral("提示"),
-                                  PromptService::Icon::Question, this))
-            return;
-        r = store.removeIfEmpty(code, level);
-    }
-    if (r.outcome == CategoryStore::Outcome::NotEmpty) {
-        Prompt::info(QStringLiteral("该类别下有子目录或数据，不能删除"), QStringLiteral("提示"), this);
-        return;
-    }
-    if (!reportIfFailed(r.db, QStringLiteral("删除类别失败"), this))
-        return;
-    delete node;
+    deleteCategoryNode(CategoryStore::Kind::Goods, node, levelOf(node), this);
 }
 
 void Tfmspxx::RzEdit1Enter()

@@ -4,6 +4,7 @@
 // sub-categories (0201 empty) and five goods items.
 
 #include "platform/core/dialect.h"
+#include "shopfixture.h"
 #include "windowdriver.h"
 
 #include <QComboBox>
@@ -18,17 +19,8 @@
 namespace goodsfixture {
 
 using drive::field;
-
-inline void addCategory(int level, const QString &code, const QString &name)
-{
-    QSqlQuery q;
-    q.prepare(QStringLiteral("INSERT INTO goods (bz, F_goodsno, F_goodsname) VALUES (?, ?, ?)"));
-    q.addBindValue(level);
-    q.addBindValue(code);
-    q.addBindValue(name);
-    if (!q.exec())
-        qFatal("addCategory: %s", qPrintable(q.lastError().text()));
-}
+using shop::addCategory;
+using shop::countRows;
 
 struct Goods {
     QString code, name, shortCode, entry, style, unit, area, producer, fileno, drugform, ccway;
@@ -96,17 +88,6 @@ inline QVariant goodsValue(qint64 id, const QString &column)
     if (!q.exec() || !q.next())
         return QVariant();
     return q.value(0);
-}
-
-inline int countRows(const QString &sql, const QVariantList &values = {})
-{
-    QSqlQuery q;
-    q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec() || !q.next())
-        qFatal("count: %s", qPrintable(q.lastError().text()));
-    return q.value(0).toInt();
 }
 
 // Types text the way a user does, Chinese included (keyClicks cannot type it).
