@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QVariant>
+#include <QVariantMap>
 
 namespace shop {
 
@@ -56,44 +57,85 @@ struct Goods {
     QString category = QStringLiteral("0101"); // F_goodsno
 };
 
-inline qint64 addGoods(const Goods &g)
+// A goods item with these column values (bz 3 is added); the id it got.
+inline qint64 insertGoods(const QVariantMap &columns, const QSqlDatabase &db = QSqlDatabase::database())
 {
-    QSqlQuery q;
-    q.prepare(QStringLiteral("INSERT INTO goods (bz, F_goodsname, F_simplename, F_goodsentry, f_goodstyle, F_goodsunit, "
-                             "F_goodsarea, f_saleprice2, F_hyj, f_dbsl, f_tsflag, f_wpack, F_qty, F_goodsno) "
-                             "VALUES (3, ?, ?, ?, '10片', '盒', '广州', ?, ?, ?, ?, 'A1', 0, ?) RETURNING F_spid"));
-    for (const QVariant &v :
-         QVariantList{g.name, g.shortCode, g.entryCode, g.retail, g.member, g.limit, g.stopped, g.category})
+    QStringList names{QStringLiteral("bz")};
+    QStringList marks{QStringLiteral("3")};
+    QSqlQuery q(db);
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+        names << it.key();
+        marks << QStringLiteral("?");
+    }
+    q.prepare(QStringLiteral("INSERT INTO goods (") + names.join(u',') + QStringLiteral(") VALUES (") + marks.join(u',')
+              + QStringLiteral(") RETURNING F_spid"));
+    for (const QVariant &v : columns)
         q.addBindValue(v);
     if (!q.exec() || !q.next())
         qFatal("goods: %s", qPrintable(q.lastError().text()));
     return q.value(0).toLongLong();
 }
 
-// A stock row as a receipt creates it; the goods' total follows. Returns the stock id.
-inline qint64 addStock(qint64 goodsId, const QString &location, double qty, const QString &expiry,
-                       const QString &batch = QString(), double price = 4.0, qint64 supplier = 9)
+inline qint64 addGoods(const Goods &g)
+{
+    return insertGoods({{QStringLiteral("F_goodsname"), g.name}, {QStringLiteral("F_simplename"), g.shortCode},
+                        {QStringLiteral("F_goodsentry"), g.entryCode}, {QStringLiteral("f_goodstyle"), QStringLiteral("10片")},
+                        {QStringLiteral("F_goodsunit"), QStringLiteral("盒")}, {QStringLiteral("F_goodsarea"), QStringLiteral("广州")},
+                        {QStringLiteral("f_saleprice2"), g.retail}, {QStringLiteral("F_hyj"), g.member},
+                        {QStringLiteral("f_dbsl"), g.limit}, {QStringLiteral("f_tsflag"), g.stopped},
+                        {QStringLiteral("f_wpack"), QStringLiteral("A1")}, {QStringLiteral("F_qty"), 0},
+                        {QStringLiteral("F_goodsno"), g.category}});
+}
+
+// How a test receipt brings stock in.
+struct Receipt {
+    QString batch;                                   // empty: "P" and the expiry
+    QString entryDate = QStringLiteral("2024-01-02");
+    QString proofNo = QStringLiteral("RK0000001");   // the ledger row's
+    QString rowProofNo;                              // the stock row's, when it keeps one
+    double price = 4.0;
+    qint64 supplier = 9;
+};
+
+// A stock row as a receipt creates it, with its ledger row; the goods' total follows. Returns
+// the stock id, 0 when the stock service refused (and says why in the log).
+inline qint64 receive(const QSqlDatabase &db, qint64 goodsId, const QString &location, double qty,
+                      const QString &expiry, const Receipt &r = {})
 {
     Stock::NewStockRow row;
     row.goodsId = goodsId;
     row.location = location;
     row.qty = qty;
-    row.price = price;
-    row.money = qty * price;
-    row.batchNo = batch.isEmpty() ? QStringLiteral("P") + expiry : batch;
+    row.price = r.price;
+    row.money = qty * r.price;
+    row.batchNo = r.batch.isEmpty() ? QStringLiteral("P") + expiry : r.batch;
     row.expiry = expiry;
-    row.supplierId = supplier;
-    row.entryDate = QStringLiteral("2024-01-02");
+    row.supplierId = r.supplier;
+    row.entryDate = r.entryDate;
+    row.proofNo = r.rowProofNo;
     Stock::LedgerRow ledger;
-    ledger.proofNo = QStringLiteral("RK0000001");
+    ledger.proofNo = r.proofNo;
     ledger.kind = Stock::Kind::Receipt;
     ledger.qty = qty;
     ledger.money = row.money;
     ledger.date = row.entryDate;
-    const Stock::StockResult r = Stock::StockService().createRow(row, ledger);
-    if (!r)
-        qFatal("stock: %s", qPrintable(r.reason));
-    return r.stockId;
+    const Stock::StockResult result = Stock::StockService(db).createRow(row, ledger);
+    if (!result)
+        qWarning("stock: %s", qPrintable(result.reason));
+    return result.ok ? result.stockId : 0;
+}
+
+inline qint64 addStock(qint64 goodsId, const QString &location, double qty, const QString &expiry,
+                       const QString &batch = QString(), double price = 4.0, qint64 supplier = 9)
+{
+    Receipt r;
+    r.batch = batch;
+    r.price = price;
+    r.supplier = supplier;
+    const qint64 id = receive(QSqlDatabase::database(), goodsId, location, qty, expiry, r);
+    if (!id)
+        qFatal("stock refused");
+    return id;
 }
 
 inline void addStaff(const QString &no, const QString &name, const QString &shortCode)

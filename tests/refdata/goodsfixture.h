@@ -28,16 +28,12 @@ struct Goods {
 
 inline qint64 addGoods(const Goods &g)
 {
-    QSqlQuery q;
-    q.prepare(QStringLiteral("INSERT INTO goods (bz, F_goodsno, F_goodsname, F_simplename, F_goodsentry, f_goodstyle,"
-                             " F_goodsunit, F_goodsarea, F_produceowner, f_fileno, F_drugform, f_ccway, f_saleprice2)"
-                             " VALUES (3, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 12.5) RETURNING F_spid"));
-    for (const QString &v : {g.code, g.name, g.shortCode, g.entry, g.style, g.unit, g.area, g.producer, g.fileno,
-                             g.drugform, g.ccway})
-        q.addBindValue(v);
-    if (!q.exec() || !q.next())
-        qFatal("addGoods: %s", qPrintable(q.lastError().text()));
-    return q.value(0).toLongLong();
+    return shop::insertGoods({{QStringLiteral("F_goodsno"), g.code}, {QStringLiteral("F_goodsname"), g.name},
+                              {QStringLiteral("F_simplename"), g.shortCode}, {QStringLiteral("F_goodsentry"), g.entry},
+                              {QStringLiteral("f_goodstyle"), g.style}, {QStringLiteral("F_goodsunit"), g.unit},
+                              {QStringLiteral("F_goodsarea"), g.area}, {QStringLiteral("F_produceowner"), g.producer},
+                              {QStringLiteral("f_fileno"), g.fileno}, {QStringLiteral("F_drugform"), g.drugform},
+                              {QStringLiteral("f_ccway"), g.ccway}, {QStringLiteral("f_saleprice2"), 12.5}});
 }
 
 struct Ids {

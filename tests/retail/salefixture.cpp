@@ -1,6 +1,5 @@
 #include "salefixture.h"
-
-#include "stock/core/stockposting.h"
+#include "shopfixture.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -46,39 +45,26 @@ qint64 addSupplier(QSqlDatabase db, const QString &name, int flag)
 qint64 addGoods(QSqlDatabase db, const QString &name, double retail, double member, double lowQty,
                 const QString &shortCode)
 {
-    QVariant id;
-    run(db, QStringLiteral("INSERT INTO goods (bz, F_goodsno, F_goodsname, f_goodstyle, F_goodsunit, F_goodsarea, "
-                           "F_simplename, f_saleprice2, F_hyj, f_lowqty, f_dbsl, f_tsflag) "
-                           "VALUES (3, '0101', ?, '10片', '盒', '广州', ?, ?, ?, ?, 0, 0) RETURNING F_spid"),
-        {name, shortCode, retail, member, lowQty}, &id);
-    return id.toLongLong();
+    return shop::insertGoods({{QStringLiteral("F_goodsno"), QStringLiteral("0101")}, {QStringLiteral("F_goodsname"), name},
+                              {QStringLiteral("f_goodstyle"), QStringLiteral("10片")},
+                              {QStringLiteral("F_goodsunit"), QStringLiteral("盒")},
+                              {QStringLiteral("F_goodsarea"), QStringLiteral("广州")},
+                              {QStringLiteral("F_simplename"), shortCode}, {QStringLiteral("f_saleprice2"), retail},
+                              {QStringLiteral("F_hyj"), member}, {QStringLiteral("f_lowqty"), lowQty},
+                              {QStringLiteral("f_dbsl"), 0}, {QStringLiteral("f_tsflag"), 0}},
+                             db);
 }
 
 qint64 addStock(QSqlDatabase db, qint64 goods, double qty, const QString &location, const QString &expiry,
                 qint64 supplier, double price)
 {
-    Stock::StockService stock(db);
-    Stock::NewStockRow row;
-    row.goodsId = goods;
-    row.location = location;
-    row.qty = qty;
-    row.price = price;
-    row.money = qty * price;
-    row.batchNo = QStringLiteral("B") + expiry;
-    row.expiry = expiry;
-    row.supplierId = supplier;
-    row.entryDate = QStringLiteral("2026-01-01");
-    row.proofNo = QStringLiteral("JH0000001");
-    Stock::LedgerRow ledger;
-    ledger.proofNo = row.proofNo;
-    ledger.kind = Stock::Kind::Receipt;
-    ledger.qty = qty;
-    ledger.money = row.money;
-    ledger.date = row.entryDate;
-    const Stock::StockResult r = stock.createRow(row, ledger);
-    if (!r)
-        qWarning() << r.reason;
-    return r.ok ? r.stockId : 0;
+    shop::Receipt r;
+    r.batch = QStringLiteral("B") + expiry;
+    r.entryDate = QStringLiteral("2026-01-01");
+    r.proofNo = r.rowProofNo = QStringLiteral("JH0000001");
+    r.price = price;
+    r.supplier = supplier;
+    return shop::receive(db, goods, location, qty, expiry, r);
 }
 
 bool addMember(QSqlDatabase db, const QString &cardNo, const QString &name, double points, const QString &flag)
