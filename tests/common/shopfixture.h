@@ -57,6 +57,19 @@ struct Goods {
     QString category = QStringLiteral("0101"); // F_goodsno
 };
 
+// Goods a lookup can confuse: codes holding each other's text, letter case, LIKE's own
+// characters, a stopped item and (with no stock given) one without stock.
+inline QList<Goods> confusableGoods()
+{
+    return {
+        {QStringLiteral("阿莫西林"), QStringLiteral("amxl"), QStringLiteral("6901234567890"), 12.5, 11},
+        {QStringLiteral("阿莫西林颗粒"), QStringLiteral("AMXLKL"), QStringLiteral("6901234500001"), 9, 8},
+        {QStringLiteral("板蓝根"), QStringLiteral("blg"), QStringLiteral("69%5_77"), 8, 7},
+        {QStringLiteral("停售药"), QStringLiteral("tsy"), QStringLiteral("6907777777777"), 5, 5, 0, 1},
+        {QStringLiteral("无库存"), QStringLiteral("wkc"), QStringLiteral("6908888888888"), 5, 5},
+    };
+}
+
 // A goods item with these column values (bz 3 is added); the id it got.
 inline qint64 insertGoods(const QVariantMap &columns, const QSqlDatabase &db = QSqlDatabase::database())
 {

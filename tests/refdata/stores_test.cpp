@@ -14,21 +14,13 @@ using namespace shop;
 
 namespace {
 
-// Goods a search can confuse: codes holding each other's text, letter case, LIKE's own
-// characters, a stopped item, one without stock, and a category whose code looks like a goods'.
+// The confusable goods, all but "无库存" with stock, under a category.
 void seedGoods()
 {
     addLocation(QStringLiteral("前台"), QStringLiteral("前台"), 0);
     addCategory(1, QStringLiteral("01"), QStringLiteral("西药"));
     addCategory(2, QStringLiteral("0101"), QStringLiteral("amx类"));
-    const QList<Goods> goods{
-        {QStringLiteral("阿莫西林"), QStringLiteral("amxl"), QStringLiteral("6901234567890"), 12.5, 11},
-        {QStringLiteral("阿莫西林颗粒"), QStringLiteral("AMXLKL"), QStringLiteral("6901234500001"), 9, 8},
-        {QStringLiteral("板蓝根"), QStringLiteral("blg"), QStringLiteral("69%5_77"), 8, 7},
-        {QStringLiteral("停售药"), QStringLiteral("tsy"), QStringLiteral("6907777777777"), 5, 5, 0, 1},
-        {QStringLiteral("无库存"), QStringLiteral("wkc"), QStringLiteral("6908888888888"), 5, 5},
-    };
-    for (const Goods &g : goods) {
+    for (const Goods &g : confusableGoods()) {
         const qint64 id = addGoods(g);
         if (g.name != u"无库存")
             addStock(id, QStringLiteral("前台"), 5, QStringLiteral("2027-03-01"));
