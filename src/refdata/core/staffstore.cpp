@@ -1,7 +1,5 @@
 #include "refdata/core/staffstore.h"
 
-#include "app/core/services.h"
-
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -107,21 +105,4 @@ DbResult StaffStore::remove(const QString &number)
     if (!q.exec())
         return DbResult::failure(q.lastError());
     return DbResult::success();
-}
-
-QString StaffStore::uniqueNameMatching(const QString &text) const
-{
-    QSqlQuery q(mDb);
-    q.setForwardOnly(true);
-    // Persons only: a department's number has two characters.
-    q.prepare(QStringLiteral("SELECT f_staffname FROM staff WHERE length(F_staffno) > 2 "
-                             "AND (F_staffno LIKE ? ESCAPE '\\' OR f_jm LIKE ? ESCAPE '\\') LIMIT 2"));
-    q.addBindValue(LikeContains(text));
-    q.addBindValue(LikeContains(text));
-    QStringList names;
-    if (!q.exec())
-        qWarning("staff lookup: %s", qPrintable(q.lastError().text()));
-    while (q.next())
-        names << q.value(0).toString();
-    return names.size() == 1 ? names.first() : QString();
 }

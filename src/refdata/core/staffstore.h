@@ -44,10 +44,6 @@ public:
     DbResult save(const Person &person, bool isNew);
     DbResult remove(const QString &number);
 
-    // The one person whose number or short code contains the text: their name; empty when
-    // none or several match.
-    QString uniqueNameMatching(const QString &text) const;
-
 private:
     QSqlDatabase mDb;
 };
