@@ -343,6 +343,7 @@ private Q_SLOTS:
         QTest::newRow("three characters") << QStringLiteral("123") << QStringLiteral("x") << QStringLiteral("类别号必须为2位数字！");
         QTest::newRow("blanks only") << QStringLiteral("  ") << QStringLiteral("x") << QStringLiteral("类别号必须为2位数字！");
         QTest::newRow("no name") << QStringLiteral("05") << QString() << QStringLiteral("名称不能为空！");
+        QTest::newRow("blank name") << QStringLiteral("05") << QStringLiteral("   ") << QStringLiteral("名称不能为空！");
     }
     void categoryChecks()
     {

@@ -292,6 +292,7 @@ private Q_SLOTS:
         QTest::newRow("three characters") << QStringLiteral("123") << QStringLiteral("财务") << QStringLiteral("类别号必须为2位数字！");
         QTest::newRow("empty") << QStringLiteral("  ") << QStringLiteral("财务") << QStringLiteral("类别号必须为2位数字！");
         QTest::newRow("no name") << QStringLiteral("03") << QString() << QStringLiteral("名称不能为空！");
+        QTest::newRow("blank name") << QStringLiteral("03") << QStringLiteral("  ") << QStringLiteral("名称不能为空！");
         QTest::newRow("letters pass") << QStringLiteral("A1") << QStringLiteral(" 财务 ") << QString();
         QTest::newRow("number taken") << QStringLiteral("02") << QStringLiteral("财务") << QStringLiteral("error");
     }
