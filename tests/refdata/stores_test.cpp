@@ -122,7 +122,7 @@ private Q_SLOTS:
         QSqlQuery q;
         q.exec(QStringLiteral("BEGIN"));
         for (int i = 0; i < 600; ++i)
-            addGoods({QStringLiteral("药%1").arg(i), QStringLiteral("yao"), QStringLiteral("690%1").arg(i, 10, 10, u'0')});
+            addGoods({QStringLiteral("药%1").arg(i), QStringLiteral("yao"), QStringLiteral("690") + QString::number(i).rightJustified(10, u'0')});
         q.exec(QStringLiteral("COMMIT"));
         const GoodsSearch search;
         QCOMPARE(search.find(QStringLiteral("yao")).count, 2);
