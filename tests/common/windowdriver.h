@@ -4,6 +4,7 @@
 // (RzTreeView1), its grid (RzDBGrid1), clicks on nodes and buttons.
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
@@ -76,6 +77,29 @@ inline void press(QWidget *w, const char *name)
 inline void press(QWidget &w, const char *name)
 {
     press(&w, name);
+}
+
+// Types text the way a user does, Chinese included (keyClicks cannot type it).
+inline void typeText(QWidget *w, const QString &text)
+{
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+// Shows a dialog as the active window, so focus moves and leaving a field work as for a user.
+inline bool showActive(QWidget *w)
+{
+    w->show();
+    w->activateWindow();
+    return QTest::qWaitForWindowActive(w);
+}
+
+// The dialog's result as Modal::exec would give it, after a hook has acted.
+inline int resultOf(QDialog *d)
+{
+    const int r = d->isVisible() ? QDialog::Rejected : d->result();
+    d->hide();
+    return r;
 }
 
 } // namespace drive

@@ -19,6 +19,9 @@
 namespace goodsfixture {
 
 using drive::field;
+using drive::resultOf;
+using drive::showActive;
+using drive::typeText;
 using shop::addCategory;
 using shop::countRows;
 
@@ -84,29 +87,6 @@ inline QVariant goodsValue(qint64 id, const QString &column)
     if (!q.exec() || !q.next())
         return QVariant();
     return q.value(0);
-}
-
-// Types text the way a user does, Chinese included (keyClicks cannot type it).
-inline void typeText(QWidget *w, const QString &text)
-{
-    for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-}
-
-// Shows a dialog as the active window, so focus moves and leaving a field work as for a user.
-inline bool showActive(QWidget *w)
-{
-    w->show();
-    w->activateWindow();
-    return QTest::qWaitForWindowActive(w);
-}
-
-// The dialog's result as Modal::exec would give it, after a hook has acted.
-inline int resultOf(QDialog *d)
-{
-    const int r = d->isVisible() ? QDialog::Rejected : d->result();
-    d->hide();
-    return r;
 }
 
 } // namespace goodsfixture

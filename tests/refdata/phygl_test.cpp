@@ -198,12 +198,6 @@ int count(const QString &sql, const QVariantList &values = {})
     return q.value(0).toInt();
 }
 
-void typeText(QWidget *w, const QString &text)
-{
-    for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-}
-
 } // namespace
 
 class MemberWindowTest : public QObject
