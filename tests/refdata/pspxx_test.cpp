@@ -1,7 +1,7 @@
-#include "goodsfixture.h"
-#include "windowdriver.h"
+#include "shopfixture.h"
 #include "testdb.h"
 #include "testregistry.h"
+#include "windowdriver.h"
 
 #include "app/pmain.h"
 #include "app/dataset.h"
@@ -13,6 +13,8 @@
 #include "refdata/pspxx.h"
 #include "wiring/menuwiring.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
@@ -23,7 +25,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-using namespace goodsfixture;
+using namespace shop;
 using namespace drive;
 
 namespace {
@@ -108,7 +110,7 @@ private Q_SLOTS:
     {
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        const Ids ids = seed();
+        const CatalogueIds ids = seedCatalogue();
         Tfmspxx w;
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral("商品信息设置"));
@@ -154,7 +156,7 @@ private Q_SLOTS:
     {
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        const Ids ids = seed();
+        const CatalogueIds ids = seedCatalogue();
         Tfmspxx w;
         w.show();
         QHeaderView *header = grid(w)->horizontalHeader();
@@ -191,7 +193,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        const Ids ids = seed();
+        const CatalogueIds ids = seedCatalogue();
         if (typed == u"id:yinqiao")
             typed = QString::number(ids.yinqiao);
         ScriptedPrompt prompts;
@@ -228,7 +230,7 @@ private Q_SLOTS:
     {
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        const Ids ids = seed();
+        const CatalogueIds ids = seedCatalogue();
         ScriptedPrompt prompts;
         Tfmspxx w;
         w.show();
@@ -266,7 +268,7 @@ private Q_SLOTS:
     {
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        seed();
+        seedCatalogue();
         ScriptedPrompt prompts;
         Tfmspxx w;
         w.show();
@@ -308,7 +310,7 @@ private Q_SLOTS:
     {
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        seed();
+        seedCatalogue();
         ScriptedPrompt prompts;
         Tfmspxx w;
         w.show();
@@ -352,7 +354,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        seed();
+        seedCatalogue();
         ScriptedPrompt prompts;
         Tfmspxx w;
         w.show();
@@ -375,7 +377,7 @@ private Q_SLOTS:
     {
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        seed();
+        seedCatalogue();
         ScriptedPrompt prompts;
         Tfmspxx w;
         w.show();
@@ -406,7 +408,7 @@ private Q_SLOTS:
     {
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        const Ids ids = seed();
+        const CatalogueIds ids = seedCatalogue();
         ScriptedPrompt prompts;
         Tfmspxx w;
         w.show();
@@ -450,7 +452,7 @@ private Q_SLOTS:
     {
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        const Ids ids = seed();
+        const CatalogueIds ids = seedCatalogue();
         ScriptedPrompt prompts;
         Tfmspxx w;
         w.show();
@@ -477,7 +479,7 @@ private Q_SLOTS:
     {
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        seed();
+        seedCatalogue();
         ScriptedPrompt prompts;
         Tfmspxx w;
         w.show();
@@ -527,7 +529,7 @@ private Q_SLOTS:
         QFETCH(bool, deletes);
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        const Ids ids = seed();
+        const CatalogueIds ids = seedCatalogue();
         Tfmmain main;
         main.CurrentUser = user;
         ScriptedPrompt prompts;
@@ -562,7 +564,7 @@ private Q_SLOTS:
     {
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        const Ids ids = seed();
+        const CatalogueIds ids = seedCatalogue();
         ScriptedPrompt prompts;
         Tfmspxx w;
         fmspxx = &w;
@@ -592,7 +594,7 @@ private Q_SLOTS:
     {
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        seed();
+        seedCatalogue();
         wireMenus();
         ScriptedPrompt prompts;
         Tfmmain main;
