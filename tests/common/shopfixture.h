@@ -1,11 +1,13 @@
 #pragma once
 
-// A small shop for tests: locations, goods categories, goods with stock rows made through the
-// stock service, staff, members and doctors.
+// The one shop every test builds on: locations, goods categories and the goods catalogue's
+// sample, goods with stock rows made through the stock service (as receipts make them), staff,
+// members, doctors, suppliers and acceptances. Helpers without a connection use the default one.
 
 #include "platform/core/dialect.h"
 #include "stock/core/stockposting.h"
 
+#include <QDebug>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -186,11 +188,11 @@ struct CatalogueGoods {
 inline qint64 addCatalogueGoods(const CatalogueGoods &g)
 {
     return insertGoods({{QStringLiteral("F_goodsno"), g.code}, {QStringLiteral("F_goodsname"), g.name},
-                              {QStringLiteral("F_simplename"), g.shortCode}, {QStringLiteral("F_goodsentry"), g.entry},
-                              {QStringLiteral("f_goodstyle"), g.style}, {QStringLiteral("F_goodsunit"), g.unit},
-                              {QStringLiteral("F_goodsarea"), g.area}, {QStringLiteral("F_produceowner"), g.producer},
-                              {QStringLiteral("f_fileno"), g.fileno}, {QStringLiteral("F_drugform"), g.drugform},
-                              {QStringLiteral("f_ccway"), g.ccway}, {QStringLiteral("f_saleprice2"), 12.5}});
+                        {QStringLiteral("F_simplename"), g.shortCode}, {QStringLiteral("F_goodsentry"), g.entry},
+                        {QStringLiteral("f_goodstyle"), g.style}, {QStringLiteral("F_goodsunit"), g.unit},
+                        {QStringLiteral("F_goodsarea"), g.area}, {QStringLiteral("F_produceowner"), g.producer},
+                        {QStringLiteral("f_fileno"), g.fileno}, {QStringLiteral("F_drugform"), g.drugform},
+                        {QStringLiteral("f_ccway"), g.ccway}, {QStringLiteral("f_saleprice2"), 12.5}});
 }
 
 struct CatalogueIds {
@@ -242,6 +244,109 @@ inline QVariant goodsValue(qint64 id, const QString &column)
     if (!q.exec() || !q.next())
         return QVariant();
     return q.value(0);
+}
+
+// ---- On a given connection (the tills and ticket saves use several): a front location (the
+// default), a second front one and a back store, a supplier, members, staff, goods with stock.
+
+inline bool runStatement(QSqlDatabase db, const QString &sql, const QVariantList &values, QVariant *first = nullptr)
+{
+    QSqlQuery q(db);
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        qWarning() << sql << q.lastError().text();
+        return false;
+    }
+    if (first && q.next())
+        *first = q.value(0);
+    return true;
+}
+
+inline bool addLocations(QSqlDatabase db)
+{
+    return runStatement(db, QStringLiteral("INSERT INTO storeloc (F_storeloc, F_loctype, F_flag) VALUES ('前台', '前台', 0), "
+                                           "('前台二', '前台', 1), ('库房', '合格品库', 1)"),
+                        {});
+}
+
+inline qint64 addSupplier(QSqlDatabase db, const QString &name, int flag = 0)
+{
+    QVariant id;
+    runStatement(db,
+                 QStringLiteral("INSERT INTO client (F_clientno, F_clientname, f_flag) VALUES ('01', ?, ?) RETURNING F_ksid"),
+                 {name, flag}, &id);
+    return id.toLongLong();
+}
+
+inline qint64 addGoods(QSqlDatabase db, const QString &name, double retail, double member, double lowQty = 0,
+                       const QString &shortCode = QString())
+{
+    return insertGoods({{QStringLiteral("F_goodsno"), QStringLiteral("0101")}, {QStringLiteral("F_goodsname"), name},
+                        {QStringLiteral("f_goodstyle"), QStringLiteral("10片")},
+                        {QStringLiteral("F_goodsunit"), QStringLiteral("盒")},
+                        {QStringLiteral("F_goodsarea"), QStringLiteral("广州")},
+                        {QStringLiteral("F_simplename"), shortCode}, {QStringLiteral("f_saleprice2"), retail},
+                        {QStringLiteral("F_hyj"), member}, {QStringLiteral("f_lowqty"), lowQty},
+                        {QStringLiteral("f_dbsl"), 0}, {QStringLiteral("f_tsflag"), 0}},
+                       db);
+}
+
+// A stock row at a location, with its receipt ledger row; returns its id (0 on failure).
+inline qint64 addStock(QSqlDatabase db, qint64 goods, double qty, const QString &location = QStringLiteral("前台"),
+                       const QString &expiry = QStringLiteral("2027-06-30"), qint64 supplier = 0, double price = 1.0)
+{
+    Receipt r;
+    r.batch = QStringLiteral("B") + expiry;
+    r.entryDate = QStringLiteral("2026-01-01");
+    r.proofNo = r.rowProofNo = QStringLiteral("JH0000001");
+    r.price = price;
+    r.supplier = supplier;
+    return receive(db, goods, location, qty, expiry, r);
+}
+
+inline bool addMember(QSqlDatabase db, const QString &cardNo, const QString &name, double points,
+                      const QString &flag = QStringLiteral("0"))
+{
+    return runStatement(db, QStringLiteral("INSERT INTO hyzl (cardno, name, xfje, userflag) VALUES (?, ?, ?, ?)"),
+                        {cardNo, name, points, flag});
+}
+
+inline bool addStaff(QSqlDatabase db, const QString &no, const QString &name)
+{
+    return runStatement(db, QStringLiteral("INSERT INTO staff (F_staffno, f_staffname) VALUES (?, ?)"), {no, name});
+}
+
+// An audited acceptance of one goods from a supplier on a date, at a price.
+inline bool addAcceptance(QSqlDatabase db, const QString &no, const QString &date, qint64 supplier, qint64 goods,
+                   double price)
+{
+    return runStatement(db, QStringLiteral("INSERT INTO proofs (F_proofno, f_ksid, F_date, f_proofflag, f_checkflag) "
+                                           "VALUES (?, ?, ?, 1, 1)"),
+                        {no, supplier, date})
+        && runStatement(db, QStringLiteral("INSERT INTO proofm (f_proofno, F_index, F_spid, F_qty, F_taxprice, F_taxmoney) "
+                                           "VALUES (?, 1, ?, 10, ?, ?)"),
+                        {no, goods, price, price * 10});
+}
+
+inline bool setParameter(QSqlDatabase db, const QString &name, const QString &value)
+{
+    return runStatement(db, QStringLiteral("UPDATE syspara SET F_value = ? WHERE F_name = ?"), {value, name});
+}
+
+inline double scalar(QSqlDatabase db, const QString &sql, const QVariantList &values = {})
+{
+    QVariant v;
+    runStatement(db, sql, values, &v);
+    return v.toDouble();
+}
+
+// goods.F_qty minus the sum of the goods' stock rows, over all goods (0 when they agree).
+inline double stockDrift(QSqlDatabase db)
+{
+    return scalar(db, QStringLiteral("SELECT COALESCE(SUM(ABS(g.F_qty - COALESCE((SELECT SUM(p.F_qty) FROM singprof p "
+                                     "WHERE p.F_spid = g.F_spid), 0))), 0) FROM goods g"));
 }
 
 } // namespace shop

@@ -1,4 +1,4 @@
-#include "salefixture.h"
+#include "shopfixture.h"
 #include "testdb.h"
 #include "testregistry.h"
 
@@ -12,7 +12,7 @@
 
 #include <atomic>
 
-using namespace SaleFixture;
+using namespace shop;
 
 namespace {
 
