@@ -68,6 +68,8 @@ QString GoodsSearch::filterCondition(const QString &alias) const
         parts << alias + QStringLiteral("F_qty > 0");
     if (mFilters & GoodsItems)
         parts << alias + QStringLiteral("bz = 3");
+    if (mFilters & Purchasable)
+        parts << QStringLiteral("COALESCE(") + alias + QStringLiteral("f_tgflag, 0) = 0");
     return parts.join(QStringLiteral(" AND "));
 }
 

@@ -16,6 +16,7 @@ public:
         GoodsItems = 0x1, // goods (bz 3), not categories
         InStock = 0x2,    // total stock above zero
         ForSale = 0x4,    // not stopped from sale (f_tsflag 0)
+        Purchasable = 0x8, // not stopped from purchase (f_tgflag 0 or unset)
     };
     Q_DECLARE_FLAGS(Filters, Filter)
 
