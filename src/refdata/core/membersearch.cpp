@@ -19,9 +19,13 @@ PickQuery pick(const QString &typed, Scope scope, const QString &columns, const 
     if (!text.isEmpty()) {
         const QString like = u' ' + Dialect(db).likeCi() + QStringLiteral(" ? ESCAPE '\\'");
         QStringList alternatives;
+        // At the counter a card number is typed or scanned whole: it must equal the card, so a
+        // short number never sells to another member whose card merely contains it.
+        const bool wholeCard = scope == Scope::ActiveCards;
         for (const char *column : {"cardno", "name", "phone", "sj", "bh", "add_no", "bz"}) {
-            alternatives << QLatin1String(column) + like;
-            q.values << LikeContains(text);
+            const bool card = qstrcmp(column, "cardno") == 0;
+            alternatives << QLatin1String(column) + (card && wholeCard ? QStringLiteral(" = ?") : like);
+            q.values << (card && wholeCard ? text : LikeContains(text));
         }
         conditions << u'(' + alternatives.join(QStringLiteral(" OR ")) + u')';
     }

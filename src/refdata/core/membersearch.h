@@ -7,7 +7,8 @@
 
 // Members (table hyzl) by what a user typed: the card number, name, phones, card label, post
 // code or remark containing the trimmed text, letter case ignored; every member for an empty
-// text. The counter and the member window search alike.
+// text. The counter and the member window search alike, except that the counter (active
+// cards) takes a card number only when it equals the text.
 namespace MemberSearch {
 
 enum class Scope {
