@@ -10,6 +10,10 @@
 #include "refdata/phygl.h"
 #include "refdata/pspxx.h"
 #include "refdata/pzy.h"
+#include "reports/pcxsp.h"
+#include "reports/psky.h"
+#include "reports/psp.h"
+#include "reports/pxsy.h"
 #include "retail/plskp.h"
 
 using namespace Windows;
@@ -20,6 +24,10 @@ using namespace Windows;
 void wireMenus()
 {
     wire(QStringLiteral("mnuA01"), single<Tfmlskp>(fmlskp));
+    wire(QStringLiteral("mnuA03"), modal<Tfmsp>());
+    wire(QStringLiteral("mnuA04"), modal<Tfmxsy>());
+    wire(QStringLiteral("mnuA05"), modal<Tfmsky>());
+    wire(QStringLiteral("mnuA06"), modal<Tfmcxsp>());
     wire(QStringLiteral("mnuE01"), single<Tfmspxx>(fmspxx));
     wire(QStringLiteral("mnuE03"), modal<Tfmzy>());
     wire(QStringLiteral("mnuE04"), modal<Tfmcc>());

@@ -460,7 +460,7 @@ private Q_SLOTS:
             ++modals;
             return int(QDialog::Rejected);
         });
-        for (const QString &name : {"mnuC05", "mnuA05", "tbA07", "mnuClyp", "mnuJfsz"})
+        for (const QString &name : {"mnuC05", "mnuG08", "tbA07", "mnuClyp", "mnuJfsz"})
             action(main, name)->trigger();
         QCOMPARE(modals, 0);
         QCOMPARE(childWindows(main), 0);
@@ -481,9 +481,11 @@ private Q_SLOTS:
             opened << d->objectName();
             return int(QDialog::Rejected);
         });
-        for (const QString &name : {"mnuE03", "mnuE04", "mnuE05", "mnuF01", "mnuF02", "mnuChgPwd", "mnuGsxx"})
+        for (const QString &name : {"mnuE03", "mnuE04", "mnuE05", "mnuF01", "mnuF02", "mnuChgPwd", "mnuGsxx",
+                                   "mnuA03", "mnuA04", "mnuA05", "mnuA06"})
             action(main, name)->trigger();
-        QCOMPARE(opened, (QStringList{"fmzy", "fmcc", "fmhygl", "fmyhgl", "fmqx", "FMChgPwd", "fmgsxx"}));
+        QCOMPARE(opened, (QStringList{"fmzy", "fmcc", "fmhygl", "fmyhgl", "fmqx", "FMChgPwd", "fmgsxx", "fmsp", "fmxsy",
+                                    "fmsky", "fmcxsp"}));
     }
 };
 
