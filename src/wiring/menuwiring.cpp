@@ -11,8 +11,11 @@
 #include "refdata/pspxx.h"
 #include "refdata/pzy.h"
 #include "reports/pcxsp.h"
+#include "reports/pkcyeb.h"
 #include "reports/psky.h"
 #include "reports/psp.h"
+#include "reports/pspflb.h"
+#include "reports/psplx.h"
 #include "reports/pxsy.h"
 #include "retail/plskp.h"
 
@@ -34,6 +37,9 @@ void wireMenus()
     wire(QStringLiteral("mnuE05"), modal<Tfmhygl>());
     wire(QStringLiteral("mnuF01"), modal<Tfmyhgl>());
     wire(QStringLiteral("mnuF02"), modal<Tfmqx>());
+    wire(QStringLiteral("mnuG01"), modal<Tfmsplx>());
+    wire(QStringLiteral("mnuG02"), modal<Tfmkcyeb>());
+    wire(QStringLiteral("mnuG05"), modal<Tfmspflb>());
     wire(QStringLiteral("mnuChgPwd"), modal<TFMChgPwd>());
     wire(QStringLiteral("mnuGsxx"), modal<Tfmgsxx>());
     wire(QStringLiteral("mnuCfdf"), byName<Tfmcfdf>(QStringLiteral("fmcfdf")));
