@@ -30,16 +30,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
+using salesfixture::child;
+using salesfixture::valueText;
 
-template <typename T>
-T *child(QWidget *w, const char *name)
-{
-    T *c = w->findChild<T *>(QString::fromLatin1(name));
-    if (!c)
-        qFatal("no child %s", name);
-    return c;
-}
+namespace {
 
 void addUsers()
 {
@@ -86,10 +80,7 @@ QStringList rowsOf(QWidget *w, const char *grid, const QStringList &fields)
                     col = c;
             if (col < 0)
                 qFatal("no column %s", qPrintable(f));
-            const QVariant v = model->index(r, col).data();
-            bool isNumber = false;
-            const double d = v.toDouble(&isNumber);
-            cells << (isNumber && v.metaType().id() != QMetaType::QString ? QString::number(d, 'g', 15) : v.toString());
+            cells << valueText(model->index(r, col).data());
         }
         out << cells.join(QLatin1Char(' '));
     }

@@ -16,8 +16,28 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QTest>
+#include <QVariant>
+#include <QWidget>
 
 namespace salesfixture {
+
+// A widget of a report window by its object name; the test stops when there is none.
+template <typename T>
+T *child(QWidget *w, const char *name)
+{
+    T *c = w->findChild<T *>(QString::fromLatin1(name));
+    if (!c)
+        qFatal("no child %s", name);
+    return c;
+}
+
+// A grid value as the tests write it: numbers as general number text ("20", "10.5").
+inline QString valueText(const QVariant &v)
+{
+    bool isNumber = false;
+    const double d = v.toDouble(&isNumber);
+    return isNumber && v.metaType().id() != QMetaType::QString ? QString::number(d, 'g', 15) : v.toString();
+}
 
 inline void exec(const QString &sql)
 {

@@ -25,6 +25,9 @@
 
 using salesfixture::exec;
 
+using salesfixture::child;
+using salesfixture::valueText;
+
 namespace {
 
 // Categories 01 (0101, 0102) and 02 (0201). A (0101, style "00012", 7 in stock bought at 6)
@@ -67,24 +70,11 @@ void makeStock()
                         " ('J2', 1, 1, 6, 1, 3, '进货', '2025-01-02')"));
 }
 
-template <typename T>
-T *child(QWidget *w, const char *name)
-{
-    T *c = w->findChild<T *>(QString::fromLatin1(name));
-    if (!c)
-        qFatal("no child %s", name);
-    return c;
-}
-
 QStringList column(DataSet *rows, const QString &field)
 {
     QStringList out;
-    for (int r = 0; r < rows->rowCount(); ++r) {
-        const QVariant v = rows->value(r, field);
-        bool num = false;
-        const double d = v.toDouble(&num);
-        out << (num && v.metaType().id() != QMetaType::QString ? QString::number(d, 'g', 15) : v.toString());
-    }
+    for (int r = 0; r < rows->rowCount(); ++r)
+        out << valueText(rows->value(r, field));
     return out;
 }
 
