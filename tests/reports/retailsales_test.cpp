@@ -249,6 +249,33 @@ private Q_SLOTS:
         QCOMPARE(edit->text(), QStringLiteral("[2]布洛芬"));
     }
 
+    // A line whose stock row is unknown has no flagged supplier: it counts.
+    void lineWithoutStockRowCounts()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        salesfixture::make();
+        salesfixture::exec(QStringLiteral(
+            "INSERT INTO lsproofs (F_proofno, F_date, F_staff, F_money, F_operator) VALUES ('T5', '2025-03-05', '张三', 3.5, 'admin')"));
+        salesfixture::exec(QStringLiteral("INSERT INTO lsproofm (f_proofno, F_index, F_spid, F_kcid, F_qty, F_price, F_money,"
+                                          " F_department) VALUES ('T5', 1, 3, NULL, 1, 3.5, 3.5, '王五')"));
+        RetailSalesQueries::Filter f;
+        f.start = QStringLiteral("2025-03-01");
+        f.end = QStringLiteral("2025-03-31");
+        DataSet rows;
+        PickQuery q = RetailSalesQueries::goodsSummary(f);
+        QVERIFY2(rows.open(q.text, q.values), qPrintable(rows.lastError()));
+        QStringList got;
+        for (int r = 0; r < rows.rowCount(); ++r)
+            got << valueText(rows.value(r, QStringLiteral("F_spid"))) + QLatin1Char(' ')
+                    + valueText(rows.value(r, QStringLiteral("F_money")));
+        got.sort(); // where a row without cost price sorts differs between the engines
+        QCOMPARE(got, (QStringList{"1 30", "3 10.5", "3 3.5"}));
+        q = RetailSalesQueries::salespersonSummary(f);
+        QVERIFY2(rows.open(q.text, q.values), qPrintable(rows.lastError()));
+        QCOMPARE(rows.rowCount(), 3);
+    }
+
     void reversedRangeRunsNothing()
     {
         TestDatabase tdb;

@@ -19,17 +19,21 @@ QString numberText(const QString &expr)
 
 PickQuery summary(const Filter &f)
 {
+    // The range's lines are summed per goods and stock row first; the goods and stock rows
+    // then meet those sums only. Inner joins: a line without its head, goods or stock row does
+    // not count.
     PickQuery q;
-    q.text = QStringLiteral("SELECT CAST(m.F_spid AS TEXT) AS F_spid, g.F_goodsname AS F_goodsname,"
+    q.text = QStringLiteral("SELECT CAST(l.spid AS TEXT) AS F_spid, g.F_goodsname AS F_goodsname,"
                             " g.f_goodstyle AS F_goodstyle, g.F_goodsunit AS F_goodsunit, g.F_goodsarea AS F_goodsarea,"
-                            " SUM(m.F_qty) AS qty, %1 AS money, %2 AS cb,"
-                            " CAST(SUM(CAST(ROUND(m.F_money * 100) AS BIGINT) - CAST(ROUND(m.F_qty * f.F_price * 100) AS BIGINT))"
-                            " AS DOUBLE PRECISION) / 100 AS ml, %3 AS kc, %4 AS kcje"
-                            " FROM lsproofm m JOIN goods g ON m.F_spid = g.F_spid JOIN lsproofs s ON m.f_proofno = s.F_proofno"
-                            " JOIN singprof f ON m.F_kcid = f.F_id"
-                            " WHERE s.F_date >= ? AND s.F_date <= ?")
-                 .arg(ReportSql::fenSum(QStringLiteral("m.F_money")),
-                      ReportSql::fenSum(QStringLiteral("m.F_qty * f.F_price")), numberText(QStringLiteral("g.F_qty")),
+                            " SUM(l.qty) AS qty, CAST(SUM(l.fen) AS DOUBLE PRECISION) / 100 AS money, %1 AS cb,"
+                            " CAST(SUM(l.fen - CAST(ROUND(l.qty * f.F_price * 100) AS BIGINT)) AS DOUBLE PRECISION) / 100"
+                            " AS ml, %2 AS kc, %3 AS kcje FROM ("
+                            "SELECT m.F_spid AS spid, m.F_kcid AS kcid, SUM(m.F_qty) AS qty,"
+                            " SUM(CAST(ROUND(m.F_money * 100) AS BIGINT)) AS fen"
+                            " FROM lsproofs s JOIN lsproofm m ON m.f_proofno = s.F_proofno"
+                            " WHERE s.F_date >= ? AND s.F_date <= ? GROUP BY m.F_spid, m.F_kcid"
+                            ") l JOIN goods g ON g.F_spid = l.spid JOIN singprof f ON f.F_id = l.kcid WHERE 1 = 1")
+                 .arg(ReportSql::fenSum(QStringLiteral("l.qty * f.F_price")), numberText(QStringLiteral("g.F_qty")),
                       numberText(QStringLiteral("g.F_qty * g.f_buyprice")));
     q.values << f.start << f.end;
     if (!f.topCategory.trimmed().isEmpty()) {
@@ -50,8 +54,8 @@ PickQuery summary(const Filter &f)
             q.text += QStringLiteral(" AND 1 = 0");
         }
     }
-    q.text += QStringLiteral(" GROUP BY m.F_spid, g.F_goodsname, g.f_goodstyle, g.F_goodsunit, g.F_goodsarea, g.F_qty,"
-                             " g.f_buyprice ORDER BY m.F_spid");
+    q.text += QStringLiteral(" GROUP BY l.spid, g.F_goodsname, g.f_goodstyle, g.F_goodsunit, g.F_goodsarea, g.F_qty,"
+                             " g.f_buyprice ORDER BY l.spid");
     return q;
 }
 

@@ -9,16 +9,18 @@ namespace RetailSalesQueries {
 
 namespace {
 
-// The ticket heads of the range and their lines; the stock row and its supplier give the
-// cost price and the supplier's flag.
-const QString kLinesFrom = QStringLiteral(
-    " FROM lsproofs s JOIN lsproofm m ON m.f_proofno = s.F_proofno"
-    " LEFT JOIN singprof p ON p.F_id = m.F_kcid LEFT JOIN client c ON c.F_ksid = p.F_ksid");
+// The ticket heads of the range and their lines.
+const QString kTicketLines = QStringLiteral(" FROM lsproofs s JOIN lsproofm m ON m.f_proofno = s.F_proofno");
+// The line's stock row: its cost price, quantity, location and supplier.
+const QString kStockRow = QStringLiteral(" LEFT JOIN singprof p ON p.F_id = m.F_kcid");
 
 const QString kRange = QStringLiteral(" WHERE s.F_date >= ? AND s.F_date <= ?");
 
-// Lines whose stock row's supplier is flagged 1 count only when asked for.
-const QString kNotFlagged = QStringLiteral(" AND COALESCE(c.f_flag, 0) <> 1");
+// Lines whose stock row's supplier is flagged 1 count only when asked for. The few stock rows
+// of flagged suppliers are listed once, instead of two lookups for every line of the range.
+const QString kNotFlagged = QStringLiteral(
+    " AND COALESCE(m.F_kcid, 0) NOT IN (SELECT fp.F_id FROM singprof fp JOIN client fc ON fc.F_ksid = fp.F_ksid"
+    " WHERE fc.f_flag = 1)");
 
 // Statement text and values grow together, so a condition never loses its value.
 struct Builder {
@@ -88,33 +90,42 @@ std::optional<qint64> goodsIdOf(const QString &goodsText)
 
 PickQuery goodsSummary(const Filter &f)
 {
-    // Grouped by the goods id and the numbers first; the names follow the goods id.
-    Builder b(QStringLiteral("SELECT m.F_spid AS F_spid, g.F_goodsname AS pm, g.f_goodstyle AS gg,"
-                             " g.F_goodsunit AS dw, g.F_goodsarea AS cd, SUM(m.F_qty) AS F_qty,"
-                             " m.F_price AS f_price, %1 AS F_money, p.F_price AS cbj,"
-                             " m.F_goodsproofno AS F_goodsproofno, %2 AS cbje, p.F_qty AS f_kcqty")
-                  .arg(fenSum(QStringLiteral("m.F_money")), fenSum(QStringLiteral("p.F_price * m.F_qty")))
-              + kLinesFrom + QStringLiteral(" LEFT JOIN goods g ON g.F_spid = m.F_spid"));
-    b.range(f);
+    // The range's lines are first summed per goods, stock row, price and batch on their own
+    // columns; only those sums meet the stock rows and goods and are grouped by the shown fields.
+    Builder lines(QStringLiteral("SELECT m.F_spid AS spid, m.F_kcid AS kcid, m.F_price AS price,"
+                                 " m.F_goodsproofno AS batch, SUM(m.F_qty) AS qty,"
+                                 " SUM(CAST(ROUND(m.F_money * 100) AS BIGINT)) AS fen")
+                  + kTicketLines);
+    lines.range(f);
     if (!f.salesperson.trimmed().isEmpty())
-        b.add(QStringLiteral(" AND s.F_staff = ?"), f.salesperson.trimmed());
+        lines.add(QStringLiteral(" AND s.F_staff = ?"), f.salesperson.trimmed());
     if (!f.goods.trimmed().isEmpty()) {
         if (const auto id = goodsIdOf(f.goods))
-            b.add(QStringLiteral(" AND m.F_spid = ?"), *id);
+            lines.add(QStringLiteral(" AND m.F_spid = ?"), *id);
         else
-            b.add(QStringLiteral(" AND 1 = 0"));
-    }
-    if (!f.supplier.trimmed().isEmpty()) {
-        if (const auto id = wholeNumber(f.supplier))
-            b.add(QStringLiteral(" AND p.F_ksid = ?"), *id);
-        else
-            b.add(QStringLiteral(" AND 1 = 0"));
+            lines.add(QStringLiteral(" AND 1 = 0"));
     }
     if (!f.includeFlagged)
-        b.add(kNotFlagged);
-    b.add(QStringLiteral(" GROUP BY m.F_spid, p.F_qty, m.F_price, p.F_price, m.F_goodsproofno,"
+        lines.add(kNotFlagged);
+    lines.add(QStringLiteral(" GROUP BY m.F_spid, m.F_kcid, m.F_price, m.F_goodsproofno"));
+
+    Builder b(QStringLiteral("SELECT l.spid AS F_spid, g.F_goodsname AS pm, g.f_goodstyle AS gg,"
+                             " g.F_goodsunit AS dw, g.F_goodsarea AS cd, SUM(l.qty) AS F_qty, l.price AS f_price,"
+                             " CAST(SUM(l.fen) AS DOUBLE PRECISION) / 100 AS F_money, p.F_price AS cbj,"
+                             " l.batch AS F_goodsproofno, %1 AS cbje, p.F_qty AS f_kcqty FROM (")
+                  .arg(fenSum(QStringLiteral("p.F_price * l.qty"))));
+    b.q.text += lines.q.text;
+    b.q.values = lines.q.values;
+    b.add(QStringLiteral(") l LEFT JOIN singprof p ON p.F_id = l.kcid LEFT JOIN goods g ON g.F_spid = l.spid"));
+    if (!f.supplier.trimmed().isEmpty()) {
+        if (const auto id = wholeNumber(f.supplier))
+            b.add(QStringLiteral(" WHERE p.F_ksid = ?"), *id);
+        else
+            b.add(QStringLiteral(" WHERE 1 = 0"));
+    }
+    b.add(QStringLiteral(" GROUP BY l.spid, p.F_qty, l.price, p.F_price, l.batch,"
                          " g.F_goodsname, g.f_goodstyle, g.F_goodsunit, g.F_goodsarea"
-                         " ORDER BY m.F_spid, m.F_price, p.F_price, m.F_goodsproofno"));
+                         " ORDER BY l.spid, l.price, p.F_price, l.batch"));
     return b.q;
 }
 
@@ -125,7 +136,7 @@ PickQuery goodsLines(const Filter &f, qint64 goodsId)
                              " m.F_goodsproofno AS F_GoodsProofNo, m.F_enddate AS F_EndDate,"
                              " s.F_staff AS f_staff, s.F_operator AS F_Operator, s.f_workname AS F_WorkName,"
                              " p.F_storeloc AS F_StoreLoc")
-              + kLinesFrom);
+              + kTicketLines + kStockRow);
     b.range(f);
     b.add(QStringLiteral(" AND m.F_spid = ? ORDER BY m.F_index, s.F_date, s.f_time, m.f_proofno"), goodsId);
     return b.q;
@@ -135,7 +146,7 @@ PickQuery salespersonSummary(const Filter &f)
 {
     Builder b(QStringLiteral("SELECT m.F_department AS F_department, %1 AS f_money")
                   .arg(fenSum(QStringLiteral("m.F_money")))
-              + kLinesFrom);
+              + kTicketLines);
     b.range(f);
     if (!f.includeFlagged)
         b.add(kNotFlagged);
@@ -149,7 +160,7 @@ PickQuery salespersonTickets(const Filter &f, const QString &department)
         Builder b(QStringLiteral("SELECT s.F_date AS F_Date, s.f_time AS F_Time, s.F_proofno AS F_proofNo,"
                                  " s.cardno AS cardno, m.F_money AS F_Money, s.f_paystyle AS F_PayStyle,"
                                  " s.f_workname AS F_WorkName, s.F_operator AS F_Operator")
-                  + kLinesFrom);
+                  + kTicketLines);
         b.range(f);
         b.add(QStringLiteral(" AND TRIM(m.F_department) = ? ORDER BY s.F_date, s.f_time, s.F_proofno, m.F_index"),
               department.trimmed());
@@ -159,7 +170,7 @@ PickQuery salespersonTickets(const Filter &f, const QString &department)
                              " s.cardno AS cardno, %1 AS F_Money, s.f_paystyle AS F_PayStyle,"
                              " s.f_workname AS F_WorkName, s.F_operator AS F_Operator")
                   .arg(fenSum(QStringLiteral("m.F_money")))
-              + kLinesFrom);
+              + kTicketLines);
     b.range(f);
     b.add(QStringLiteral(" AND TRIM(m.F_department) = ?"), department.trimmed());
     b.add(kNotFlagged);
@@ -200,7 +211,7 @@ PickQuery promotionSummary(const Filter &f, const QSqlDatabase &db)
                              " g.spbz AS spbz, g.F_goodsunit AS F_GoodsUnit, SUM(m.F_qty) AS xssl, %1 AS xsje,"
                              " %2 AS cbje, g.F_goodsarea AS cd")
                   .arg(fenSum(QStringLiteral("m.F_money")), fenSum(QStringLiteral("m.F_qty * p.F_price")))
-              + kLinesFrom + QStringLiteral(" JOIN goods g ON g.F_spid = m.F_spid"));
+              + kTicketLines + QStringLiteral(" JOIN goods g ON g.F_spid = m.F_spid") + kStockRow);
     b.range(f);
     b.add(QStringLiteral(" AND g.spbz <> ''"));
     addPeopleAndFlag(b, f);
@@ -215,7 +226,7 @@ PickQuery promotionLines(const Filter &f, qint64 goodsId, const QSqlDatabase &db
     Builder b(QStringLiteral("SELECT s.F_date AS F_Date, s.f_time AS F_Time, s.F_operator AS F_Operator,"
                              " s.F_staff AS F_Staff, m.F_qty AS F_Qty, m.F_money AS F_Money, m.F_price AS F_Price,"
                              " m.F_goodsproofno AS F_GoodsProofNo, m.f_proofno AS F_ProofNo")
-              + kLinesFrom + QStringLiteral(" JOIN goods g ON g.F_spid = m.F_spid"));
+              + kTicketLines + QStringLiteral(" JOIN goods g ON g.F_spid = m.F_spid") + kStockRow);
     b.range(f);
     b.add(QStringLiteral(" AND g.spbz <> ''"));
     addPeopleAndFlag(b, f);
