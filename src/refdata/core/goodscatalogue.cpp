@@ -1,5 +1,6 @@
 #include "refdata/core/goodscatalogue.h"
 
+#include "app/core/firstids.h"
 #include "app/core/services.h"
 #include "platform/core/dialect.h"
 
@@ -64,21 +65,9 @@ PickQuery matching(const QString &text, const QString &columns, const QSqlDataba
 
 QList<qint64> matchingIds(const QString &text, int limit, const QSqlDatabase &db)
 {
-    const PickQuery m = matching(text, QStringLiteral("F_spid"), db);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(m.text + QStringLiteral(" ORDER BY F_spid LIMIT ?"));
-    for (const QVariant &v : m.values)
-        q.addBindValue(v);
-    q.addBindValue(limit);
-    QList<qint64> ids;
-    if (!q.exec()) {
-        qWarning("goods locate: %s", qPrintable(q.lastError().text()));
-        return ids;
-    }
-    while (q.next())
-        ids.append(q.value(0).toLongLong());
-    return ids;
+    PickQuery m = matching(text, QStringLiteral("F_spid"), db);
+    m.text += QStringLiteral(" ORDER BY F_spid");
+    return FirstIds(m, limit, "goods locate", db);
 }
 
 PickQuery pickList(const QString &text, const QSqlDatabase &db)

@@ -1,9 +1,9 @@
 #include "reports/core/stockbrowser.h"
 
+#include "app/core/firstids.h"
 #include "app/core/services.h"
 #include "platform/core/dialect.h"
 
-#include <QSqlQuery>
 
 namespace StockBrowser {
 
@@ -67,18 +67,9 @@ PickQuery matching(const QString &text, const QString &columns, const QSqlDataba
 
 QList<qint64> matchingIds(const QString &text, int limit, const QSqlDatabase &db)
 {
-    const PickQuery m = matching(text, QStringLiteral("F_spid"), db);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(m.text + QStringLiteral(" ORDER BY F_spid LIMIT ?"));
-    for (const QVariant &v : m.values)
-        q.addBindValue(v);
-    q.addBindValue(limit);
-    QList<qint64> ids;
-    if (q.exec())
-        while (q.next())
-            ids << q.value(0).toLongLong();
-    return ids;
+    PickQuery m = matching(text, QStringLiteral("F_spid"), db);
+    m.text += QStringLiteral(" ORDER BY F_spid");
+    return FirstIds(m, limit, "stock browser goods search", db);
 }
 
 } // namespace StockBrowser
