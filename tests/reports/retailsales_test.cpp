@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QTableView>
@@ -391,6 +392,32 @@ private Q_SLOTS:
                                                            : QStringList{"T2 15.5 医保 李四"};
             QCOMPARE(rowsOf(&w, "DBGrid2", {"单据号", "零售金额", "收款方式", "销售员"}), expected);
         }
+    }
+
+    // "打印" hands the summary to the print module under report key "skycx", not blocking.
+    void cashierPrint()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        salesfixture::make();
+        ScriptedPrompt prompts;
+        Tfmsky w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        setMarch(&w);
+        showBox(&w, true);
+        query(&w);
+        child<QPushButton>(&w, "BitBtn2")->click();
+        QVERIFY(fmdy);
+        QPointer<Tfmdy> module = fmdy;
+        QVERIFY(module->isVisible());
+        QCOMPARE(module->parentWidget(), &w);
+        auto *templates = module->findChild<QComboBox *>(QStringLiteral("RzComboBox1"));
+        QCOMPARE(templates->currentText(), QStringLiteral("skycx"));
+        const ReportData data = module->reportData();
+        QCOMPARE(data.rows.size(), 2);
+        QVERIFY(data.columns.contains(QStringLiteral("xscs"), Qt::CaseInsensitive));
+        module->close();
     }
 
     void promotions_data()
