@@ -110,7 +110,6 @@ void Tfmsp::goodsSearch()
                             + one.value(0, QStringLiteral("名称")).toString().trimmed());
         return;
     }
-    PickSql.text += QStringLiteral(" ORDER BY F_spid");
     Tfxd xd(this);
     xd.PickMode = QStringLiteral("2");
     xd.showModal();

@@ -151,9 +151,11 @@ private Q_SLOTS:
         QCOMPARE(counter.member.spent, 120.0);
         QCOMPARE(MemberSearch::find(QStringLiteral("zhang"), Scope::All).count, 2);
         QCOMPARE(MemberSearch::find(QStringLiteral("a100"), Scope::All).count, 2);
-        // The counter takes a card number only whole: "A100" is part of two cards, no card.
-        QCOMPARE(MemberSearch::find(QStringLiteral("A100"), Scope::ActiveCards).count, 0);
-        QCOMPARE(MemberSearch::find(QStringLiteral("A1002"), Scope::ActiveCards).member.name, QStringLiteral("李四"));
+        // The counter takes a card number only whole; the member window finds it by a part.
+        exec(QStringLiteral("INSERT INTO hyzl (cardno, name, userflag, xfje, bh) VALUES ('C3001', '王五', '0', 0, 'X')"));
+        QCOMPARE(MemberSearch::find(QStringLiteral("C300"), Scope::ActiveCards).count, 0);
+        QCOMPARE(MemberSearch::find(QStringLiteral("C3001"), Scope::ActiveCards).member.name, QStringLiteral("王五"));
+        QCOMPARE(MemberSearch::find(QStringLiteral("C300"), Scope::All).member.name, QStringLiteral("王五"));
         QCOMPARE(MemberSearch::find(QStringLiteral("1234"), Scope::All).member.cardNo, QStringLiteral("A1001"));
         QCOMPARE(MemberSearch::find(QStringLiteral("%"), Scope::All).count, 0);
         QCOMPARE(pickedNames(MemberSearch::pick(QStringLiteral("ZHANG"), Scope::All, QStringLiteral("name"))),

@@ -1,6 +1,5 @@
 #include "reports/core/stockbrowser.h"
 
-#include "app/core/firstids.h"
 #include "app/core/services.h"
 #include "platform/core/dialect.h"
 
