@@ -91,8 +91,9 @@ GoodsSearch::Answer GoodsSearch::find(const QString &text) const
     if (text.isEmpty()) {
         sql += QStringLiteral("SELECT g.F_spid FROM goods g WHERE ") + filterCondition(QStringLiteral("g."));
     } else if (!phrase.isEmpty()) {
-        // The index drives the join, so rows come as the index yields them, never all at once.
-        sql += QStringLiteral("SELECT g.F_spid FROM goods_codes JOIN goods g ON g.F_spid = goods_codes.rowid "
+        // The index drives the join (CROSS JOIN keeps SQLite from turning it round on a table
+        // without statistics), so rows come as the index yields them, never all at once.
+        sql += QStringLiteral("SELECT g.F_spid FROM goods_codes CROSS JOIN goods g ON g.F_spid = goods_codes.rowid "
                               "WHERE goods_codes MATCH ? AND ")
             + filterCondition(QStringLiteral("g.")) + QStringLiteral(" AND ");
         values << phrase;
