@@ -17,6 +17,7 @@
 #include "retail/plskp.h"
 #include "stock/pcgjh.h"
 #include "stock/pdb.h"
+#include "stock/pspcl.h"
 
 using namespace Windows;
 
@@ -27,6 +28,7 @@ void wireMenus()
 {
     wire(QStringLiteral("mnuA01"), single<Tfmlskp>(fmlskp));
     wire(QStringLiteral("mnuB01"), single<Tfmcgjh>(fmcgjh));
+    wire(QStringLiteral("mnuC02"), modal<Tfmspcl>());
     wire(QStringLiteral("mnuC03"), modalForm<Tfmdb>());
     wire(QStringLiteral("mnuE01"), single<Tfmspxx>(fmspxx));
     wire(QStringLiteral("mnuE02"), single<Tfmks>(fmks));
