@@ -35,6 +35,22 @@ DbResult countRows(const QSqlDatabase &db, const PickQuery &pick, int *count, QV
     return DbResult::success();
 }
 
+// The quantity `sql` reads for the id in a cell, as number text; empty for no such row.
+QString quantityById(const QString &sql, const QString &idText, const QSqlDatabase &db)
+{
+    bool whole = false;
+    const qlonglong id = idText.trimmed().toLongLong(&whole);
+    if (!whole)
+        return QString();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    q.addBindValue(id);
+    if (!q.exec() || !q.next())
+        return QString();
+    return QString::number(q.value(0).toDouble(), 'g', 15);
+}
+
 } // namespace
 
 StaffAnswer buyers(const QString &typed, const QSqlDatabase &db)
@@ -71,17 +87,7 @@ LineLookup purchasableGoods(const QString &typed, const QSqlDatabase &db)
 
 QString goodsStock(const QString &idText, const QSqlDatabase &db)
 {
-    bool whole = false;
-    const qlonglong id = idText.trimmed().toLongLong(&whole);
-    if (!whole)
-        return QString();
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT F_qty FROM goods WHERE F_spid = ? AND bz = 3"));
-    q.addBindValue(id);
-    if (!q.exec() || !q.next())
-        return QString();
-    return QString::number(q.value(0).toDouble(), 'g', 15);
+    return quantityById(QStringLiteral("SELECT F_qty FROM goods WHERE F_spid = ? AND bz = 3"), idText, db);
 }
 
 LineLookup stockRowsAt(const QString &text, const QString &location, const QSqlDatabase &db)
@@ -111,17 +117,7 @@ LineLookup stockRowsAt(const QString &text, const QString &location, const QSqlD
 
 QString stockRowQty(const QString &idText, const QSqlDatabase &db)
 {
-    bool whole = false;
-    const qlonglong id = idText.trimmed().toLongLong(&whole);
-    if (!whole)
-        return QString();
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT F_qty FROM singprof WHERE F_id = ?"));
-    q.addBindValue(id);
-    if (!q.exec() || !q.next())
-        return QString();
-    return QString::number(q.value(0).toDouble(), 'g', 15);
+    return quantityById(QStringLiteral("SELECT F_qty FROM singprof WHERE F_id = ?"), idText, db);
 }
 
 DbResult storageLocations(QStringList *names, const QSqlDatabase &db)

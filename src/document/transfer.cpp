@@ -9,20 +9,6 @@ namespace Transfer {
 
 namespace {
 
-LineColumn col(const char *title, int width, CellType type, KeyRule keys, bool readOnly, const char *field,
-               const char *goodsField = "")
-{
-    LineColumn c;
-    c.title = QString::fromUtf8(title);
-    c.width = width;
-    c.type = type;
-    c.keys = keys;
-    c.readOnly = readOnly;
-    c.field = QString::fromLatin1(field);
-    c.goodsField = QString::fromLatin1(goodsField);
-    return c;
-}
-
 // A chosen stock row (the lookup's one row or the pick list's) replaces the whole line.
 void fillLine(DocumentLines &lines, int row, const QVariantMap &r, const QSqlDatabase &)
 {
@@ -100,20 +86,20 @@ DocumentKind make()
 
     const bool ro = true;
     k.columns = {
-        col("", 30, CellType::Integer, KeyRule::Any, ro, ""),
-        col("编号", 40, CellType::Integer, KeyRule::Any, false, "F_spid"),
-        col("商品名称", 120, CellType::Text, KeyRule::Any, ro, "", "F_goodsname"),
-        col("规格", 100, CellType::Text, KeyRule::Any, ro, "", "F_goodstyle"),
-        col("产地", 60, CellType::Text, KeyRule::Any, ro, "", "F_goodsarea"),
-        col("单位", 30, CellType::Text, KeyRule::Any, ro, "", "F_goodsunit"),
-        col("库存id", 50, CellType::Integer, KeyRule::Any, ro, "f_kcid"),
-        col("生产批号", 70, CellType::Text, KeyRule::Any, ro, "f_goodsproofno"),
-        col("有效期至", 60, CellType::Text, KeyRule::Any, ro, "f_enddate"),
-        col("调拨数量", 50, CellType::Number, KeyRule::Decimal, false, "F_qty"),
-        col("单价", 70, CellType::Money, KeyRule::Any, ro, "F_price"),
-        col("金额", 75, CellType::Money, KeyRule::Any, ro, "F_money"),
-        col("货架号", 60, CellType::Text, KeyRule::Any, ro, "F_hjh"),
-        col("供应商id", 60, CellType::Integer, KeyRule::Any, ro, "F_ksid"),
+        lineColumn("", 30, CellType::Integer, KeyRule::Any, ro, ""),
+        lineColumn("编号", 40, CellType::Integer, KeyRule::Any, false, "F_spid"),
+        lineColumn("商品名称", 120, CellType::Text, KeyRule::Any, ro, "", "F_goodsname"),
+        lineColumn("规格", 100, CellType::Text, KeyRule::Any, ro, "", "F_goodstyle"),
+        lineColumn("产地", 60, CellType::Text, KeyRule::Any, ro, "", "F_goodsarea"),
+        lineColumn("单位", 30, CellType::Text, KeyRule::Any, ro, "", "F_goodsunit"),
+        lineColumn("库存id", 50, CellType::Integer, KeyRule::Any, ro, "f_kcid"),
+        lineColumn("生产批号", 70, CellType::Text, KeyRule::Any, ro, "f_goodsproofno"),
+        lineColumn("有效期至", 60, CellType::Text, KeyRule::Any, ro, "f_enddate"),
+        lineColumn("调拨数量", 50, CellType::Number, KeyRule::Decimal, false, "F_qty"),
+        lineColumn("单价", 70, CellType::Money, KeyRule::Any, ro, "F_price"),
+        lineColumn("金额", 75, CellType::Money, KeyRule::Any, ro, "F_money"),
+        lineColumn("货架号", 60, CellType::Text, KeyRule::Any, ro, "F_hjh"),
+        lineColumn("供应商id", 60, CellType::Integer, KeyRule::Any, ro, "F_ksid"),
     };
     k.columns[GoodsId].entry = k.columns[Qty].entry = true;
     k.wrapColumn = SupplierId;

@@ -99,26 +99,35 @@ bool Tfmspcl::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void Tfmspcl::sourceLookup()
+bool Tfmspcl::goodsLookup(const PackSplit::GoodsAnswer &a, const QString &pickMode, qint64 *id, QLineEdit *idEdit,
+                          QLineEdit *nameEdit, QLabel *unitLabel)
 {
-    const PackSplit::GoodsAnswer a = PackSplit::sourceGoods(mUi->RzEdit2->text());
     if (!reportIfFailed(a.status, QStringLiteral("读取商品失败"), this))
-        return;
+        return false;
     if (a.count == 0) {
         Prompt::warning(PackSplit::NoMatch, kHint, this);
-        return;
+        return false;
     }
     if (a.count == 1) {
-        mSourceId = a.id;
-        mUi->RzEdit2->setText(QString::number(a.id));
-        mUi->RzEdit3->setText(a.name);
+        *id = a.id;
+        idEdit->setText(QString::number(a.id));
+        nameEdit->setText(a.name);
+        if (unitLabel)
+            unitLabel->setText(a.unit);
     } else {
         PickSql = a.pick;
         Tfxd xd(this);
-        xd.PickMode = QStringLiteral("spcl");
+        xd.PickMode = pickMode;
         xd.showModal();
     }
-    showStockRows();
+    return true;
+}
+
+void Tfmspcl::sourceLookup()
+{
+    if (goodsLookup(PackSplit::sourceGoods(mUi->RzEdit2->text()), QStringLiteral("spcl"), &mSourceId, mUi->RzEdit2,
+                    mUi->RzEdit3, nullptr))
+        showStockRows();
 }
 
 void Tfmspcl::showStockRows()
@@ -147,25 +156,9 @@ void Tfmspcl::rowClicked()
 
 void Tfmspcl::targetLookup()
 {
-    const PackSplit::GoodsAnswer a = PackSplit::targetGoods(mUi->RzEdit4->text());
-    if (!reportIfFailed(a.status, QStringLiteral("读取商品失败"), this))
-        return;
-    if (a.count == 0) {
-        Prompt::warning(PackSplit::NoMatch, kHint, this);
-        return;
-    }
-    if (a.count == 1) {
-        mTargetId = a.id;
-        mUi->RzEdit4->setText(QString::number(a.id));
-        mUi->RzEdit5->setText(a.name);
-        mUi->RzLabel7->setText(a.unit);
-    } else {
-        PickSql = a.pick;
-        Tfxd xd(this);
-        xd.PickMode = QStringLiteral("spcl1");
-        xd.showModal();
-    }
-    mUi->RzNumericEdit1->setFocus();
+    if (goodsLookup(PackSplit::targetGoods(mUi->RzEdit4->text()), QStringLiteral("spcl1"), &mTargetId, mUi->RzEdit4,
+                    mUi->RzEdit5, mUi->RzLabel7))
+        mUi->RzNumericEdit1->setFocus();
 }
 
 void Tfmspcl::rateEntered()

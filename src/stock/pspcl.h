@@ -10,6 +10,11 @@ namespace Ui {
 class Tfmspcl;
 }
 class DataSet;
+class QLabel;
+class QLineEdit;
+namespace PackSplit {
+struct GoodsAnswer;
+}
 
 // Splitting packs into retail units "商品拆零": a source goods and one of its stock rows, a
 // target (retail-unit) goods and the rate of units per pack.
@@ -32,6 +37,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Writes one match into the fields or opens the pick list; false when nothing matched.
+    bool goodsLookup(const PackSplit::GoodsAnswer &answer, const QString &pickMode, qint64 *id, QLineEdit *idEdit,
+                     QLineEdit *nameEdit, QLabel *unitLabel);
     void showStockRows();
     void rowClicked();
     int selectedRow() const;
