@@ -300,6 +300,10 @@ void DocSheetForm::reopenAfterSave(const QString &number)
     reportIfFailed(mStore.browse(&list), QStringLiteral("读取单据失败"), this);
     mSession.saved(list, number);
     applyButtons();
+    // The header is read-only again until 新增 or 编辑; the grid stays usable once opened.
+    setWritable(false);
+    if (mGrid)
+        mGrid->setEnabled(true);
     if (list.isEmpty())
         blank();
     else
