@@ -523,7 +523,6 @@ void DocSheetForm::gridEnter(int row, int col)
     if (col == 1)
         goodsLookup(row);
     mLines->recomputeAmount(row);
-    lineEntered(row, col);
 }
 
 void DocSheetForm::gridTyped(int row, int col)

@@ -73,8 +73,6 @@ protected:
     virtual void entryStarted() {}
     // What a text typed in column 1 stands for; the kind's lookup unless the form narrows it.
     virtual LineLookup lookupGoods(const QString &text);
-    // Enter was pressed in (row, col) after the form's own handling of column 1.
-    virtual void lineEntered(int row, int col) { Q_UNUSED(row); Q_UNUSED(col); }
     LineGrid *grid() const { return mGrid; }
     // Shows the print module with document `number` (printing happens outside any transaction).
     void printDocument(const QString &number);

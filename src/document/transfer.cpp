@@ -102,7 +102,7 @@ DocumentKind make()
         lineColumn("供应商id", 60, CellType::Integer, KeyRule::Any, ro, "F_ksid"),
     };
     k.columns[GoodsId].entry = k.columns[Qty].entry = true;
-    k.wrapColumn = SupplierId;
+    k.wrapColumn = Qty; // the columns right of the quantity take no keys
     k.qtyColumn = Qty;
     k.priceColumn = Price;
     k.amountColumn = Amount;

@@ -48,6 +48,7 @@ Tfmdb::Tfmdb(QWidget *parent) : DocSheetForm(Transfer::kind(), parent), mUi(new 
     connect(mUi->RzStringGrid1, &QAbstractItemView::entered, this,
             [this](const QModelIndex &index) { hovered(index.row() + 1); });
     attach();
+    connect(grid()->selectionModel(), &QItemSelectionModel::currentChanged, this, &Tfmdb::leavingCell);
     connect(lines(), &QAbstractItemModel::dataChanged, this, &Tfmdb::lockOutLocation);
     connect(lines(), &QAbstractItemModel::modelReset, this, &Tfmdb::lockOutLocation);
 }
@@ -116,19 +117,26 @@ LineLookup Tfmdb::lookupGoods(const QString &text)
     return DocumentLookups::stockRowsAt(text, mUi->ComboBox2->currentText(), store().database());
 }
 
-void Tfmdb::lineEntered(int row, int col)
+void Tfmdb::leavingCell(const QModelIndex &to, const QModelIndex &from)
 {
-    if (col != Transfer::Qty || lines()->text(row, Transfer::GoodsId).trimmed().isEmpty())
+    // Leaving a line whose quantity exceeds the batch shown is refused: the quantity is capped
+    // and the caret goes back to it.
+    if (!mWritable || mCapping || !from.isValid() || (to.isValid() && to.row() == from.row()))
+        return;
+    const int row = from.row() + 1;
+    if (lines()->text(row, Transfer::Name).trimmed().isEmpty())
         return;
     const QString pane = mUi->RzStatusPane2->text().trimmed();
     bool ok = false;
     const double batch = pane.toDouble(&ok);
-    if (ok && lines()->text(row, Transfer::Qty).trimmed().toDouble() > batch) {
-        Prompt::warning(TransferSheet::MoreThanStock, QStringLiteral("提示"), this);
-        lines()->setText(row, Transfer::Qty, pane);
-        lines()->recomputeAmount(row);
-        grid()->setCell(row, Transfer::Qty);
-    }
+    if (!ok || lines()->text(row, Transfer::Qty).trimmed().toDouble() <= batch)
+        return;
+    mCapping = true;
+    Prompt::warning(TransferSheet::MoreThanStock, QStringLiteral("提示"), this);
+    lines()->setText(row, Transfer::Qty, pane);
+    lines()->recomputeAmount(row);
+    grid()->setCell(row, Transfer::Qty);
+    mCapping = false;
 }
 
 bool Tfmdb::checkLocations()

@@ -24,7 +24,6 @@ protected:
     void writableChanged(bool on) override;
     void entryStarted() override;
     LineLookup lookupGoods(const QString &text) override;
-    void lineEntered(int row, int col) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -32,10 +31,12 @@ private:
     void lockOutLocation();
     bool checkLocations();
     void hovered(int row);
+    void leavingCell(const QModelIndex &to, const QModelIndex &from);
 
     Ui::Tfmdb *mUi;
     bool mWritable = false;
     int mHoverRow = -1;
+    bool mCapping = false;
 };
 
 extern QPointer<Tfmdb> fmdb;

@@ -80,6 +80,16 @@ private slots:
         QVERIFY(prompts.texts().contains(TransferSheet::MoreThanStock));
         QCOMPARE(lines->text(1, Qty), QStringLiteral("10"));
         QCOMPARE(lines->text(1, Amount), DocumentLines::fenText(2500));
+        auto *grid = child<LineGrid>(w, "RzStringGrid1");
+        QCOMPARE(grid->currentIndex().row() + 1, 1);
+        QCOMPARE(grid->currentIndex().column(), int(Qty));
+        // Selecting another line is refused the same way.
+        lines->setText(1, Qty, QStringLiteral("11"));
+        prompts.clear();
+        grid->setCell(3, 2);
+        QCOMPARE(prompts.texts(), QStringList{TransferSheet::MoreThanStock});
+        QCOMPARE(lines->text(1, Qty), QStringLiteral("10"));
+        QCOMPARE(grid->currentIndex().row() + 1, 1);
         // The out location is the lines' location now.
         QVERIFY(!child<QComboBox>(w, "ComboBox2")->isEnabled());
         lines->setText(1, Qty, QStringLiteral("4"));
