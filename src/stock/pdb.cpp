@@ -49,6 +49,16 @@ Tfmdb::Tfmdb(QWidget *parent) : DocSheetForm(Transfer::kind(), parent), mUi(new 
             [this](const QModelIndex &index) { hovered(index.row() + 1); });
     attach();
     connect(grid()->selectionModel(), &QItemSelectionModel::currentChanged, this, &Tfmdb::leavingCell);
+    // The stock row a line moves belongs to the goods it shows: a goods id typed over a filled
+    // line empties it until the lookup fills it again.
+    connect(grid(), &LineGrid::cellTyped, this, [this](int row, int col) {
+        if (col != Transfer::GoodsId || lines()->text(row, Transfer::StockId).isEmpty())
+            return;
+        for (int c = Transfer::Name; c < kind().columnCount(); ++c)
+            lines()->setText(row, c, QString());
+        lines()->recomputeAmount(row);
+        emit lines()->totalChanged(lines()->totalFen());
+    });
     connect(lines(), &QAbstractItemModel::dataChanged, this, &Tfmdb::lockOutLocation);
     connect(lines(), &QAbstractItemModel::modelReset, this, &Tfmdb::lockOutLocation);
 }

@@ -92,6 +92,14 @@ private slots:
         QCOMPARE(grid->currentIndex().row() + 1, 1);
         // The out location is the lines' location now.
         QVERIFY(!child<QComboBox>(w, "ComboBox2")->isEnabled());
+        // Typing over the goods id forgets the stock row until a lookup fills the line again.
+        grid->setCell(1, 1);
+        QTest::keyClick(grid, Qt::Key_Backspace);
+        QCOMPARE(lines->text(1, StockId), QString());
+        QCOMPARE(lines->text(1, Name), QString());
+        QTest::keyClicks(grid, QStringLiteral("amxl"));
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(lines->text(1, StockId), QStringLiteral("100"));
         lines->setText(1, Qty, QStringLiteral("4"));
         lines->recomputeAmount(1);
 
