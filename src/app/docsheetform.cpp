@@ -142,6 +142,7 @@ void DocSheetForm::setWritable(bool on)
             e->setReadOnly(!on);
     if (mGrid)
         mGrid->setEnabled(on);
+    writableChanged(on);
 }
 
 void DocSheetForm::showTotal()
@@ -191,6 +192,7 @@ void DocSheetForm::listShow()
     mLines->setLines(doc.lines);
     if (mTotal)
         mTotal->setText(DocumentLines::fenText(doc.head.totalFen));
+    headShown(doc.head);
 }
 
 void DocSheetForm::newClick()
@@ -209,6 +211,7 @@ void DocSheetForm::newClick()
         mBuyer->setFocus();
     if (mGrid)
         mGrid->setCell(1, 1);
+    entryStarted();
 }
 
 bool DocSheetForm::reselect()
@@ -241,6 +244,7 @@ void DocSheetForm::editClick()
     setWritable(true);
     if (mBuyer)
         mBuyer->setFocus();
+    entryStarted();
 }
 
 DocumentHead DocSheetForm::headFromForm() const
@@ -254,6 +258,7 @@ DocumentHead DocSheetForm::headFromForm() const
     h.remark = mRemark ? mRemark->text() : QString();
     h.operatorName = Session::current().user;
     h.totalFen = mLines->totalFen();
+    headFromOwnControls(h);
     return h;
 }
 
@@ -295,6 +300,10 @@ void DocSheetForm::reopenAfterSave(const QString &number)
     reportIfFailed(mStore.browse(&list), QStringLiteral("读取单据失败"), this);
     mSession.saved(list, number);
     applyButtons();
+    // The header is read-only again until 新增 or 编辑; the grid stays usable once opened.
+    setWritable(false);
+    if (mGrid)
+        mGrid->setEnabled(true);
     if (list.isEmpty())
         blank();
     else
@@ -323,12 +332,17 @@ void DocSheetForm::auditClick()
     if (r.status == DocStatus::AlreadyAudited) {
         Prompt::warning(mKind.alreadyAuditedText, QStringLiteral("提示"), this);
     } else if (!r) {
+        if (!r.userText.isEmpty())
+            Prompt::warning(r.userText, QStringLiteral("提示"), this);
         reportIfFailed(DbResult::failure(r.reason), mKind.auditFailedText, this);
         mSession.auditFailed();
         applyButtons();
         return;
     } else {
         Prompt::info(mKind.auditedText, QStringLiteral("提示"), this);
+        if (!mKind.printAfterAuditQuestion.isEmpty() && !mKind.reportKey.isEmpty()
+            && Prompt::ask(mKind.printAfterAuditQuestion, QStringLiteral("提示"), PromptService::Icon::Question, this))
+            printDocument(r.number);
     }
     reopenAtLast();
 }
@@ -371,7 +385,7 @@ void DocSheetForm::deleteClick()
     const DocResult r = mStore.remove(number);
     if (r.status == DocStatus::AlreadyAudited)
         Prompt::warning(mKind.alreadyAuditedText, QStringLiteral("提示"), this);
-    else if (!reportIfFailed(DbResult{r.ok(), r.reason}, QStringLiteral("删除失败"), this))
+    else if (!reportIfFailed(DbResult{r.ok(), r.reason, {}}, QStringLiteral("删除失败"), this))
         return;
     else
         Prompt::info(QStringLiteral("删除成功."), QStringLiteral("提示"), this);
@@ -384,8 +398,13 @@ void DocSheetForm::printClick()
         return;
     if (!Prompt::ask(QStringLiteral("确认打印吗?"), QStringLiteral("提示"), PromptService::Icon::Question, this))
         return;
+    printDocument(mSession.current());
+}
+
+void DocSheetForm::printDocument(const QString &number)
+{
     ReportData data;
-    if (!reportIfFailed(mStore.reportData(mSession.current(), &data), QStringLiteral("打印失败"), this))
+    if (!reportIfFailed(mStore.reportData(number, &data), QStringLiteral("打印失败"), this))
         return;
     fmdy = new Tfmdy(this);
     fmdy->LoadTemplates(mKind.reportKey);
@@ -452,7 +471,7 @@ void DocSheetForm::goodsLookup(int row)
         return;
     mLines->CurrentRow = row;
     mLines->CurrentCol = 1;
-    const LineLookup a = mKind.hooks.goodsLookup(mLines->text(row, 1), mStore.database());
+    const LineLookup a = lookupGoods(mLines->text(row, 1));
     if (!reportIfFailed(a.status, QStringLiteral("读取商品失败"), this))
         return;
     if (a.count == 0) {
@@ -477,10 +496,16 @@ void DocSheetForm::goodsLookup(int row)
     }
 }
 
+LineLookup DocSheetForm::lookupGoods(const QString &text)
+{
+    return mKind.hooks.goodsLookup(text, mStore.database());
+}
+
 void DocSheetForm::fillFromPick(Tfxd &dialog, int pickRow)
 {
     QVariantMap goods;
-    for (const char *alias : {"编号", "名称", "规格", "产地", "单位", "数量", "参考价", "零售价", "批文"}) {
+    for (const char *alias : {"编号", "名称", "规格", "产地", "单位", "数量", "参考价", "零售价", "批文", "进价",
+                              "批号", "效期", "库存编号", "供应商id"}) {
         const QString name = QString::fromUtf8(alias);
         const QVariant v = dialog.value(pickRow, name);
         if (v.isValid())

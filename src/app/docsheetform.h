@@ -65,6 +65,17 @@ protected:
     void attach();
     // The goods of `row` was shown (a lookup filled it, or a press on it): forms show its data.
     virtual void goodsShown(int row) { Q_UNUSED(row); }
+    // Head fields the form keeps in its own controls (the kind's extra head columns).
+    virtual void headShown(const DocumentHead &head) { Q_UNUSED(head); }
+    virtual void headFromOwnControls(DocumentHead &head) const { Q_UNUSED(head); }
+    // The form's own controls follow the entry state; entryStarted runs after 新增 and 编辑.
+    virtual void writableChanged(bool on) { Q_UNUSED(on); }
+    virtual void entryStarted() {}
+    // What a text typed in column 1 stands for; the kind's lookup unless the form narrows it.
+    virtual LineLookup lookupGoods(const QString &text);
+    LineGrid *grid() const { return mGrid; }
+    // Shows the print module with document `number` (printing happens outside any transaction).
+    void printDocument(const QString &number);
 
 private:
     void applyButtons();

@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QEvent>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -68,6 +70,32 @@ void bringForward(QWidget *w)
     if (mdi())
         mdi()->setActiveSubWindow(frame);
     frame->raise();
+}
+
+int execFormInDialog(QDialog *dialog, QWidget *form)
+{
+    // The form's own 退出 closes the form; the dialog follows it.
+    class CloseFollower : public QObject
+    {
+    public:
+        explicit CloseFollower(QDialog *d) : QObject(d), mDialog(d) {}
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Close)
+                mDialog->done(QDialog::Rejected);
+            return false;
+        }
+
+    private:
+        QDialog *mDialog;
+    };
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(form);
+    dialog->setWindowTitle(form->windowTitle());
+    dialog->resize(form->size());
+    form->installEventFilter(new CloseFollower(dialog));
+    return Modal::exec(dialog);
 }
 
 bool ActivateMdiChild(const QString &formName)

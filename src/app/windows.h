@@ -56,6 +56,17 @@ int openModal()
     return Modal::exec(&dialog);
 }
 
+// Shows a form that is not a dialog (a document sheet) modally in a dialog of its own, which
+// takes the form's caption and closes when the form closes.
+int execFormInDialog(QDialog *dialog, QWidget *form);
+
+template <class T>
+int openModalForm()
+{
+    QDialog dialog(mainWindow());
+    return execFormInDialog(&dialog, new T(&dialog));
+}
+
 template <class T>
 void openByName(const QString &formName)
 {
@@ -74,6 +85,12 @@ template <class T>
 Opener modal()
 {
     return [] { openModal<T>(); };
+}
+
+template <class T>
+Opener modalForm()
+{
+    return [] { openModalForm<T>(); };
 }
 
 template <class T>

@@ -39,6 +39,21 @@ struct LineColumn {
     QString goodsField;    // on load, taken from the line's goods row instead of the line table
 };
 
+// A column as the kinds describe theirs: title, width, what it stores and takes.
+inline LineColumn lineColumn(const char *title, int width, CellType type = CellType::Text, KeyRule keys = KeyRule::Any,
+                             bool readOnly = false, const char *field = "", const char *goodsField = "")
+{
+    LineColumn c;
+    c.title = QString::fromUtf8(title);
+    c.width = width;
+    c.type = type;
+    c.keys = keys;
+    c.readOnly = readOnly;
+    c.field = QString::fromLatin1(field);
+    c.goodsField = QString::fromLatin1(goodsField);
+    return c;
+}
+
 // A document's header as the form edits it and the store writes it.
 struct DocumentHead {
     QString number;
@@ -102,6 +117,7 @@ struct DocumentKind {
     int afterPriceColumn = -1; // where Enter in the price column goes; -1: column 1 of the next row
     int afterLookupColumn = -1; // where one goods match puts the caret
     QList<int> requiredColumns{1}; // a grid row becomes a line only when these cells are filled
+    bool skipZeroQty = false; // ... and, when set, only when its quantity is not 0
 
     // The audit (approval); kinds without one list every sheet in the browse list.
     bool hasAudit = true;
@@ -125,6 +141,7 @@ struct DocumentKind {
 
     // Printing.
     QString reportKey;
+    QString printAfterAuditQuestion; // asked after a successful audit; Yes prints the sheet
 
     // Hooks for what a kind adds. Each runs on the store's connection; the ones named "in the
     // transaction" run inside the save's or the audit's and fail it by returning a failure.

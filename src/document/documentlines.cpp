@@ -260,6 +260,8 @@ QList<DocumentLine> DocumentLines::keptLines() const
         for (int c : mKind.requiredColumns)
             if (c < 0 || c >= mKind.columnCount() || mRows[i][c].trimmed().isEmpty())
                 kept = false;
+        if (kept && mKind.skipZeroQty && mKind.qtyColumn >= 0 && mRows[i][mKind.qtyColumn].trimmed().toDouble() == 0)
+            kept = false;
         if (kept)
             lines.append(DocumentLine{i + 1, mRows[i]});
     }

@@ -35,6 +35,22 @@ DbResult countRows(const QSqlDatabase &db, const PickQuery &pick, int *count, QV
     return DbResult::success();
 }
 
+// The quantity `sql` reads for the id in a cell, as number text; empty for no such row.
+QString quantityById(const QString &sql, const QString &idText, const QSqlDatabase &db)
+{
+    bool whole = false;
+    const qlonglong id = idText.trimmed().toLongLong(&whole);
+    if (!whole)
+        return QString();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    q.addBindValue(id);
+    if (!q.exec() || !q.next())
+        return QString();
+    return QString::number(q.value(0).toDouble(), 'g', 15);
+}
+
 } // namespace
 
 StaffAnswer buyers(const QString &typed, const QSqlDatabase &db)
@@ -87,17 +103,49 @@ LineLookup purchasableGoods(const QString &typed, const QSqlDatabase &db)
 
 QString goodsStock(const QString &idText, const QSqlDatabase &db)
 {
-    bool whole = false;
-    const qlonglong id = idText.trimmed().toLongLong(&whole);
-    if (!whole)
-        return QString();
+    return quantityById(QStringLiteral("SELECT F_qty FROM goods WHERE F_spid = ? AND bz = 3"), idText, db);
+}
+
+LineLookup stockRowsAt(const QString &text, const QString &location, const QSqlDatabase &db)
+{
+    LineLookup a;
+    a.pick.text = QStringLiteral(
+        "SELECT CAST(s.F_spid AS TEXT) AS 编号, g.F_goodsname AS 名称, g.F_goodstyle AS 规格, g.F_goodsarea AS 产地, "
+        "g.F_goodsunit AS 单位, s.F_qty AS 数量, g.F_saleprice2 AS 零售价, s.F_price AS 进价, s.F_goodsproofno AS 批号, "
+        "s.F_enddate AS 效期, s.F_id AS 库存编号, s.F_ksid AS 供应商id "
+        "FROM singprof s JOIN goods g ON g.F_spid = s.F_spid WHERE s.F_qty > 0 AND s.F_storeloc = ?");
+    a.pick.values << location.trimmed();
+    if (!text.isEmpty()) {
+        bool whole = false;
+        const qlonglong id = text.trimmed().toLongLong(&whole);
+        a.pick.text += QStringLiteral(" AND (g.F_simplename ") + Dialect(db).likeCi() + QStringLiteral(" ? ESCAPE '\\'");
+        a.pick.values << LikeContains(text);
+        if (whole) {
+            a.pick.text += QStringLiteral(" OR s.F_spid = ?");
+            a.pick.values << id;
+        }
+        a.pick.text += QLatin1Char(')');
+    }
+    a.pick.text += QStringLiteral(" ORDER BY s.F_spid, s.F_id");
+    a.status = countRows(db, a.pick, &a.count, &a.row);
+    return a;
+}
+
+QString stockRowQty(const QString &idText, const QSqlDatabase &db)
+{
+    return quantityById(QStringLiteral("SELECT F_qty FROM singprof WHERE F_id = ?"), idText, db);
+}
+
+DbResult storageLocations(QStringList *names, const QSqlDatabase &db)
+{
+    names->clear();
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT F_qty FROM goods WHERE F_spid = ? AND bz = 3"));
-    q.addBindValue(id);
-    if (!q.exec() || !q.next())
-        return QString();
-    return QString::number(q.value(0).toDouble(), 'g', 15);
+    if (!q.exec(QStringLiteral("SELECT F_storeloc FROM storeloc ORDER BY F_storeloc")))
+        return DbResult::failure(q.lastError());
+    while (q.next())
+        names->append(q.value(0).toString().trimmed());
+    return DbResult::success();
 }
 
 } // namespace DocumentLookups

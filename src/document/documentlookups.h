@@ -29,4 +29,16 @@ LineLookup purchasableGoods(const QString &text, const QSqlDatabase &db = QSqlDa
 // The current stock of a goods by the text of its id cell; empty when there is no such goods.
 QString goodsStock(const QString &idText, const QSqlDatabase &db = QSqlDatabase::database());
 
+// Stock rows holding stock (F_qty > 0) at `location` whose goods the text stands for: the goods
+// id when the text is a whole number, or a short code containing it (typed as is, not
+// trimmed); every such row for an empty text. Rows: 编号, 名称, 规格, 产地, 单位, 数量, 零售价,
+// 进价, 批号, 效期, 库存编号, 供应商id.
+LineLookup stockRowsAt(const QString &text, const QString &location, const QSqlDatabase &db = QSqlDatabase::database());
+
+// What stock row `idText` holds now, as number text; empty when there is no such row.
+QString stockRowQty(const QString &idText, const QSqlDatabase &db = QSqlDatabase::database());
+
+// The names of every storage location, trimmed, in name order.
+DbResult storageLocations(QStringList *names, const QSqlDatabase &db = QSqlDatabase::database());
+
 } // namespace DocumentLookups

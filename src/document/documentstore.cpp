@@ -374,7 +374,7 @@ DocResult DocumentStore::audit(const QString &number, const QString &user, const
             return r;
         const DbResult h = mKind.hooks.audited(mDb, doc.head, doc.lines);
         if (!h)
-            return {DocStatus::Failed, h.reason, {}};
+            return {DocStatus::Failed, h.reason, {}, h.userText};
     }
     if (!t.commit())
         return {DocStatus::Failed, t.error(), {}};

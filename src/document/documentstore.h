@@ -16,9 +16,16 @@ enum class DocStatus {
 };
 
 struct DocResult {
+    DocResult() = default;
+    DocResult(DocStatus s, QString why = {}, QString no = {}, QString text = {})
+        : status(s), reason(std::move(why)), number(std::move(no)), userText(std::move(text))
+    {
+    }
+
     DocStatus status = DocStatus::Ok;
     QString reason;  // for the log; for Invalid the column and line at fault
     QString number;  // the saved document's number (drawn by a new save)
+    QString userText; // a hook's refusal the user reads before the failure message
     bool ok() const { return status == DocStatus::Ok; }
     explicit operator bool() const { return ok(); }
 };

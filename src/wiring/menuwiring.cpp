@@ -23,6 +23,8 @@
 #include "reports/pxsy.h"
 #include "retail/plskp.h"
 #include "stock/pcgjh.h"
+#include "stock/pdb.h"
+#include "stock/pspcl.h"
 
 using namespace Windows;
 
@@ -37,6 +39,8 @@ void wireMenus()
     wire(QStringLiteral("mnuA04"), modal<Tfmxsy>());
     wire(QStringLiteral("mnuA05"), modal<Tfmsky>());
     wire(QStringLiteral("mnuA06"), modal<Tfmcxsp>());
+    wire(QStringLiteral("mnuC02"), modal<Tfmspcl>());
+    wire(QStringLiteral("mnuC03"), modalForm<Tfmdb>());
     wire(QStringLiteral("mnuE01"), single<Tfmspxx>(fmspxx));
     wire(QStringLiteral("mnuE02"), single<Tfmks>(fmks));
     wire(QStringLiteral("mnuE03"), modal<Tfmzy>());

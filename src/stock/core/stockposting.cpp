@@ -285,6 +285,39 @@ StockResult StockService::moveRows(const QList<Movement> &moves, GoodsTotal good
     return r;
 }
 
+StockResult StockService::copyOfRow(qint64 stockId, NewStockRow *out, double *qty)
+{
+    StockResult r;
+    r.stockId = stockId;
+    QSqlQuery &q = StatementCache::prepared(
+        mDb, QStringLiteral("SELECT F_spid, F_storeloc, F_price, F_goodsproofno, F_enddate, F_ksid, F_jrdate, F_proofno, F_qty"
+                            " FROM singprof WHERE F_id = ?"));
+    q.addBindValue(stockId);
+    if (!q.exec()) {
+        r.reason = QStringLiteral("stock row: ") + describe(q);
+        return r;
+    }
+    if (!q.next()) {
+        r.reason = QStringLiteral("stock row %1 does not exist").arg(stockId);
+        return r;
+    }
+    NewStockRow row;
+    row.goodsId = q.value(0).toLongLong();
+    row.location = q.value(1).toString();
+    row.price = q.value(2).toDouble();
+    row.batchNo = q.value(3).toString();
+    row.expiry = q.value(4).toString();
+    row.supplierId = q.value(5).toLongLong();
+    row.entryDate = q.value(6).toString();
+    row.proofNo = q.value(7).toString();
+    if (qty)
+        *qty = q.value(8).toDouble();
+    q.finish();
+    *out = row;
+    r.ok = true;
+    return r;
+}
+
 PostingResult StockService::postPurchaseDocument(const QString &proofNoText, const QString &currentUser,
                                                  const QHash<int, QString> &shelves)
 {

@@ -126,6 +126,13 @@ public:
     StockResult moveRows(const QList<Movement> &moves, GoodsTotal goods = GoodsTotal::Adjust,
                          Negative negative = Negative::Allow, QHash<qint64, double> *goodsTotals = nullptr);
 
+    // Reads stock row `stockId` on the service's connection (inside the caller's transaction, so
+    // it sees the caller's own changes) and gives the fields a row created from it copies:
+    // goods, location, price, batch, expiry, supplier, entry date and document number. The
+    // caller sets quantity, amount and shelf and overrides what differs. `qty` receives what the
+    // row holds now. Not found is a failure.
+    StockResult copyOfRow(qint64 stockId, NewStockRow *out, double *qty = nullptr);
+
     // Posts an audited acceptance (kind 1) or purchase return (kind -1) to stock, with its
     // stock-in record under a number of key "storein". The document's kind decides what a line
     // does: an acceptance line creates a stock row (and its id is written into the line), a
