@@ -7,6 +7,7 @@
 #include "document/documentlines.h"
 #include "document/documentlookups.h"
 #include "platform/dbfailure.h"
+#include "platform/modal.h"
 #include "platform/prompt.h"
 #include "refdata/core/partners.h"
 
@@ -43,10 +44,11 @@ void DocSheetForm::attach()
 {
     mDate = findChild<QDateEdit *>(QStringLiteral("RzDateTimePicker1"));
     mNumber = findChild<QLabel *>(QStringLiteral("RzLabel4"));
-    mBuyer = findChild<QLineEdit *>(QStringLiteral("RzEdit1"));
-    mSupplier = findChild<QLineEdit *>(QStringLiteral("RzEdit2"));
-    mSupplierName = findChild<QLineEdit *>(QStringLiteral("RzEdit3"));
-    mRemark = findChild<QLineEdit *>(QStringLiteral("RzEdit4"));
+    auto edit = [this](const QString &name) { return name.isEmpty() ? nullptr : findChild<QLineEdit *>(name); };
+    mBuyer = edit(mKind.buyerEdit);
+    mSupplier = edit(mKind.supplierEdit);
+    mSupplierName = edit(mKind.supplierNameEdit);
+    mRemark = edit(mKind.remarkEdit);
     mTotal = findChild<QLabel *>(QStringLiteral("RzStatusPane1"));
     mGrid = findChild<LineGrid *>(QStringLiteral("RzStringGrid1"));
     mProgress = findChild<QProgressBar *>(QStringLiteral("RzProgressBar1"));
@@ -142,6 +144,7 @@ void DocSheetForm::setWritable(bool on)
             e->setReadOnly(!on);
     if (mGrid)
         mGrid->setEnabled(on);
+    writableChanged(on);
 }
 
 void DocSheetForm::showTotal()
@@ -188,6 +191,7 @@ void DocSheetForm::listShow()
         mRemark->setText(doc.head.remark);
     if (mNumber)
         mNumber->setText(doc.head.number);
+    headShown(doc.head);
     mLines->setLines(doc.lines);
     if (mTotal)
         mTotal->setText(DocumentLines::fenText(doc.head.totalFen));
@@ -254,12 +258,13 @@ DocumentHead DocSheetForm::headFromForm() const
     h.remark = mRemark ? mRemark->text() : QString();
     h.operatorName = Session::current().user;
     h.totalFen = mLines->totalFen();
+    headFilled(h);
     return h;
 }
 
 void DocSheetForm::saveClick()
 {
-    if (!mSession.isEntry())
+    if (!mSession.isEntry() || !saveAllowed())
         return;
     const DocumentHead head = headFromForm();
     if (mKind.hooks.saveCheck) {
@@ -382,7 +387,7 @@ void DocSheetForm::printClick()
 {
     if (mSession.isEntry() || mSession.current().isEmpty() || mKind.reportKey.isEmpty())
         return;
-    if (!Prompt::ask(QStringLiteral("确认打印吗?"), QStringLiteral("提示"), PromptService::Icon::Question, this))
+    if (!Prompt::ask(mKind.printQuestion, QStringLiteral("提示"), PromptService::Icon::Question, this))
         return;
     ReportData data;
     if (!reportIfFailed(mStore.reportData(mSession.current(), &data), QStringLiteral("打印失败"), this))
@@ -390,7 +395,10 @@ void DocSheetForm::printClick()
     fmdy = new Tfmdy(this);
     fmdy->LoadTemplates(mKind.reportKey);
     fmdy->bindDataSet(data);
-    fmdy->show();
+    if (mKind.printModal)
+        Modal::exec(fmdy);
+    else
+        fmdy->show();
 }
 
 void DocSheetForm::exportClick()

@@ -58,16 +58,26 @@ public:
     // The lookups (Enter in the header edits and in column 1).
     void buyerLookup();
     void supplierLookup();
-    void goodsLookup(int row);
+    virtual void goodsLookup(int row);
 
 protected:
     // Finds the components by name and opens the browse list.
     void attach();
     // The goods of `row` was shown (a lookup filled it, or a press on it): forms show its data.
     virtual void goodsShown(int row) { Q_UNUSED(row); }
+    // Before the save's question: false stops the save (the form says why) and entry goes on.
+    virtual bool saveAllowed() { return true; }
+    // The kind's further head fields: written into the head before a save, shown after a load.
+    virtual void headFilled(DocumentHead &head) const { Q_UNUSED(head); }
+    virtual void headShown(const DocumentHead &head) { Q_UNUSED(head); }
+    // The header and grid became writable (新增, 编辑) or read-only again.
+    virtual void writableChanged(bool on) { Q_UNUSED(on); }
+    LineGrid *grid() const { return mGrid; }
+    QProgressBar *progressBar() const { return mProgress; }
+    void applyButtons();
+    void showTotal();
 
 private:
-    void applyButtons();
     void navigated(bool moved);
     void reopenAfterSave(const QString &number);
     void reopenAtLast();
@@ -81,7 +91,6 @@ private:
     void fillFromPick(Tfxd &dialog, int pickRow);
     // 编辑, 审核 and 删除 start on the shown document only while it is still unaudited.
     bool reselect();
-    void showTotal();
 
     const DocumentKind &mKind;
     DocumentStore mStore;

@@ -106,7 +106,8 @@ void DocumentSession::saved(const QStringList &list, const QString &number)
 {
     mList = list;
     const int at = int(list.indexOf(number.trimmed()));
-    mPos = at >= 0 ? at : 0;
+    // A sheet answered No is not in the list: kinds without an audit show their newest again.
+    mPos = at >= 0 ? at : (mHasAudit || list.isEmpty() ? 0 : int(list.size()) - 1);
     // As the list is shown after a save: 向后 and 最后 stay off wherever the document stands.
     viewButtons(true);
 }

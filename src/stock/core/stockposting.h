@@ -126,6 +126,12 @@ public:
     StockResult moveRows(const QList<Movement> &moves, GoodsTotal goods = GoodsTotal::Adjust,
                          Negative negative = Negative::Allow, QHash<qint64, double> *goodsTotals = nullptr);
 
+    // Sets stock row `stockId` to `counted`: locks the row, reads what it holds now and moves it
+    // by counted - present with a "盘点" ledger row (ledger.qty and ledger.money are filled from
+    // that difference and `price`) and the goods' total. `present`, when given, receives the
+    // quantity the row held, so a sale made after the count was loaded is not undone.
+    StockResult countRow(qint64 stockId, double counted, double price, LedgerRow ledger, double *present = nullptr);
+
     // Posts an audited acceptance (kind 1) or purchase return (kind -1) to stock, with its
     // stock-in record under a number of key "storein". The document's kind decides what a line
     // does: an acceptance line creates a stock row (and its id is written into the line), a
