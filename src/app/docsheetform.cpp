@@ -34,7 +34,7 @@ const QString kNoMatch = QStringLiteral("没有符合条件的单据");
 } // namespace
 
 DocSheetForm::DocSheetForm(const DocumentKind &kind, QWidget *parent)
-    : QWidget(parent), mKind(kind), mStore(kind), mSession(kind.hasAudit), mLines(new DocumentLines(kind, this))
+    : QWidget(parent), mKind(kind), mStore(kind), mSession(kind.hasAudit, kind.printWhenShown), mLines(new DocumentLines(kind, this))
 {
 }
 
@@ -133,6 +133,7 @@ void DocSheetForm::applyButtons()
     for (int i = 0; i < mButtons.size(); ++i)
         if (mButtons[i])
             mButtons[i]->setEnabled(mSession.isEnabled(kButtonRoles[i]));
+    stateChanged();
 }
 
 void DocSheetForm::setWritable(bool on)

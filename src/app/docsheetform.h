@@ -72,6 +72,8 @@ protected:
     virtual void headShown(const DocumentHead &head) { Q_UNUSED(head); }
     // The header and grid became writable (新增, 编辑) or read-only again.
     virtual void writableChanged(bool on) { Q_UNUSED(on); }
+    // The session's state may have changed (after every action, once the toolbar is set).
+    virtual void stateChanged() {}
     LineGrid *grid() const { return mGrid; }
     QProgressBar *progressBar() const { return mProgress; }
     void applyButtons();

@@ -133,6 +133,7 @@ struct DocumentKind {
     QString reportKey;
     QString printQuestion = QStringLiteral("确认打印吗?");
     bool printModal = false; // the print module blocks the window until it closes
+    bool printWhenShown = false; // 打印 is off while nothing stored is shown (empty, entry)
 
     // Hooks for what a kind adds. Each runs on the store's connection; the ones named "in the
     // transaction" run inside the save's or the audit's and fail it by returning a failure.

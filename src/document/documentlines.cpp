@@ -222,6 +222,9 @@ bool DocumentLines::recomputeAmount(int row)
         return false;
     if (text(row, 1).trimmed().isEmpty())
         return false;
+    // A count not typed yet leaves the line's starting amount.
+    if (k.bookColumn >= 0 && text(row, k.qtyColumn).trimmed().isEmpty())
+        return false;
     bool qOk = false, pOk = false;
     const double qty = text(row, k.qtyColumn).trimmed().toDouble(&qOk);
     const double price = text(row, k.priceColumn).trimmed().toDouble(&pOk);

@@ -1,13 +1,14 @@
 #include "document/documentsession.h"
 
-DocumentSession::DocumentSession(bool hasAudit) : mHasAudit(hasAudit)
+DocumentSession::DocumentSession(bool hasAudit, bool printWhenShown)
+    : mHasAudit(hasAudit), mPrintWhenShown(printWhenShown)
 {
     open({});
 }
 
 DocumentSession::Buttons DocumentSession::alwaysOn() const
 {
-    return Buttons(Exit | Delete | Print | Export);
+    return mPrintWhenShown ? Buttons(Exit | Delete | Export) : Buttons(Exit | Delete | Print | Export);
 }
 
 QString DocumentSession::current() const
@@ -24,6 +25,8 @@ void DocumentSession::viewButtons(bool atEnd)
         return;
     }
     mState = State::Browsing;
+    if (mPrintWhenShown)
+        mEnabled |= Print;
     if (mHasAudit)
         mEnabled |= Edit | Audit;
     mEnabled |= atEnd ? Buttons(First | Prev) : Buttons(First | Prev | Next | Last);

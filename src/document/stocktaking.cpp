@@ -58,6 +58,7 @@ DocumentKind make()
     k.reportKey = QStringLiteral("StoreChk");
     k.printQuestion = QStringLiteral("要打印吗?");
     k.printModal = true;
+    k.printWhenShown = true;
     k.saveQuestion = QStringLiteral("确认要保存盘点表吗?");
     k.savedText = QStringLiteral("保存成功.");
 

@@ -30,7 +30,6 @@ Tfmpdd::Tfmpdd(QWidget *parent) : DocSheetForm(Stocktaking::kind(), parent), mUi
 {
     mUi->setupUi(this);
     setObjectName(QStringLiteral("fmpdd"));
-    setAttribute(Qt::WA_DeleteOnClose);
     QStringList names;
     reportIfFailed(StockCount::locations(&names), QStringLiteral("读取货位失败"), this);
     mUi->ComboBox2->setEditable(true);
@@ -64,10 +63,18 @@ bool Tfmpdd::eventFilter(QObject *watched, QEvent *event)
 
 void Tfmpdd::writableChanged(bool on)
 {
-    // The date is always the workstation's; the location is chosen only for a new sheet.
+    Q_UNUSED(on);
+    // The date is always the workstation's.
     mUi->RzDateTimePicker1->setEnabled(false);
-    mUi->ComboBox2->setEnabled(on && session().isEntry());
-    if (on && session().isEntry())
+}
+
+void Tfmpdd::stateChanged()
+{
+    // The location is chosen only for a new sheet.
+    const bool entry = session().isEntry();
+    const bool was = mUi->ComboBox2->isEnabled();
+    mUi->ComboBox2->setEnabled(entry);
+    if (entry && !was)
         mUi->ComboBox2->setFocus();
 }
 

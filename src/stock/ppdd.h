@@ -31,6 +31,7 @@ protected:
     void headFilled(DocumentHead &head) const override;
     void headShown(const DocumentHead &head) override;
     void writableChanged(bool on) override;
+    void stateChanged() override;
 
 private:
     // Writes one stock row into line `row`; the amount starts at 0.
