@@ -9,14 +9,7 @@ namespace {
 LineColumn col(const char *title, int width, CellType type, bool readOnly, const char *field,
                const char *goodsField = "")
 {
-    LineColumn c;
-    c.title = QString::fromUtf8(title);
-    c.width = width;
-    c.type = type;
-    c.readOnly = readOnly;
-    c.field = QString::fromLatin1(field);
-    c.goodsField = QString::fromLatin1(goodsField);
-    return c;
+    return lineColumn(title, width, type, KeyRule::Any, readOnly, field, goodsField);
 }
 
 // Every kept line sets its stock row to the count, inside the save's transaction.
