@@ -155,14 +155,14 @@ void lookupAndFill(benchmark::State &state, By by)
             : by == By::ShortCode                 ? shortCode(i)
                                                   : QString::number(f.ids[size_t(i)]);
         const auto t0 = std::chrono::steady_clock::now();
-        const QList<CounterGoods> goods = lookup.findGoods(typed);
-        for (const CounterGoods &g : goods) {
-            if (g.spid != f.ids[size_t(i)])
-                continue;
-            if (model.fillLine(0, g, lookup.frontStock(g.spid), false, QStringLiteral("张三")))
-                ++found;
-            break;
-        }
+        const GoodsSearch::Answer answer = lookup.search(typed);
+        // Several matches go to the pick list; the cashier's choice there is the goods looked for.
+        const qint64 chosen = answer.count == 1 ? answer.id : answer.count > 1 ? f.ids[size_t(i)] : 0;
+        bool known = false;
+        const CounterGoods g = chosen ? lookup.goods(chosen, &known) : CounterGoods();
+        if (known && g.spid == f.ids[size_t(i)]
+            && model.fillLine(0, g, lookup.frontStock(g.spid), false, QStringLiteral("张三")))
+            ++found;
         micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
     }
     std::sort(micros.begin(), micros.end());

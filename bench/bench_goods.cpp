@@ -16,7 +16,8 @@
 #include "platform/prompt.h"
 #include "platform/core/transaction.h"
 #include "refdata/core/goodscatalogue.h"
-#include "refdata/goodsgrid.h"
+#include "refdata/core/goodssearch.h"
+#include "refdata/core/goodsgrid.h"
 #include "refdata/pspxx.h"
 
 #include <QApplication>
@@ -228,14 +229,14 @@ void BM_MatchingIdsByShortCode(benchmark::State &state)
 {
     int i = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(GoodsCatalogue::matchingIds(gTargets.at(i++ % kTargets).shortCode, 2));
+        benchmark::DoNotOptimize(GoodsSearch().find(gTargets.at(i++ % kTargets).shortCode));
 }
 
 void BM_MatchingIdsById(benchmark::State &state)
 {
     int i = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(GoodsCatalogue::matchingIds(QString::number(gTargets.at(i++ % kTargets).id), 2));
+        benchmark::DoNotOptimize(GoodsSearch().find(QString::number(gTargets.at(i++ % kTargets).id)));
 }
 
 void BM_GridRowOfId(benchmark::State &state)

@@ -156,23 +156,22 @@ void lookupAndFill(benchmark::State &state, By by)
         const QString typed = by == By::EntryCode ? g.entry : by == By::ShortCode ? g.shortCode : QString::number(g.id);
         QElapsedTimer t;
         t.start();
-        const QList<CounterGoods> found = lookup.findGoods(typed);
-        candidates += int(found.size());
-        // Several matches go to the pick list; the cashier's choice is the goods looked for.
-        for (const CounterGoods &c : found) {
-            if (c.spid != g.id)
-                continue;
-            if (model.fillLine(0, c, lookup.frontStock(c.spid), false, QStringLiteral("王药师")))
-                ++filled;
-            break;
-        }
+        const GoodsSearch::Answer found = lookup.search(typed);
+        candidates += found.count;
+        // Several matches go to the pick list, which reads its rows as it shows them; the
+        // cashier's choice there is the goods looked for.
+        const qint64 chosen = found.count == 1 ? found.id : found.count > 1 ? g.id : 0;
+        bool known = false;
+        const CounterGoods c = chosen ? lookup.goods(chosen, &known) : CounterGoods();
+        if (known && c.spid == g.id && model.fillLine(0, c, lookup.frontStock(c.spid), false, QStringLiteral("王药师")))
+            ++filled;
         const double us = double(t.nsecsElapsed()) / 1000.0;
         micros.push_back(us);
         state.SetIterationTime(us / 1e6);
     }
     report(state, "", micros);
     state.counters["filled_pct"] = 100.0 * filled / double(std::max<size_t>(1, micros.size()));
-    state.counters["matches"] = double(candidates) / double(std::max<size_t>(1, micros.size()));
+    state.counters["found_upto2"] = double(candidates) / double(std::max<size_t>(1, micros.size()));
 }
 
 void BM_Lookup_EntryCode(benchmark::State &state) { lookupAndFill(state, By::EntryCode); }

@@ -43,7 +43,7 @@ DataSet::DataSet(QObject *parent)
 
 DataSet::~DataSet() = default;
 
-bool DataSet::open(const QString &sql, const QVariantList &values, const QSqlDatabase &db)
+bool DataSet::open(const QString &sql, const QVariantList &values, const QSqlDatabase &db, Fetch fetch)
 {
     mError.clear();
     // A new query starts unsorted and unfiltered, as a reopened data set does.
@@ -62,8 +62,8 @@ bool DataSet::open(const QString &sql, const QVariantList &values, const QSqlDat
         return false;
     }
     mSource->setQuery(std::move(q));
-    while (mSource->canFetchMore())
-        mSource->fetchMore();
+    if (fetch == Fetch::All)
+        fetchAll();
     if (mSource->lastError().isValid()) {
         mError = mSource->lastError().text();
         mSource->clear();
@@ -79,6 +79,12 @@ bool DataSet::open(const QString &sql, const QVariantList &values, const QSqlDat
             applyColumns(grid);
     emit opened();
     return true;
+}
+
+void DataSet::fetchAll()
+{
+    while (mSource->canFetchMore())
+        mSource->fetchMore();
 }
 
 void DataSet::close()
@@ -141,6 +147,7 @@ int DataSet::sourceRow(int row) const
 
 void DataSet::setFilter(RowFilter filter)
 {
+    fetchAll();
     mProxy->setRowFilter(std::move(filter));
 }
 
@@ -166,7 +173,10 @@ void DataSet::attach(QTableView *grid)
     grid->setSortingEnabled(false);
     grid->horizontalHeader()->setSectionsClickable(true);
     connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, grid,
-            [grid](int column) { TF_DM::SortByColumn(grid, column); });
+            [this, grid](int column) {
+                fetchAll();
+                TF_DM::SortByColumn(grid, column);
+            });
     mGrids.append(grid);
     applyColumns(grid);
 }

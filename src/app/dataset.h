@@ -34,10 +34,17 @@ public:
     explicit DataSet(QObject *parent = nullptr);
     ~DataSet() override;
 
+    enum class Fetch {
+        All,     // every row at once
+        AsShown, // rows as a grid scrolls to them (a pick list over thousands of matches)
+    };
+
     // Runs `sql` with its values bound in order. On failure the data set is empty and closed,
     // and lastError() says why.
     bool open(const QString &sql, const QVariantList &values = {},
-              const QSqlDatabase &db = QSqlDatabase::database());
+              const QSqlDatabase &db = QSqlDatabase::database(), Fetch fetch = Fetch::All);
+    // Reads the rows not read yet; sorting and filtering do so first, so they act on every row.
+    void fetchAll();
     void close();
     bool isOpen() const;
     QString lastError() const { return mError; }

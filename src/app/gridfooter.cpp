@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModel>
 #include <QScrollBar>
+#include <QSqlQueryModel>
 #include <QStandardItemModel>
 #include <QTableView>
 
@@ -34,7 +35,12 @@ void GridFooter::attach(QTableView *grid, DataSet *rows)
             [this] { setOffset(mGrid->horizontalHeader()->offset()); });
     QAbstractItemModel *shown = rows->model();
     connect(shown, &QAbstractItemModel::modelReset, this, &GridFooter::refresh);
-    connect(shown, &QAbstractItemModel::rowsInserted, this, &GridFooter::refresh);
+    // A data set fetches its rows in chunks while it opens; summing after each chunk made an
+    // open of many rows quadratic, so the sums wait for the last chunk.
+    connect(shown, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (!mRows->sourceModel()->canFetchMore())
+            refresh();
+    });
     connect(shown, &QAbstractItemModel::rowsRemoved, this, &GridFooter::refresh);
     connect(shown, &QAbstractItemModel::layoutChanged, this, &GridFooter::refresh);
     connect(rows, &DataSet::opened, this, &GridFooter::refresh);

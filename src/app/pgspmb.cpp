@@ -6,6 +6,7 @@
 #include "platform/core/reportdata.h"
 #include "app/excelexport.h"
 #include "app/core/services.h"
+#include "refdata/core/goodssearch.h"
 #include "platform/prompt.h"
 
 #include <QDate>
@@ -13,28 +14,6 @@
 #include <QSqlQueryModel>
 
 namespace {
-
-// The goods items a typed text stands for: its id when the text is a whole number, or the
-// text inside the short code or the entry code. Every typed value is bound.
-PickQuery goodsQuery(const QString &text)
-{
-    PickQuery q;
-    q.text = QStringLiteral("SELECT F_spid AS 编号, F_goodsname AS 名称, f_goodstyle AS 规格, f_goodsarea AS 产地, "
-                            "f_goodsunit AS 单位, f_simplename AS 简码 FROM goods WHERE bz = 3");
-    if (text.isEmpty())
-        return q;
-    bool whole = false;
-    const qlonglong id = text.toLongLong(&whole);
-    const QString pattern = LikeContains(text);
-    if (whole) {
-        q.text += QStringLiteral(" AND (F_spid = ? OR f_simplename LIKE ? ESCAPE '\\' OR F_goodsentry LIKE ? ESCAPE '\\')");
-        q.values = {id, pattern, pattern};
-    } else {
-        q.text += QStringLiteral(" AND (f_simplename LIKE ? ESCAPE '\\' OR F_goodsentry LIKE ? ESCAPE '\\')");
-        q.values = {pattern, pattern};
-    }
-    return q;
-}
 
 QString wholeNumberText(const QVariant &v)
 {
@@ -131,16 +110,20 @@ void Tfmgspmb::goodsLookup()
 {
     const QString text = mUi->RzEdit1->text().trimmed();
     GoodsPattern = QLatin1Char('%') + text + QLatin1Char('%');
-    const PickQuery query = goodsQuery(text);
-    if (!mQuery2->open(query.text, query.values)) {
-        Prompt::error(mQuery2->lastError(), QStringLiteral("错误"), this);
-        return;
-    }
-    if (mQuery2->rowCount() == 0) {
+    const GoodsSearch search;
+    const GoodsSearch::Answer found = search.find(text);
+    if (found.count == 0 && !found.failed) {
         Prompt::info(QStringLiteral("没有符合条件的单据"), QStringLiteral("提示"), this);
         return;
     }
-    if (mQuery2->rowCount() == 1) {
+    const PickQuery query = search.pick(text, QStringLiteral(
+        "F_spid AS 编号, F_goodsname AS 名称, f_goodstyle AS 规格, f_goodsarea AS 产地, f_goodsunit AS 单位, "
+        "f_simplename AS 简码"));
+    if (!mQuery2->open(query.text, query.values, QSqlDatabase::database(), DataSet::Fetch::AsShown)) {
+        Prompt::error(mQuery2->lastError(), QStringLiteral("错误"), this);
+        return;
+    }
+    if (found.count == 1 && mQuery2->rowCount() > 0) {
         mUi->RzEdit1->setText(wholeNumberText(mQuery2->value(0, QStringLiteral("编号"))));
         mUi->RzEdit2->setText(mQuery2->value(0, QStringLiteral("名称")).toString());
         mQuery2->close();

@@ -117,7 +117,9 @@ bool Tfxd::load()
     const PickQuery query = handler->sql();
     QTableView *grid = mUi->RzDBGrid1;
     grid->setUpdatesEnabled(false);
-    const bool ok = mQuery->open(query.text, query.values);
+    // The rows are read as the grid shows them: a short code held by thousands of goods opens
+    // the list as fast as a rare one.
+    const bool ok = mQuery->open(query.text, query.values, QSqlDatabase::database(), DataSet::Fetch::AsShown);
     if (ok) {
         static const int firstWidths[] = {90, 160, 75, 80, 40};
         for (int c = 0; c < mQuery->columnCount(); ++c)
@@ -171,6 +173,7 @@ QList<int> Tfxd::chosenRows() const
 {
     QList<int> rows;
     if (selectAllTicked()) {
+        mQuery->fetchAll();
         for (int r = 0; r < mQuery->rowCount(); ++r)
             rows.append(r);
     } else if (currentRow() >= 0) {

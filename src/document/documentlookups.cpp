@@ -2,7 +2,7 @@
 
 #include "app/core/services.h"
 #include "platform/core/dialect.h"
-#include "refdata/core/goodscatalogue.h"
+#include "refdata/core/goodssearch.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -60,12 +60,28 @@ StaffAnswer buyers(const QString &typed, const QSqlDatabase &db)
 LineLookup purchasableGoods(const QString &typed, const QSqlDatabase &db)
 {
     // The one place that says how a document finds its goods.
-    LineLookup a;
-    a.pick = GoodsCatalogue::matching(typed.trimmed(), QStringLiteral(
+    static const QString columns = QStringLiteral(
         "F_spid AS 编号, F_goodsname AS 名称, f_goodstyle AS 规格, f_goodsarea AS 产地, f_goodsunit AS 单位, "
-        "F_qty AS 数量, f_buyprice AS 参考价"), db);
-    a.pick.text += QStringLiteral(" AND COALESCE(f_tgflag, 0) = 0 ORDER BY F_spid");
-    a.status = countRows(db, a.pick, &a.count, &a.row);
+        "F_qty AS 数量, f_buyprice AS 参考价");
+    const QString text = typed.trimmed();
+    const GoodsSearch search(GoodsSearch::GoodsItems | GoodsSearch::Purchasable, db);
+    LineLookup a;
+    a.pick = search.pick(text, columns, QStringLiteral("F_spid"));
+    const GoodsSearch::Answer answer = search.find(text);
+    if (answer.failed) {
+        a.status = DbResult::failure(QStringLiteral("goods search failed"));
+        return a;
+    }
+    a.count = answer.count;
+    if (a.count == 1) {
+        PickQuery one;
+        one.text = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM goods WHERE F_spid = ?");
+        one.values << answer.id;
+        int found = 0;
+        a.status = countRows(db, one, &found, &a.row);
+        if (found != 1)
+            a.count = found;
+    }
     return a;
 }
 

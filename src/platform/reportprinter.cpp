@@ -183,6 +183,7 @@ void preview(const ReportDocument &doc, const QString &title, QWidget *parent)
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("ReportPreview"));
     dialog.setWindowTitle(title);
+    dialog.setProperty("reportHtml", doc.html());
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [&doc](QPrinter *p) { doc.paint(p); });
 
@@ -206,6 +207,20 @@ void preview(const ReportDocument &doc, const QString &title, QWidget *parent)
     }
     dialog.resize(900, 700);
     Modal::exec(&dialog);
+}
+
+bool previewTemplate(const QString &name, const ReportData &data, const ReportMarks &marks, QWidget *parent)
+{
+    ReportTemplate tpl;
+    QString error;
+    ReportDocument doc;
+    if (!tpl.open(name, ReportTemplate::IfMissing::Fail, &error)
+        || !ReportDocument::build(tpl.text(), data, marks, &doc, &error)) {
+        Prompt::error(error, QStringLiteral("错误"), parent);
+        return false;
+    }
+    preview(doc, tpl.name(), parent);
+    return true;
 }
 
 } // namespace ReportOutput

@@ -57,6 +57,12 @@ QString fallbackPdfFile(const QString &name);
 bool print(const ReportDocument &doc, const QString &name, QWidget *parent = nullptr);
 
 // The preview window (zoom, page set-up, print, save as PDF), shown modally.
+// The dialog carries the filled HTML in its property "reportHtml".
 void preview(const ReportDocument &doc, const QString &title, QWidget *parent = nullptr);
+
+// The preview of template `name` from report/ (any letter case) filled with `data` and the
+// variables in `marks`. A missing or malformed template is reported to the user; false then.
+bool previewTemplate(const QString &name, const ReportData &data, const ReportMarks &marks,
+                     QWidget *parent = nullptr);
 
 } // namespace ReportOutput

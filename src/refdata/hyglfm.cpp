@@ -3,9 +3,8 @@
 
 #include "app/dataset.h"
 #include "app/excelexport.h"
-#include "app/core/services.h"
-#include "platform/core/dialect.h"
 #include "platform/prompt.h"
+#include "refdata/core/memberstore.h"
 
 Thyglfm::Thyglfm(QWidget *parent) : QDialog(parent), mUi(new Ui::Thyglfm), mRows(new DataSet(this))
 {
@@ -40,20 +39,9 @@ void Thyglfm::RzBitBtn1Click()
     const QString t = mUi->RzEdit1->text().trimmed();
     if (t.isEmpty())
         return;
-    const QString select = QStringLiteral("SELECT cardpno, cardno, name, address, phone, health, medrequ, bh, sj, xfje"
-                                          " FROM hyzl WHERE ");
-    QString sql;
-    QString pattern = LikeContains(t);
-    if (mUi->RzRadioButton1->isChecked()) {
-        // A birthday is the end of the birth date: "05-12" finds every 12 May.
-        pattern.chop(1);
-        sql = select + QStringLiteral("health LIKE ? ESCAPE '\\'");
-    } else {
-        sql = select + QStringLiteral("medrequ ") + Dialect(QSqlDatabase::database()).likeCi()
-            + QStringLiteral(" ? ESCAPE '\\'");
-    }
-    sql += QStringLiteral(" ORDER BY cardno");
-    if (!mRows->open(sql, {pattern}))
+    const PickQuery query = MemberStore::filtered(
+        mUi->RzRadioButton1->isChecked() ? MemberStore::Filter::Birthday : MemberStore::Filter::Disease, t);
+    if (!mRows->open(query.text, query.values))
         Prompt::error(mRows->lastError(), QStringLiteral("错误"), this);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "refdata/categorydialog.h"
 
 namespace Ui {
 class Tfmbmlb;
@@ -10,7 +10,7 @@ class QTreeWidgetItem;
 
 // The department dialog of the staff window: a new department (2-character number) under the
 // tree's root, or a new name for an existing one.
-class Tfmbmlb : public QDialog
+class Tfmbmlb : public CategoryDialog
 {
     Q_OBJECT
 public:
@@ -21,11 +21,6 @@ public:
             QWidget *parent = nullptr);
     ~Tfmbmlb() override;
 
-    QString EditMode;
-
 private:
-    void RzBitBtn1Click();
-
     Ui::Tfmbmlb *mUi;
-    QTreeWidgetItem *mNode;
 };

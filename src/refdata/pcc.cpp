@@ -2,20 +2,16 @@
 #include "ui_pcc.h"
 
 #include "platform/prompt.h"
-#include "platform/core/transaction.h"
 #include "platform/enterfocus.h"
+#include "refdata/core/locationstore.h"
 #include "refdata/pckbj.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace {
-
-const QString kFrontType = QStringLiteral("前台");
 
 // The window's messages are plain ones, without an icon.
 void plainMessage(const QString &text, QWidget *parent)
@@ -51,36 +47,35 @@ void Tfmcc::FormShow()
 {
     mUi->RzToolButton4->setEnabled(false);
     mUi->RzToolButton5->setEnabled(false);
-    ListSql = QStringLiteral("SELECT F_storeloc AS \"仓库名称\", F_simplename AS \"仓库简称\", F_loctype AS \"仓库类型\","
-                             " F_flag AS \"默认货位\" FROM storeloc ORDER BY F_storeloc");
-    listShow(ListSql);
+    listShow();
     mUi->RzStringGrid1->setFocus();
 }
 
-void Tfmcc::listShow(const QString &sql)
+void Tfmcc::listShow()
 {
     QTableWidget *grid = mUi->RzStringGrid1;
     const QSignalBlocker block(grid);
     grid->clear();
     grid->setRowCount(0);
-    QSqlQuery q;
-    if (!q.exec(sql))
+    QString error;
+    const QList<LocationStore::Location> locations = LocationStore().list(&error);
+    if (!error.isEmpty()) {
+        qWarning("locations: %s", qPrintable(error));
         return;
-    const QSqlRecord rec = q.record();
-    grid->setColumnCount(rec.count());
-    QStringList titles;
-    for (int c = 0; c < rec.count(); ++c)
-        titles << rec.fieldName(c);
+    }
+    const QStringList titles = {QStringLiteral("仓库名称"), QStringLiteral("仓库简称"), QStringLiteral("仓库类型"),
+                                QStringLiteral("默认货位")};
+    grid->setColumnCount(int(titles.size()));
     grid->setHorizontalHeaderLabels(titles);
     const int widths[] = {60, 131, 90, 140};
-    for (int c = 0; c < rec.count() && c < 4; ++c)
+    for (int c = 0; c < 4; ++c)
         grid->setColumnWidth(c, widths[c]);
-    int row = 0;
-    while (q.next()) {
+    for (int row = 0; row < locations.size(); ++row) {
+        const LocationStore::Location &l = locations.at(row);
         grid->insertRow(row);
-        for (int c = 0; c < rec.count(); ++c)
-            grid->setItem(row, c, new QTableWidgetItem(q.value(c).toString()));
-        ++row;
+        const QStringList cells = {l.name, l.shortName, l.type, QString::number(l.flag)};
+        for (int c = 0; c < cells.size(); ++c)
+            grid->setItem(row, c, new QTableWidgetItem(cells.at(c)));
     }
 
     // Rows may have moved: the selection follows the selected location, or ends when it is gone.
@@ -156,10 +151,8 @@ void Tfmcc::RzToolButton3Click()
     if (SelectedLocation.isEmpty())
         return;
     const QString name = SelectedLocation.trimmed();
-    QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT count(*) FROM singprof WHERE F_storeloc = ?"));
-    q.addBindValue(name);
-    if (q.exec() && q.next() && q.value(0).toInt() > 0) {
+    LocationStore store;
+    if (store.holdsStock(name)) {
         plainMessage(QStringLiteral("此货位有经营的商品,不能删除"), this);
         return;
     }
@@ -167,12 +160,12 @@ void Tfmcc::RzToolButton3Click()
                                                        PromptService::Icon::Warning, PromptService::Buttons::YesNo)
                      == PromptService::Answer::Yes;
     if (yes) {
-        QSqlQuery del;
-        del.prepare(QStringLiteral("DELETE FROM storeloc WHERE F_storeloc = ?"));
-        del.addBindValue(name);
-        plainMessage(del.exec() ? QStringLiteral(" 数据删除成功！") : QStringLiteral(" 数据删除错误"), this);
+        const DbResult removed = store.remove(name);
+        if (!removed)
+            qWarning("location delete: %s", qPrintable(removed.reason));
+        plainMessage(removed ? QStringLiteral(" 数据删除成功！") : QStringLiteral(" 数据删除错误"), this);
     }
-    listShow(ListSql);
+    listShow();
 }
 
 void Tfmcc::RzToolButton4Click()
@@ -196,36 +189,12 @@ void Tfmcc::RzToolButton4Click()
     const int flag = isDefault ? 0 : 1;
     const QString type = panel->typeBox()->currentText();
 
-    bool ok = false;
-    {
-        Transaction tx;
-        QSqlQuery q;
-        if (EditKind == u"0") {
-            q.prepare(QStringLiteral("INSERT INTO storeloc (F_storeloc, F_simplename, F_loctype, F_flag) VALUES (?, ?, ?, ?)"));
-            q.addBindValue(name);
-            q.addBindValue(panel->shortNameEdit()->text());
-            q.addBindValue(type);
-            q.addBindValue(flag);
-            ok = q.exec();
-        } else {
-            q.prepare(QStringLiteral("UPDATE storeloc SET F_loctype = ?, F_flag = ? WHERE F_storeloc = ?"));
-            q.addBindValue(type);
-            q.addBindValue(flag);
-            q.addBindValue(name);
-            // A location another workstation deleted meanwhile is not saved.
-            ok = q.exec() && q.numRowsAffected() == 1;
-        }
-        if (ok && isDefault) {
-            QSqlQuery others;
-            others.prepare(QStringLiteral("UPDATE storeloc SET F_flag = 1 WHERE F_loctype = ? AND F_storeloc <> ?"));
-            others.addBindValue(kFrontType);
-            others.addBindValue(name);
-            ok = others.exec();
-        }
-        ok = ok && tx.commit();
-    }
+    const DbResult saved = LocationStore().save({name, panel->shortNameEdit()->text(), type, flag}, EditKind == u"0");
+    if (!saved)
+        qWarning("location save: %s", qPrintable(saved.reason));
+    const bool ok = saved.ok;
     plainMessage(ok ? QStringLiteral(" 数据保存成功！") : QStringLiteral(" 数据存储错误"), this);
-    listShow(ListSql);
+    listShow();
     RzToolButton5Click();
 }
 

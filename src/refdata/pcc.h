@@ -19,11 +19,9 @@ public:
     explicit Tfmcc(QWidget *parent = nullptr);
     ~Tfmcc() override;
 
-    // Runs `sql` and fills the grid with its result: the column names as titles, every value
-    // as text.
-    void listShow(const QString &sql);
+    // Fills the grid with every location, every value as text.
+    void listShow();
 
-    QString ListSql;
     QString SelectedLocation; // name of the last selected row, or empty
     int SelectedRow = -1;     // that row of the grid
     QString EditKind;         // "0" entering a new location, "1" changing one

@@ -1,30 +1,10 @@
 #include "refdata/pcfdf.h"
 
+#include "refdata/core/doctortable.h"
+
 #include <QDoubleValidator>
 #include <QLineEdit>
-#include <QSqlTableModel>
 #include <QTableView>
-
-namespace {
-
-// The table of doctors; the grid shows the fee as "0.00", the edit the stored value.
-class DoctorTable : public QSqlTableModel
-{
-public:
-    using QSqlTableModel::QSqlTableModel;
-
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        const QVariant value = QSqlTableModel::data(index, role);
-        if (role != Qt::DisplayRole || index.column() != fieldIndex(QStringLiteral("zf")))
-            return value;
-        if (value.isNull() || value.toString().isEmpty())
-            return QVariant();
-        return QString::number(value.toDouble(), 'f', 2);
-    }
-};
-
-} // namespace
 
 Tfmcfdf::Tfmcfdf(QWidget *parent)
     : Tfmbase_edit(parent), ADOTable1(new DoctorTable(this)), RzDBEdit1(new QLineEdit), RzDBEdit2(new QLineEdit)
@@ -40,11 +20,6 @@ Tfmcfdf::Tfmcfdf(QWidget *parent)
     fee->setLocale(QLocale::c());
     RzDBEdit2->setValidator(fee);
 
-    ADOTable1->setTable(QStringLiteral("ys"));
-    ADOTable1->setSort(ADOTable1->fieldIndex(QStringLiteral("id")), Qt::AscendingOrder);
-    ADOTable1->select();
-    ADOTable1->setHeaderData(ADOTable1->fieldIndex(QStringLiteral("ys")), Qt::Horizontal, QStringLiteral("大夫"));
-    ADOTable1->setHeaderData(ADOTable1->fieldIndex(QStringLiteral("zf")), Qt::Horizontal, QStringLiteral("诊费"));
     setDataSet(ADOTable1);
     QLDBGrid1()->setColumnHidden(ADOTable1->fieldIndex(QStringLiteral("id")), true);
     addPanelField(QStringLiteral("名称："), RzDBEdit1, QStringLiteral("ys"));

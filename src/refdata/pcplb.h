@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "refdata/categorydialog.h"
 
 namespace Ui {
 class Tfmcplb;
@@ -11,7 +11,7 @@ class QTreeWidgetItem;
 // The category dialog "商品类别设置" of the goods catalogue: a new top category (under the
 // root) or sub-category (under a top category), 2 characters of its own, or a new name for an
 // existing one. The catalogue's tree follows what was stored.
-class Tfmcplb : public QDialog
+class Tfmcplb : public CategoryDialog
 {
     Q_OBJECT
 public:
@@ -21,19 +21,9 @@ public:
     Tfmcplb(const QString &editMode, const QString &nodeLevel, QTreeWidgetItem *node, QWidget *parent = nullptr);
     ~Tfmcplb() override;
 
-    QString EditMode;
     QString NodeLevel;
     QString ParentCode; // the top category's code when a sub-category is added
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
-    void FormShow();
-    QString fullCode() const;
-    void RzEdit1Exit();
-    void RzBitBtn1Click();
-
     Ui::Tfmcplb *mUi;
-    QTreeWidgetItem *mNode;
 };

@@ -3,13 +3,13 @@
 
 #include "platform/enterfocus.h"
 #include "platform/prompt.h"
+#include "refdata/core/memberstore.h"
 #include "refdata/members.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QSqlQuery>
 
 namespace {
 
@@ -69,10 +69,7 @@ void Tfmhybj::FormShow()
 {
     QComboBox *diseases = mUi->RzComboBox1;
     diseases->clear();
-    QSqlQuery q;
-    if (q.exec(QStringLiteral("SELECT name FROM bl ORDER BY id")))
-        while (q.next())
-            diseases->addItem(q.value(0).toString().trimmed());
+    diseases->addItems(MemberStore().diseases());
     diseases->setCurrentIndex(-1);
     diseases->clearEditText();
     setBirthDateText(QString());
@@ -82,24 +79,22 @@ void Tfmhybj::FormShow()
         mUi->RzEdit1->setFocus();
         return;
     }
-    q.prepare(QStringLiteral("SELECT name, phone, address, bz, bh, sj, userflag, medrequ, health FROM hyzl WHERE cardno = ?"));
-    q.addBindValue(mUi->RzEdit1->text().trimmed());
-    if (!q.exec() || !q.next())
+    MemberStore::Member m;
+    if (!MemberStore().read(mUi->RzEdit1->text().trimmed(), &m))
         return;
-    mUi->RzEdit2->setText(q.value(0).toString().trimmed());
-    mUi->RzEdit3->setText(q.value(1).toString().trimmed());
-    mUi->RzEdit4->setText(q.value(2).toString().trimmed());
-    mUi->RzEdit5->setText(q.value(3).toString().trimmed());
-    mUi->RzEdit6->setText(q.value(4).toString().trimmed());
-    mUi->RzEdit7->setText(q.value(5).toString().trimmed());
-    if (q.value(6).toString() == u"0")
+    mUi->RzEdit2->setText(m.name);
+    mUi->RzEdit3->setText(m.phone);
+    mUi->RzEdit4->setText(m.address);
+    mUi->RzEdit5->setText(m.remark);
+    mUi->RzEdit6->setText(m.label);
+    mUi->RzEdit7->setText(m.mobile);
+    if (m.flag == u"0")
         mUi->RadioButton1->setChecked(true);
     else
         mUi->RadioButton2->setChecked(true);
-    const QString disease = q.value(7).toString().trimmed();
-    if (!disease.isEmpty())
-        diseases->setEditText(disease);
-    setBirthDateText(q.value(8).toString());
+    if (!m.disease.isEmpty())
+        diseases->setEditText(m.disease);
+    setBirthDateText(m.birthDate);
     mUi->RzEdit2->setFocus();
 }
 
@@ -110,14 +105,7 @@ void Tfmhybj::RzComboBox1Exit()
     const QString disease = mUi->RzComboBox1->currentText().trimmed();
     if (disease.isEmpty())
         return;
-    QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT COUNT(*) FROM bl WHERE trim(name) = ?"));
-    q.addBindValue(disease);
-    if (!q.exec() || !q.next() || q.value(0).toInt() > 0)
-        return;
-    q.prepare(QStringLiteral("INSERT INTO bl (name) VALUES (?)"));
-    q.addBindValue(disease);
-    if (q.exec() && mUi->RzComboBox1->findText(disease) < 0)
+    if (MemberStore().addDisease(disease) && mUi->RzComboBox1->findText(disease) < 0)
         mUi->RzComboBox1->addItem(disease);
 }
 
@@ -159,38 +147,22 @@ void Tfmhybj::RzBitBtn1Click()
     }
     const bool isNew = EditMode != u"edit";
     const QString flag = mUi->RadioButton1->isChecked() ? QStringLiteral("0") : QStringLiteral("1");
-    QSqlQuery q;
-    if (isNew) {
-        // xfje is left to its default: a new member starts with no points.
-        q.prepare(QStringLiteral("INSERT INTO hyzl (cardno, name, phone, address, userflag, bz, cardpno, bh, sj, health,"
-                                 " medrequ) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        q.addBindValue(mUi->RzEdit1->text().trimmed());
-        q.addBindValue(mUi->RzEdit2->text().trimmed());
-        q.addBindValue(mUi->RzEdit3->text());
-        q.addBindValue(mUi->RzEdit4->text());
-        q.addBindValue(flag);
-        q.addBindValue(mUi->RzEdit5->text());
-        q.addBindValue(mCategoryCode);
-        q.addBindValue(mUi->RzEdit6->text());
-        q.addBindValue(mUi->RzEdit7->text());
-        q.addBindValue(birthDateText());
-        q.addBindValue(mUi->RzComboBox1->currentText());
-    } else {
-        q.prepare(QStringLiteral("UPDATE hyzl SET name = ?, phone = ?, address = ?, userflag = ?, bz = ?, bh = ?, sj = ?,"
-                                 " health = ?, medrequ = ? WHERE cardno = ?"));
-        q.addBindValue(mUi->RzEdit2->text());
-        q.addBindValue(mUi->RzEdit3->text());
-        q.addBindValue(mUi->RzEdit4->text());
-        q.addBindValue(flag);
-        q.addBindValue(mUi->RzEdit5->text());
-        q.addBindValue(mUi->RzEdit6->text());
-        q.addBindValue(mUi->RzEdit7->text());
-        q.addBindValue(birthDateText());
-        q.addBindValue(mUi->RzComboBox1->currentText());
-        q.addBindValue(mUi->RzEdit1->text());
-    }
-    // A member another workstation deleted meanwhile is not silently "saved".
-    if (!q.exec() || q.numRowsAffected() != 1) {
+    MemberStore::Member m;
+    m.cardNo = mUi->RzEdit1->text();
+    m.name = mUi->RzEdit2->text();
+    m.phone = mUi->RzEdit3->text();
+    m.address = mUi->RzEdit4->text();
+    m.flag = flag;
+    m.remark = mUi->RzEdit5->text();
+    m.category = mCategoryCode;
+    m.label = mUi->RzEdit6->text();
+    m.mobile = mUi->RzEdit7->text();
+    m.birthDate = birthDateText();
+    m.disease = mUi->RzComboBox1->currentText();
+    MemberStore store;
+    const DbResult saved = isNew ? store.add(m) : store.update(m);
+    if (!saved) {
+        qWarning("member save: %s", qPrintable(saved.reason));
         Members::plainMessage(QStringLiteral("数据存储错误"), this);
         return;
     }

@@ -3,26 +3,27 @@
 
 #include "app/dataset.h"
 #include "app/excelexport.h"
+#include "app/codetree.h"
 #include "app/core/services.h"
 #include "app/core/session.h"
 #include "platform/core/money.h"
 #include "platform/dbfailure.h"
 #include "refdata/core/memberpoints.h"
-#include "platform/core/dialect.h"
 #include "platform/modal.h"
 #include "platform/prompt.h"
 #include "refdata/hyglfm.h"
 #include "refdata/members.h"
 #include "refdata/phybj.h"
 #include "refdata/phyjf.h"
+#include "refdata/categorydialog.h"
 #include "refdata/phylb.h"
 #include "refdata/ppljf.h"
 #include "refdata/phyxfmx.h"
-#include "refdata/staffcodes.h"
+#include "refdata/core/categorystore.h"
+#include "refdata/core/membersearch.h"
+#include "refdata/core/memberstore.h"
 
 #include <QKeyEvent>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTreeWidget>
 
 namespace {
@@ -38,11 +39,18 @@ QTreeWidgetItem *selectedNode(QTreeWidget *tree)
 
 } // namespace
 
+QTreeWidgetItem *Tfmhygl::actedNode()
+{
+    // A node only current is not acted on; a selected one is, however it was reached.
+    return selectedNode(mUi->RzTreeView1) ? mNode->get() : nullptr;
+}
+
 Tfmhygl::Tfmhygl(QWidget *parent)
     : QDialog(parent), mUi(new Ui::Tfmhygl), mMembers(new DataSet(this)), mTickets(new DataSet(this))
 {
     mUi->setupUi(this);
     setObjectName(QStringLiteral("fmhygl"));
+    mNode = std::make_unique<CodeTree::CurrentNode>(mUi->RzTreeView1, [this](QTreeWidgetItem *item) { RzTreeView1Click(item); });
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     mUi->RzSplitter1->setSizes({180, 900});
     mUi->RzSplitter2->setSizes({380, 200});
@@ -123,29 +131,21 @@ void Tfmhygl::FormShow()
     QTreeWidget *tree = mUi->RzTreeView1;
     tree->clear();
     mRoot = new QTreeWidgetItem(tree, {kRootCaption});
-    QSqlQuery q;
-    q.exec(QStringLiteral("SELECT cardpno, cardname FROM cardp ORDER BY cardpno"));
-    while (q.next())
-        new QTreeWidgetItem(mRoot, {u'[' + q.value(0).toString() + u']' + q.value(1).toString()});
+    for (const CategoryStore::Category &c : CategoryStore(CategoryStore::Kind::Member).list())
+        new QTreeWidgetItem(mRoot, {CodeTree::caption(c.code, c.name)});
     NodeText.clear();
     listMembers(QString());
     tree->setFocus();
     tree->expandAll();
+    mNode->shown();
 }
 
 void Tfmhygl::listMembers(const QString &categoryCode)
 {
     mGridCategory = categoryCode;
-    QString sql = QStringLiteral("SELECT cardno, name, phone, address, sj, bh, xfje, userflag, health, medrequ, cardpno"
-                                 " FROM hyzl");
-    QVariantList values;
-    if (!categoryCode.isEmpty()) {
-        sql += QStringLiteral(" WHERE cardpno = ?");
-        values << categoryCode;
-    }
-    sql += QStringLiteral(" ORDER BY cardno");
+    const PickQuery query = MemberStore::list(categoryCode);
     mUi->RzDBGrid1->setUpdatesEnabled(false);
-    if (!mMembers->open(sql, values))
+    if (!mMembers->open(query.text, query.values))
         Prompt::error(mMembers->lastError(), QStringLiteral("错误"), this);
     mUi->RzDBGrid1->setUpdatesEnabled(true);
 }
@@ -168,9 +168,8 @@ void Tfmhygl::setSelectedCard(const QString &cardNo)
         mTickets->close();
         return;
     }
-    if (!mTickets->open(QStringLiteral("SELECT F_proofNo, F_Date, F_Time, F_Staff, F_Operator, F_Money, F_Profit,"
-                                       " F_PayStyle FROM lsproofs WHERE cardno = ? ORDER BY f_date, F_proofNo"),
-                        {cardNo.trimmed()}))
+    const PickQuery tickets = MemberStore::tickets(cardNo);
+    if (!mTickets->open(tickets.text, tickets.values))
         Prompt::error(mTickets->lastError(), QStringLiteral("错误"), this);
 }
 
@@ -178,6 +177,7 @@ void Tfmhygl::RzTreeView1Click(QTreeWidgetItem *item)
 {
     if (!item)
         return;
+    mNode->shown();
     NodeText = item->text(0).trimmed();
     // 编辑 and 删除 must not act on a member of the list the click replaces.
     setSelectedCard(QString());
@@ -185,7 +185,7 @@ void Tfmhygl::RzTreeView1Click(QTreeWidgetItem *item)
         listMembers(QString());
         return;
     }
-    NodeCode = StaffCodes::codeOfCaption(NodeText);
+    NodeCode = CodeTree::codeOfCaption(NodeText);
     listMembers(NodeCode);
 }
 
@@ -213,7 +213,7 @@ bool Tfmhygl::isCategoryNode(QTreeWidgetItem *node) const
 
 void Tfmhygl::RzToolButton1Click()
 {
-    QTreeWidgetItem *node = selectedNode(mUi->RzTreeView1);
+    QTreeWidgetItem *node = actedNode();
     if (!node)
         return;
     if (node == mRoot) {
@@ -228,11 +228,11 @@ void Tfmhygl::RzToolButton1Click()
 
 void Tfmhygl::RzToolButton2Click()
 {
-    QTreeWidgetItem *node = selectedNode(mUi->RzTreeView1);
+    QTreeWidgetItem *node = actedNode();
     if (!isCategoryNode(node))
         return;
     if (SelectedCardNo.isEmpty()) {
-        Tfmhylb dialog(QStringLiteral("edit"), StaffCodes::codeOfCaption(NodeText), node, this);
+        Tfmhylb dialog(QStringLiteral("edit"), CodeTree::codeOfCaption(NodeText), node, this);
         Modal::exec(&dialog);
         return;
     }
@@ -249,45 +249,20 @@ void Tfmhygl::editMember(const QString &cardNo)
 
 void Tfmhygl::RzToolButton3Click()
 {
-    QTreeWidgetItem *node = selectedNode(mUi->RzTreeView1);
+    QTreeWidgetItem *node = actedNode();
     if (!node)
         return;
     if (!SelectedCardNo.isEmpty()) {
         if (!Prompt::askDefaultNo(QStringLiteral("确认删除此信息吗？"), QStringLiteral("提示"), PromptService::Icon::Question, this))
             return;
-        // Tickets and points history keep the card number.
-        QSqlQuery q;
-        q.prepare(QStringLiteral("DELETE FROM hyzl WHERE cardno = ?"));
-        q.addBindValue(SelectedCardNo);
-        if (!q.exec())
-            Prompt::error(q.lastError().text(), QStringLiteral("错误"), this);
+        reportIfFailed(MemberStore().remove(SelectedCardNo), QStringLiteral("删除会员失败"), this);
         setSelectedCard(QString());
         reloadMembers();
         return;
     }
     if (!isCategoryNode(node))
         return;
-    const QString code = StaffCodes::codeOfCaption(node->text(0));
-    QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT COUNT(*) FROM hyzl WHERE cardpno = ?"));
-    q.addBindValue(code);
-    if (!q.exec() || !q.next()) {
-        Prompt::error(q.lastError().text(), QStringLiteral("错误"), this);
-        return;
-    }
-    if (q.value(0).toInt() > 0) {
-        Prompt::info(QStringLiteral("该类别下有子目录或数据，不能删除"), QStringLiteral("提示"), this);
-        return;
-    }
-    if (!Prompt::askDefaultNo(QStringLiteral("确认删除此类别吗？"), QStringLiteral("提示"), PromptService::Icon::Question, this))
-        return;
-    q.prepare(QStringLiteral("DELETE FROM cardp WHERE cardpno = ?"));
-    q.addBindValue(code);
-    if (!q.exec()) {
-        Prompt::error(q.lastError().text(), QStringLiteral("错误"), this);
-        return;
-    }
-    delete node;
+    deleteCategoryNode(CategoryStore::Kind::Member, node, 1, this);
 }
 
 void Tfmhygl::RzToolButton5Click()
@@ -331,35 +306,24 @@ bool Tfmhygl::eventFilter(QObject *watched, QEvent *event)
 void Tfmhygl::RzEdit1Enter()
 {
     const QString t = mUi->RzEdit1->text().trimmed();
-    QString sql = QStringLiteral("SELECT cardno AS 编号, name AS 名称, phone AS 电话, address AS 地址 FROM hyzl");
-    QVariantList values;
-    if (!t.isEmpty()) {
-        const QString like = Dialect(QSqlDatabase::database()).likeCi() + QStringLiteral(" ? ESCAPE '\\'");
-        QStringList conditions;
-        for (const char *column : {"cardno", "name", "phone", "sj", "bh", "add_no", "bz"}) {
-            conditions << QString::fromLatin1(column) + u' ' + like;
-            values << LikeContains(t);
-        }
-        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" OR "));
-    }
-    sql += QStringLiteral(" ORDER BY cardno");
-
-    DataSet found;
-    if (!found.open(sql, values)) {
-        Prompt::error(found.lastError(), QStringLiteral("错误"), this);
+    const MemberSearch::Answer found = MemberSearch::find(t, MemberSearch::Scope::All);
+    if (found.failed) {
+        Prompt::error(QStringLiteral("查询会员失败"), QStringLiteral("错误"), this);
         return;
     }
-    if (found.rowCount() == 0) {
+    if (found.count == 0) {
         Members::plainMessage(QStringLiteral("没有符合条件的单据"), this);
         return;
     }
     // A member found without doubt is the one shown, not another card that merely begins with
     // the typed text.
-    if (found.rowCount() == 1) {
-        locateCard(found.value(0, 0).toString());
+    if (found.count == 1) {
+        locateCard(found.member.cardNo);
         return;
     }
-    PickSql = {sql, values};
+    PickSql = MemberSearch::pick(t, MemberSearch::Scope::All,
+                                 QStringLiteral("cardno AS 编号, name AS 名称, phone AS 电话, address AS 地址"),
+                                 QStringLiteral("cardno"));
     Tfxd xd(this);
     xd.PickMode = QStringLiteral("yyhy");
     if (xd.showModal() == QDialog::Accepted) {

@@ -5,11 +5,16 @@
 #include <QDialog>
 #include <QString>
 
+#include <memory>
+
 namespace Ui {
 class Tfmhygl;
 }
 
 class DataSet;
+namespace CodeTree {
+class CurrentNode;
+}
 class QModelIndex;
 class QTreeWidgetItem;
 
@@ -74,7 +79,10 @@ private:
     Ui::Tfmhygl *mUi;
     DataSet *mMembers;
     DataSet *mTickets;
+    QTreeWidgetItem *actedNode();
+
     QTreeWidgetItem *mRoot = nullptr;
+    std::unique_ptr<CodeTree::CurrentNode> mNode;
     QString mGridCategory; // the member grid's current condition
     PickModes::Registration mPickMode;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "refdata/categorydialog.h"
 
 namespace Ui {
 class Tfmhylb;
@@ -10,7 +10,7 @@ class QTreeWidgetItem;
 
 // The member category dialog (会员类别): a new category under the tree's root, or a new name
 // for an existing one. On success the tree shows the change.
-class Tfmhylb : public QDialog
+class Tfmhylb : public CategoryDialog
 {
     Q_OBJECT
 public:
@@ -19,15 +19,9 @@ public:
     Tfmhylb(const QString &editMode, const QString &code, QTreeWidgetItem *node, QWidget *parent = nullptr);
     ~Tfmhylb() override;
 
-    QString EditMode;
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void FormShow();
-    void RzBitBtn1Click();
-
     Ui::Tfmhylb *mUi;
-    QTreeWidgetItem *mNode;
 };

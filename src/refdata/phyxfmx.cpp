@@ -3,6 +3,7 @@
 
 #include "app/dataset.h"
 #include "platform/prompt.h"
+#include "refdata/core/memberstore.h"
 
 Tfmhyxfmx::Tfmhyxfmx(const QString &cardNo, QWidget *parent)
     : QDialog(parent), mUi(new Ui::Tfmhyxfmx), mRows(new DataSet(this))
@@ -25,11 +26,8 @@ Tfmhyxfmx::Tfmhyxfmx(const QString &cardNo, QWidget *parent)
                        {QStringLiteral("F_GoodsProofNo"), QStringLiteral("批号")}});
     mRows->attach(mUi->QLDBGrid1);
     // The amount is the line's, not the ticket's.
-    if (!mRows->open(QStringLiteral("SELECT s.F_proofNo, s.F_Date, s.F_Staff, s.F_PayStyle, s.F_Time, m.pm, m.dw, m.gg,"
-                                    " m.cd, m.F_Qty, m.F_Price, m.F_Money, m.F_EndDate, m.F_GoodsProofNo"
-                                    " FROM lsproofs s JOIN vlsproofm m ON s.F_proofno = m.f_proofno"
-                                    " WHERE s.cardno = ? ORDER BY s.F_date, s.F_proofNo, m.F_index"),
-                     {cardNo.trimmed()}))
+    const PickQuery lines = MemberStore::ticketLines(cardNo);
+    if (!mRows->open(lines.text, lines.values))
         Prompt::error(mRows->lastError(), QStringLiteral("错误"), this);
 }
 

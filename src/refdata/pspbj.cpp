@@ -6,14 +6,14 @@
 #include "platform/modal.h"
 #include "platform/prompt.h"
 #include "refdata/core/goodschanges.h"
+#include "platform/dbfailure.h"
+#include "refdata/core/goodsstore.h"
 #include "refdata/fieldexit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <cmath>
 
@@ -87,16 +87,15 @@ const Field kFields[] = {
 // The lookup lists that grow from the editor: box, table, column, question.
 struct LookupList {
     const char *widget;
-    const char *table;
-    const char *column;
+    GoodsStore::List list;
     const char *question;
 };
 
 const LookupList kLookupLists[] = {
-    {"RzComboBox2", "dw", "dwmx", "要追加此单位吗？"},
-    {"RzComboBox3", "goodsarea", "F_goodsarea", "要追加此产地吗？"},
-    {"RzComboBox4", "jdw", "dwmx", "要追加此件单位吗？"},
-    {"RzComboBox5", "jx", "jxmx", "要追加此剂型吗？"},
+    {"RzComboBox2", GoodsStore::List::Units, "要追加此单位吗？"},
+    {"RzComboBox3", GoodsStore::List::Areas, "要追加此产地吗？"},
+    {"RzComboBox4", GoodsStore::List::PackUnits, "要追加此件单位吗？"},
+    {"RzComboBox5", GoodsStore::List::Forms, "要追加此剂型吗？"},
 };
 
 QString numberText(double v)
@@ -229,23 +228,18 @@ void Tfmspbj::fillLists()
 {
     const struct {
         QComboBox *box;
-        const char *sql;
+        GoodsStore::List list;
     } lists[] = {
-        {mUi->RzComboBox2, "SELECT dwmx FROM dw"},
-        {mUi->RzComboBox3, "SELECT F_goodsarea FROM goodsarea"},
-        {mUi->RzComboBox4, "SELECT dwmx FROM jdw"},
-        {mUi->RzComboBox6, "SELECT name FROM bl"},
-        {mUi->RzComboBox5, "SELECT jxmx FROM jx"},
+        {mUi->RzComboBox2, GoodsStore::List::Units},
+        {mUi->RzComboBox3, GoodsStore::List::Areas},
+        {mUi->RzComboBox4, GoodsStore::List::PackUnits},
+        {mUi->RzComboBox6, GoodsStore::List::Diseases},
+        {mUi->RzComboBox5, GoodsStore::List::Forms},
     };
+    const GoodsStore store;
     for (const auto &l : lists) {
         l.box->clear();
-        QSqlQuery q;
-        q.setForwardOnly(true);
-        // Table bl appears with the first login; before that its list is empty.
-        if (!q.exec(QString::fromLatin1(l.sql)))
-            continue;
-        while (q.next())
-            l.box->addItem(q.value(0).toString().trimmed());
+        l.box->addItems(store.list(l.list));
         l.box->setCurrentIndex(-1);
         l.box->clearEditText();
     }
@@ -278,18 +272,13 @@ void Tfmspbj::loadGoods()
     QStringList columns;
     for (const Field &f : kFields)
         columns << QString::fromLatin1(f.column);
-    QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM goods WHERE F_spid = ?"));
-    q.addBindValue(mUi->RzEdit1->text().trimmed().toLongLong());
-    if (!q.exec()) {
-        Prompt::error(q.lastError().text(), QStringLiteral("错误"), this);
+    QVariantMap stored;
+    DbResult read;
+    const bool found = GoodsStore().read(mUi->RzEdit1->text().trimmed().toLongLong(), columns, &stored, &read);
+    if (!reportIfFailed(read, QStringLiteral("读取商品信息失败"), this) || !found)
         return;
-    }
-    if (!q.next())
-        return;
-    int c = 0;
     for (const Field &f : kFields) {
-        const QVariant v = q.value(c++);
+        const QVariant v = stored.value(QString::fromLatin1(f.column));
         mLoaded.insert(QString::fromLatin1(f.column), v);
         QWidget *w = findChild<QWidget *>(QString::fromLatin1(f.widget));
         if (auto *check = qobject_cast<QCheckBox *>(w)) {
@@ -361,12 +350,7 @@ void Tfmspbj::listBoxExit(QComboBox *box)
         if (!Prompt::ask(QString::fromUtf8(l.question), QStringLiteral("提示信息"), PromptService::Icon::Question, this))
             return;
         box->addItem(text.trimmed());
-        QSqlQuery q;
-        q.prepare(QStringLiteral("INSERT INTO ") + QLatin1String(l.table) + QStringLiteral(" (")
-                  + QLatin1String(l.column) + QStringLiteral(") VALUES (?)"));
-        q.addBindValue(text);
-        if (!q.exec())
-            Prompt::error(q.lastError().text(), QStringLiteral("错误"), this);
+        reportIfFailed(GoodsStore().addToList(l.list, text), QStringLiteral("追加失败"), this);
         return;
     }
 }
@@ -427,36 +411,25 @@ bool Tfmspbj::save()
         values << value;
     }
 
-    QSqlQuery q;
+    GoodsStore store;
     if (isNew) {
         columns << QStringLiteral("bz") << QStringLiteral("F_goodsno");
         values << 3 << mUi->RzLabel2->text();
-        QStringList marks;
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            marks << QStringLiteral("?");
-        q.prepare(QStringLiteral("INSERT INTO goods (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
-                  + marks.join(QStringLiteral(", ")) + QStringLiteral(") RETURNING F_spid"));
+        if (!reportIfFailed(store.insert(columns, values, &mSavedId), QStringLiteral("保存商品信息失败"), this))
+            return false;
     } else {
         columns << QStringLiteral("bz");
         values << 3;
-        q.prepare(QStringLiteral("UPDATE goods SET ") + columns.join(QStringLiteral(" = ?, ")) + QStringLiteral(" = ?")
-                  + QStringLiteral(" WHERE F_spid = ?"));
-        values << mUi->RzEdit1->text().trimmed().toLongLong();
-    }
-    for (const QVariant &v : std::as_const(values))
-        q.addBindValue(v);
-    if (!q.exec()) {
-        Prompt::error(q.lastError().text(), QStringLiteral("错误"), this);
-        return false;
-    }
-    if (isNew) {
-        mSavedId = q.next() ? q.value(0).toLongLong() : 0;
-    } else {
-        if (q.numRowsAffected() < 1) {
+        const qint64 id = mUi->RzEdit1->text().trimmed().toLongLong();
+        bool gone = false;
+        const DbResult updated = store.update(id, columns, values, &gone);
+        if (gone) {
             Prompt::error(QStringLiteral("没有找到此商品（可能已被删除），数据没有保存"), QStringLiteral("错误"), this);
             return false;
         }
-        mSavedId = mUi->RzEdit1->text().trimmed().toLongLong();
+        if (!reportIfFailed(updated, QStringLiteral("保存商品信息失败"), this))
+            return false;
+        mSavedId = id;
     }
     // What is stored now is what a second save compares with.
     for (qsizetype i = 0; i < columns.size(); ++i)

@@ -4,17 +4,20 @@
 #include "app/core/session.h"
 #include "platform/modal.h"
 #include "platform/prompt.h"
+#include "app/codetree.h"
+#include "platform/dbfailure.h"
+#include "refdata/core/categorystore.h"
 #include "refdata/core/goodscatalogue.h"
 #include "refdata/core/goodschanges.h"
-#include "refdata/goodsgrid.h"
+#include "refdata/core/goodssearch.h"
+#include "refdata/core/goodsstore.h"
+#include "refdata/core/goodsgrid.h"
 #include "refdata/pcplb.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStyle>
 #include <QTreeWidget>
 
@@ -42,6 +45,7 @@ QIcon clickedNodeIcon()
 Tfmspxx::Tfmspxx(QWidget *parent) : QWidget(parent), mUi(new Ui::Tfmspxx), mGrid(new GoodsGrid(this))
 {
     mUi->setupUi(this);
+    mNode = std::make_unique<CodeTree::CurrentNode>(mUi->RzTreeView1, [this](QTreeWidgetItem *node) { RzTreeView1Click(node); });
     setObjectName(QStringLiteral("fmspxx"));
     mUi->RzSplitter1->setSizes({220, 680});
     mUi->RzSplitter1->setStretchFactor(1, 1);
@@ -132,11 +136,12 @@ void Tfmspxx::buildTree()
     tree->setFocus();
     tree->expandAll();
     NodeText.clear();
+    mNode->shown();
 }
 
-QTreeWidgetItem *Tfmspxx::selectedNode() const
+QTreeWidgetItem *Tfmspxx::selectedNode()
 {
-    return mUi->RzTreeView1->currentItem();
+    return mNode->get();
 }
 
 int Tfmspxx::levelOf(QTreeWidgetItem *node) const
@@ -184,12 +189,13 @@ void Tfmspxx::RzTreeView1Click(QTreeWidgetItem *node)
         return;
     SelectedGoodsId.clear();
     mUi->RzToolButton6->setEnabled(false);
+    mNode->shown();
     NodeText = node->text(0).trimmed();
     const int level = levelOf(node);
     if (level == 0) {
         openGrid(QString());
     } else {
-        NodeCode = GoodsCatalogue::codeOfCaption(NodeText);
+        NodeCode = CodeTree::codeOfCaption(NodeText);
         openGrid(NodeCode.left(level == 1 ? 2 : 4));
     }
     node->setIcon(0, clickedNodeIcon());
@@ -238,7 +244,7 @@ void Tfmspxx::RzToolButton1Click()
     }
     default:
         NodeLevel = QStringLiteral("3");
-        Tfmspbj::newGoods(NodeCode, GoodsPrefill, this);
+        Tfmspbj::newGoods(CodeTree::codeOfCaption(node->text(0)), GoodsPrefill, this);
         break;
     }
 }
@@ -283,13 +289,8 @@ void Tfmspxx::deleteGoods()
         return;
     // The goods the user clicked, not the row the grid may have been moved to since.
     const qint64 id = SelectedGoodsId.toLongLong();
-    QSqlQuery q;
-    q.prepare(QStringLiteral("DELETE FROM goods WHERE F_spid = ? AND bz = 3"));
-    q.addBindValue(id);
-    if (!q.exec()) {
-        Prompt::error(q.lastError().text(), QStringLiteral("错误"), this);
+    if (!reportIfFailed(GoodsStore().remove(id), QStringLiteral("删除商品失败"), this))
         return;
-    }
     mGrid->removeId(id);
     SelectedGoodsId.clear();
     mUi->RzToolButton6->setEnabled(false);
@@ -297,49 +298,27 @@ void Tfmspxx::deleteGoods()
 
 void Tfmspxx::deleteCategory(QTreeWidgetItem *node)
 {
-    const int level = levelOf(node);
-    const QString code = GoodsCatalogue::codeOfCaption(node->text(0).trimmed());
-    const int width = level == 1 ? 2 : 4;
-    QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT COUNT(*) FROM goods WHERE bz > ? AND substr(F_goodsno, 1, ?) = ?"));
-    q.addBindValue(level);
-    q.addBindValue(width);
-    q.addBindValue(code.left(width));
-    if (!q.exec() || !q.next()) {
-        Prompt::error(q.lastError().text(), QStringLiteral("错误"), this);
-        return;
-    }
-    if (q.value(0).toInt() > 0) {
-        Prompt::info(QStringLiteral("该类别下有子目录或数据，不能删除"), QStringLiteral("提示"), this);
-        return;
-    }
-    if (!Prompt::askDefaultNo(QStringLiteral("确认删除此类别吗？"), QStringLiteral("提示"),
-                              PromptService::Icon::Question, this))
-        return;
-    q.prepare(QStringLiteral("DELETE FROM goods WHERE F_goodsno = ?"));
-    q.addBindValue(code);
-    if (!q.exec()) {
-        Prompt::error(q.lastError().text(), QStringLiteral("错误"), this);
-        return;
-    }
-    delete node;
+    deleteCategoryNode(CategoryStore::Kind::Goods, node, levelOf(node), this);
 }
 
 void Tfmspxx::RzEdit1Enter()
 {
     const QString text = mUi->RzEdit1->text().trimmed();
-    const QList<qint64> ids = GoodsCatalogue::matchingIds(text, 2);
-    if (ids.isEmpty()) {
+    const GoodsSearch search;
+    const GoodsSearch::Answer found = search.find(text);
+    if (found.count == 0) {
         PromptService::instance().message(this, QStringLiteral("没有符合条件的单据"),
                                           QGuiApplication::applicationDisplayName(), PromptService::Icon::None,
                                           PromptService::Buttons::Ok);
         return;
     }
-    if (ids.size() == 1) {
-        locateGoods(ids.first());
+    if (found.count == 1) {
+        locateGoods(found.id);
         return;
     }
-    PickSql = GoodsCatalogue::pickList(text);
+    PickSql = search.pick(text, QStringLiteral(
+        "F_spid AS 编号, F_goodsname AS 名称, f_goodstyle AS 规格, f_goodsarea AS 产地, f_goodsunit AS 单位, "
+        "f_simplename AS 简码, F_saleprice2 AS 零售价, F_hyj AS 会员价, F_qty AS 数量"), QStringLiteral("F_spid"));
     Tfxd xd(this);
     xd.PickMode = QStringLiteral("sp");
     xd.showModal();

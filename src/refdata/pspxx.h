@@ -4,7 +4,12 @@
 #include "refdata/pspbj.h"
 
 #include <QPointer>
+#include <memory>
 #include <QWidget>
+
+namespace CodeTree {
+class CurrentNode;
+}
 
 namespace Ui {
 class Tfmspxx;
@@ -44,7 +49,7 @@ protected:
 private:
     void FormShow();
     void buildTree();
-    QTreeWidgetItem *selectedNode() const;
+    QTreeWidgetItem *selectedNode();
     int levelOf(QTreeWidgetItem *node) const; // 0 root, 1 top category, 2 sub-category
     void openGrid(const QString &codePrefix);
     void RzTreeView1Click(QTreeWidgetItem *node);
@@ -61,6 +66,7 @@ private:
     Ui::Tfmspxx *mUi;
     GoodsGrid *mGrid;
     QTreeWidgetItem *mRoot = nullptr;
+    std::unique_ptr<CodeTree::CurrentNode> mNode;
     PickModes::Registration mPickSp;
     bool mShown = false;
 };

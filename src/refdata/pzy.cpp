@@ -5,30 +5,19 @@
 #include "platform/prompt.h"
 #include "refdata/pbmlb.h"
 #include "refdata/pzybj.h"
-#include "refdata/staffcodes.h"
+#include "app/codetree.h"
+#include "platform/dbfailure.h"
+#include "refdata/core/categorystore.h"
+#include "refdata/core/staffstore.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTreeWidget>
-
-namespace {
-
-// A LIKE pattern matching texts that begin with `prefix`, whatever characters it holds.
-QString startsWithPattern(QString prefix)
-{
-    prefix.replace(u'\\', QStringLiteral("\\\\"));
-    prefix.replace(u'%', QStringLiteral("\\%"));
-    prefix.replace(u'_', QStringLiteral("\\_"));
-    return prefix + u'%';
-}
-
-} // namespace
 
 Tfmzy::Tfmzy(QWidget *parent) : QDialog(parent), mUi(new Ui::Tfmzy), ADOQuery2(new QSqlQueryModel(this))
 {
     mUi->setupUi(this);
     setObjectName(QStringLiteral("fmzy"));
+    mNode = std::make_unique<CodeTree::CurrentNode>(mUi->RzTreeView1, [this](QTreeWidgetItem *item) { RzTreeView1Click(item); });
     mUi->RzSplitter1->setSizes({200, 560});
     mUi->RzDBGrid1->setModel(ADOQuery2);
     connect(mUi->RzTreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { RzTreeView1Click(item); });
@@ -51,29 +40,18 @@ void Tfmzy::buildWindow()
     QTreeWidget *tree = mUi->RzTreeView1;
     tree->clear();
     mRoot = new QTreeWidgetItem(tree, {QStringLiteral("部门信息")});
-    QSqlQuery q;
-    q.exec(QStringLiteral("SELECT F_staffno, f_staffname FROM staff WHERE length(F_staffno) = 2 ORDER BY F_staffno"));
-    while (q.next())
-        new QTreeWidgetItem(mRoot, {u'[' + q.value(0).toString().trimmed() + u']' + q.value(1).toString().trimmed()});
+    for (const CategoryStore::Category &c : CategoryStore(CategoryStore::Kind::Staff).list())
+        new QTreeWidgetItem(mRoot, {CodeTree::caption(c.code.trimmed(), c.name.trimmed())});
     tree->setFocus();
     tree->expandAll();
     listPersons(QString());
+    mNode->shown();
 }
 
 void Tfmzy::listPersons(const QString &departmentCode)
 {
     mGridDepartment = departmentCode;
-    QSqlQuery q;
-    QString sql = QStringLiteral("SELECT F_staffno, f_staffname, F_Sex, F_AGE, f_telephone, f_address, F_Remark"
-                                 " FROM staff WHERE length(F_staffno) > 2");
-    if (!departmentCode.isEmpty())
-        sql += QStringLiteral(" AND F_staffno LIKE ? ESCAPE '\\'");
-    sql += QStringLiteral(" ORDER BY F_staffno");
-    q.prepare(sql);
-    if (!departmentCode.isEmpty())
-        q.addBindValue(startsWithPattern(departmentCode));
-    q.exec();
-    ADOQuery2->setQuery(std::move(q));
+    ADOQuery2->setQuery(StaffStore().listed(departmentCode));
     const QStringList titles = {QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("性别"), QStringLiteral("年龄"),
                                 QStringLiteral("电话"), QStringLiteral("地址"), QStringLiteral("备注")};
     for (int c = 0; c < titles.size(); ++c)
@@ -84,13 +62,14 @@ void Tfmzy::RzTreeView1Click(QTreeWidgetItem *item)
 {
     if (!item)
         return;
+    mNode->shown();
     SelectedStaffNo.clear();
     NodeText = item->text(0).trimmed();
     if (item == mRoot) {
         listPersons(QString());
         return;
     }
-    NodeCode = StaffCodes::codeOfCaption(NodeText);
+    NodeCode = CodeTree::codeOfCaption(NodeText);
     listPersons(NodeCode);
 }
 
@@ -101,7 +80,7 @@ void Tfmzy::RzDBGrid1CellClick(const QModelIndex &index)
 
 void Tfmzy::RzToolButton1Click()
 {
-    QTreeWidgetItem *node = mUi->RzTreeView1->currentItem();
+    QTreeWidgetItem *node = mNode->get();
     if (!node)
         return;
     if (node == mRoot) {
@@ -118,7 +97,7 @@ void Tfmzy::RzToolButton1Click()
 
 void Tfmzy::RzToolButton2Click()
 {
-    QTreeWidgetItem *node = mUi->RzTreeView1->currentItem();
+    QTreeWidgetItem *node = mNode->get();
     if (!node)
         return;
     if (!SelectedStaffNo.isEmpty()) {
@@ -131,7 +110,7 @@ void Tfmzy::RzToolButton2Click()
         return;
     NodeLevel = QStringLiteral("1");
     const QString caption = node->text(0).trimmed();
-    Tfmbmlb dialog(QStringLiteral("edit"), caption, StaffCodes::codeOfCaption(caption), node, this);
+    Tfmbmlb dialog(QStringLiteral("edit"), caption, CodeTree::codeOfCaption(caption), node, this);
     Modal::exec(&dialog);
 }
 
@@ -142,11 +121,7 @@ void Tfmzy::RzToolButton3Click()
         return;
     if (!Prompt::ask(QStringLiteral("确认删除此信息吗？"), QStringLiteral("提示"), PromptService::Icon::Question, this))
         return;
-    QSqlQuery q;
-    q.prepare(QStringLiteral("DELETE FROM staff WHERE F_staffno = ?"));
-    q.addBindValue(SelectedStaffNo);
-    if (!q.exec())
-        Prompt::error(q.lastError().text(), QStringLiteral("错误"), this);
+    reportIfFailed(StaffStore().remove(SelectedStaffNo), QStringLiteral("删除员工失败"), this);
     listPersons(mGridDepartment);
     SelectedStaffNo.clear();
 }

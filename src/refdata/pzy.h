@@ -2,10 +2,15 @@
 
 #include <QDialog>
 
+#include <memory>
+
 namespace Ui {
 class Tfmzy;
 }
 
+namespace CodeTree {
+class CurrentNode;
+}
 class QModelIndex;
 class QSqlQueryModel;
 class QTreeWidgetItem;
@@ -37,5 +42,6 @@ private:
     Ui::Tfmzy *mUi;
     QSqlQueryModel *ADOQuery2;
     QTreeWidgetItem *mRoot = nullptr;
+    std::unique_ptr<CodeTree::CurrentNode> mNode;
     QString mGridDepartment; // the grid's current condition
 };

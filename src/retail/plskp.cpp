@@ -8,6 +8,7 @@
 #include "platform/enterfocus.h"
 #include "platform/modal.h"
 #include "platform/prompt.h"
+#include "refdata/core/membersearch.h"
 #include "retail/core/counterlookup.h"
 #include "retail/core/counterstore.h"
 #include "retail/plssk.h"
@@ -269,42 +270,17 @@ void Tfmlskp::RzEdit3Enter()
 void Tfmlskp::RzEdit1Enter()
 {
     const QString t = mUi->RzEdit1->text().trimmed();
-    QString where = QStringLiteral(" FROM hyzl WHERE userflag = '0'");
-    QVariantList values;
-    if (!t.isEmpty()) {
-        where += QStringLiteral(" AND (cardno = ?");
-        values << t;
-        for (const char *column : {"name", "phone", "sj", "bh", "add_no", "bz"}) {
-            where += QStringLiteral(" OR ") + QLatin1String(column) + QStringLiteral(" LIKE ? ESCAPE '\\'");
-            values << LikeContains(t);
-        }
-        where += u')';
-    }
-    PickSql = {QStringLiteral("SELECT cardno, name, xfje") + where, values};
-    QSqlQuery q;
-    q.prepare(PickSql.text);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    int rows = 0;
-    QString cardNo, name, spent;
-    if (q.exec())
-        while (q.next()) {
-            if (++rows == 1) {
-                cardNo = q.value(0).toString();
-                name = q.value(1).toString();
-                spent = TicketModel::numberText(q.value(2).toDouble());
-            }
-        }
-    if (rows == 0) {
+    const MemberSearch::Answer found = MemberSearch::find(t, MemberSearch::Scope::ActiveCards);
+    if (found.count == 0) {
         Prompt::info(QStringLiteral("没有符合条件的会员"), QStringLiteral("提示"), this);
-    } else if (rows == 1) {
-        mUi->RzEdit1->setText(cardNo);
-        mUi->RzEdit6->setText(name);
-        mUi->RzEdit2->setText(spent);
+    } else if (found.count == 1) {
+        mUi->RzEdit1->setText(found.member.cardNo);
+        mUi->RzEdit6->setText(found.member.name);
+        mUi->RzEdit2->setText(TicketModel::numberText(found.member.spent));
     } else {
-        PickSql.text = QStringLiteral("SELECT cardno AS 编号, name AS 名称, bh AS 卡号, address AS 地址, "
-                                      "add_no AS 邮政编码, phone AS 电话, xfje AS 消费金额")
-            + where;
+        PickSql = MemberSearch::pick(t, MemberSearch::Scope::ActiveCards,
+                                     QStringLiteral("cardno AS 编号, name AS 名称, bh AS 卡号, address AS 地址, "
+                                                    "add_no AS 邮政编码, phone AS 电话, xfje AS 消费金额"));
         Tfxd xd(this);
         xd.PickMode = QStringLiteral("lshy");
         xd.showModal();
@@ -621,13 +597,13 @@ void Tfmlskp::goodsLookup()
 {
     const int row0 = CurrentRow - 1;
     const QString typed = mTicket->text(row0, Col::Code);
-    const QList<CounterGoods> found = mLookup->findGoods(typed);
-    if (found.isEmpty()) {
+    const GoodsSearch::Answer found = mLookup->search(typed);
+    if (found.count == 0) {
         Prompt::info(QStringLiteral("没有符合条件的商品."), QStringLiteral("提示"), this);
         setCaret(CurrentRow, Col::Code);
         return;
     }
-    if (found.size() > 1) {
+    if (found.count > 1) {
         PickSql.values.clear();
         PickSql.text = mLookup->pickSql(typed, &PickSql.values);
         Tfxd xd(this);
@@ -637,7 +613,14 @@ void Tfmlskp::goodsLookup()
         mUi->rzstringgrid1->setFocus();
         return;
     }
-    fillFromGoods(found.first(), false);
+    bool stillThere = false;
+    const CounterGoods goods = mLookup->goods(found.id, &stillThere);
+    if (!stillThere) {
+        Prompt::info(QStringLiteral("没有符合条件的商品."), QStringLiteral("提示"), this);
+        setCaret(CurrentRow, Col::Code);
+        return;
+    }
+    fillFromGoods(goods, false);
 }
 
 bool Tfmlskp::fillFromGoods(const CounterGoods &goods, bool fromPick)

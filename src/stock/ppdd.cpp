@@ -8,6 +8,7 @@
 #include "platform/dbfailure.h"
 #include "platform/core/money.h"
 #include "platform/prompt.h"
+#include "refdata/core/locationstore.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -30,8 +31,12 @@ Tfmpdd::Tfmpdd(QWidget *parent) : DocSheetForm(Stocktaking::kind(), parent), mUi
 {
     mUi->setupUi(this);
     setObjectName(QStringLiteral("fmpdd"));
+    QString error;
     QStringList names;
-    reportIfFailed(StockCount::locations(&names), QStringLiteral("读取货位失败"), this);
+    for (const LocationStore::Location &l : LocationStore().list(&error))
+        names << l.name.trimmed();
+    if (!error.isEmpty())
+        reportIfFailed(DbResult::failure(error), QStringLiteral("读取货位失败"), this);
     mUi->ComboBox2->setEditable(true);
     mUi->ComboBox2->setInsertPolicy(QComboBox::NoInsert);
     mUi->ComboBox2->addItems(names);

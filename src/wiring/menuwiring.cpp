@@ -14,6 +14,13 @@
 #include "refdata/pjfsz.h"
 #include "refdata/pspxx.h"
 #include "refdata/pzy.h"
+#include "reports/pcxsp.h"
+#include "reports/pkcyeb.h"
+#include "reports/psky.h"
+#include "reports/psp.h"
+#include "reports/pspflb.h"
+#include "reports/psplx.h"
+#include "reports/pxsy.h"
 #include "retail/plskp.h"
 #include "stock/pcgjh.h"
 #include "stock/ppdd.h"
@@ -27,6 +34,10 @@ void wireMenus()
 {
     wire(QStringLiteral("mnuA01"), single<Tfmlskp>(fmlskp));
     wire(QStringLiteral("mnuB01"), single<Tfmcgjh>(fmcgjh));
+    wire(QStringLiteral("mnuA03"), modal<Tfmsp>());
+    wire(QStringLiteral("mnuA04"), modal<Tfmxsy>());
+    wire(QStringLiteral("mnuA05"), modal<Tfmsky>());
+    wire(QStringLiteral("mnuA06"), modal<Tfmcxsp>());
     wire(QStringLiteral("mnuC04"), single<Tfmpdd>(fmpdd));
     wire(QStringLiteral("mnuE01"), single<Tfmspxx>(fmspxx));
     wire(QStringLiteral("mnuE02"), single<Tfmks>(fmks));
@@ -37,6 +48,9 @@ void wireMenus()
     wire(QStringLiteral("mnuF01"), modal<Tfmyhgl>());
     wire(QStringLiteral("mnuF02"), modal<Tfmqx>());
     wire(QStringLiteral("mnuG06"), single<Tfmwncx>(fmwncx));
+    wire(QStringLiteral("mnuG01"), modal<Tfmsplx>());
+    wire(QStringLiteral("mnuG02"), modal<Tfmkcyeb>());
+    wire(QStringLiteral("mnuG05"), modal<Tfmspflb>());
     wire(QStringLiteral("mnuChgPwd"), modal<TFMChgPwd>());
     wire(QStringLiteral("mnuGsxx"), modal<Tfmgsxx>());
     wire(QStringLiteral("mnuJfsz"), modal<Tfmjfsz>());

@@ -314,6 +314,32 @@ private Q_SLOTS:
         QCOMPARE(caller.lineCodes(), QStringList({QString(), "002", "003", "004"}));
     }
 
+    // A long list is read as the grid shows it; "全选" still takes every row.
+    void selectAllTakesRowsNotYetShown()
+    {
+        REQUIRE_DB(*mDb);
+        QSqlQuery q;
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM picktest")));
+        for (int i = 0; i < 700; ++i) {
+            q.prepare(QStringLiteral("INSERT INTO picktest VALUES (?, 'x', '2024-01-05', 'JH')"));
+            q.addBindValue(QString::number(i).rightJustified(4, u'0'));
+            QVERIFY(q.exec());
+        }
+        Caller caller;
+        caller.PickSql = {kAll, {}};
+        Tfxd xd;
+        xd.PickMode = QStringLiteral("tmulti");
+        xd.showSelectAll();
+        const int result = drive(xd, [](QDialog *d) {
+            child<QCheckBox>(d, "RzCheckBox1")->setChecked(true);
+            child<QPushButton>(d, "RzBitBtn1")->click();
+        });
+        QCOMPARE(result, int(QDialog::Accepted));
+        const QStringList codes = caller.lineCodes();
+        QCOMPARE(codes.size(), 700);
+        QCOMPARE(codes.last(), QStringLiteral("0699"));
+    }
+
     void withoutSelectAllOnlyTheCurrentRow()
     {
         REQUIRE_DB(*mDb);

@@ -1,11 +1,11 @@
-#include "goodsfixture.h"
+#include "shopfixture.h"
 #include "testdb.h"
 #include "testregistry.h"
 
 #include "platform/core/transaction.h"
-#include "refdata/goodsgrid.h"
+#include "refdata/core/goodsgrid.h"
 
-using namespace goodsfixture;
+using namespace shop;
 
 namespace {
 

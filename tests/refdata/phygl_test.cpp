@@ -1,4 +1,5 @@
 #include "testdb.h"
+#include "windowdriver.h"
 #include "testregistry.h"
 #include "xlsxread.h"
 
@@ -27,6 +28,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+
+using namespace drive;
 
 namespace {
 
@@ -92,11 +95,6 @@ void seed()
     exec(ticket, {QStringLiteral("LS0000004"), QStringLiteral("2024-03-03"), 7.0, 0.0, QString()});
 }
 
-QTreeWidget *tree(QWidget &w)
-{
-    return w.findChild<QTreeWidget *>(QStringLiteral("RzTreeView1"));
-}
-
 QTableView *memberGrid(QWidget &w)
 {
     return w.findChild<QTableView *>(QStringLiteral("RzDBGrid1"));
@@ -105,16 +103,6 @@ QTableView *memberGrid(QWidget &w)
 QToolButton *button(QWidget &w, const char *name)
 {
     return w.findChild<QToolButton *>(QString::fromLatin1(name));
-}
-
-QStringList treeCaptions(QWidget &w)
-{
-    QStringList out;
-    QTreeWidgetItem *root = tree(w)->topLevelItem(0);
-    out << root->text(0);
-    for (int i = 0; i < root->childCount(); ++i)
-        out << root->child(i)->text(0);
-    return out;
 }
 
 QStringList column(DataSet *rows, const QString &field)
@@ -150,14 +138,6 @@ QStringList titles(QTableView *grid)
     return out;
 }
 
-void clickNode(Tfmhygl &w, const QString &caption)
-{
-    const auto found = tree(w)->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
-    QVERIFY2(!found.isEmpty(), qPrintable(caption));
-    tree(w)->scrollToItem(found.first());
-    QTest::mouseClick(tree(w)->viewport(), Qt::LeftButton, {}, tree(w)->visualItemRect(found.first()).center());
-}
-
 QPoint memberCell(Tfmhygl &w, const QString &card)
 {
     const int row = cards(w).indexOf(card);
@@ -171,20 +151,6 @@ QPoint memberCell(Tfmhygl &w, const QString &card)
 void clickMember(Tfmhygl &w, const QString &card)
 {
     QTest::mouseClick(memberGrid(w)->viewport(), Qt::LeftButton, {}, memberCell(w, card));
-}
-
-template <typename T>
-T *field(QWidget *d, const char *name)
-{
-    T *f = d->findChild<T *>(QString::fromLatin1(name));
-    if (!f)
-        qFatal("no field %s", name);
-    return f;
-}
-
-void press(QWidget *d, const char *name)
-{
-    field<QPushButton>(d, name)->click();
 }
 
 // Drives each modal dialog the window opens with `act` while it is shown; the dialog's result
@@ -230,12 +196,6 @@ int count(const QString &sql, const QVariantList &values = {})
     if (!q.exec() || !q.next())
         qFatal("count: %s", qPrintable(q.lastError().text()));
     return q.value(0).toInt();
-}
-
-void typeText(QWidget *w, const QString &text)
-{
-    for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
 }
 
 } // namespace
@@ -348,6 +308,36 @@ private Q_SLOTS:
                  QStringList({"3001", "孙八", "86000000", "南京路2号", "13700000000", "0088", flag, "新客户", "02", birthDate,
                               "糖尿病", "0"}));
         QCOMPARE(cards(w), QStringList({"12", "120", "2001", "3001"}));
+    }
+
+    void buttonsActOnTheNodeReachedByKeyboard()
+    {
+        REQUIRE_DB(*mDb);
+        ScriptedPrompt prompts;
+        Tfmhygl w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // A member of [01] chosen, then the keyboard moves to [02]: that node is what counts.
+        clickNode(w, QStringLiteral("[01]金卡"));
+        clickMember(w, QStringLiteral("1001"));
+        keyInTree(w, Qt::Key_Down);
+        QCOMPARE(currentCaption(w), QStringLiteral("[02]银卡"));
+        Dialogs added([&](QDialog *d) {
+            field<QLineEdit>(d, "RzEdit1")->setText(QStringLiteral("3002"));
+            field<QLineEdit>(d, "RzEdit2")->setText(QStringLiteral("周九"));
+            press(d, "RzBitBtn1");
+        });
+        button(w, "RzToolButton1")->click();
+        QCOMPARE(added.opened, QStringList({"fmhybj"}));
+        QCOMPARE(memberRow(QStringLiteral("3002")).value(8), QStringLiteral("02"));
+        QVERIFY(cards(w).contains(QStringLiteral("3002")) && !cards(w).contains(QStringLiteral("1001")));
+
+        keyInTree(w, Qt::Key_Up);
+        QString shownCode;
+        Dialogs edited([&](QDialog *d) { shownCode = field<QLineEdit>(d, "RzEdit1")->text(); });
+        button(w, "RzToolButton2")->click();
+        QCOMPARE(edited.opened, QStringList({"fmhylb"}));
+        QCOMPARE(shownCode, QStringLiteral("01"));
     }
 
     void editorRefusals()

@@ -1,4 +1,6 @@
-#include "goodsfixture.h"
+#include "windowdriver.h"
+
+#include <QLineEdit>
 #include "partnerfixture.h"
 #include "testdb.h"
 #include "testregistry.h"
@@ -25,10 +27,10 @@
 #include <QTreeWidget>
 
 using namespace partnerfixture;
-using goodsfixture::field;
-using goodsfixture::resultOf;
-using goodsfixture::showActive;
-using goodsfixture::typeText;
+using drive::field;
+using drive::resultOf;
+using drive::showActive;
+using drive::typeText;
 
 namespace {
 

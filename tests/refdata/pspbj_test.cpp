@@ -1,13 +1,16 @@
-#include "goodsfixture.h"
+#include "shopfixture.h"
 #include "testdb.h"
 #include "testregistry.h"
+#include "windowdriver.h"
 
 #include "platform/modal.h"
 #include "platform/prompt.h"
-#include "refdata/goodsgrid.h"
+#include "refdata/core/goodsgrid.h"
 #include "refdata/pspbj.h"
 #include "refdata/pspxx.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -17,7 +20,8 @@
 
 #include <functional>
 
-using namespace goodsfixture;
+using namespace shop;
+using namespace drive;
 
 namespace {
 
@@ -80,7 +84,7 @@ private Q_SLOTS:
     {
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        seed();
+        seedCatalogue();
         ScriptedPrompt prompts;
         QString title;
         bool idReadOnly = false;
@@ -126,7 +130,7 @@ private Q_SLOTS:
     {
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        seed();
+        seedCatalogue();
         ScriptedPrompt prompts;
         Tfmspxx catalogue;
         fmspxx = &catalogue;
@@ -173,7 +177,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        seed();
+        seedCatalogue();
         ScriptedPrompt prompts;
         bool enabledAgain = false;
         const int result = newGoods([&](QDialog *d) {
@@ -208,7 +212,7 @@ private Q_SLOTS:
         QFETCH(int, tab);
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        const Ids ids = seed();
+        const CatalogueIds ids = seedCatalogue();
         ScriptedPrompt prompts;
         for (const bool isNew : {true, false}) {
             prompts.clear();
@@ -237,7 +241,7 @@ private Q_SLOTS:
     {
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        const Ids ids = seed();
+        const CatalogueIds ids = seedCatalogue();
         makeIndicationList({QStringLiteral("清热解毒"), QStringLiteral(" 止咳化痰 ")});
         QSqlQuery q;
         q.prepare(QStringLiteral("UPDATE goods SET splx = '药品 ', F_goodsunit = '盒 ', f_wpack = ' A3 ', f_dtc = 1,"
@@ -270,7 +274,7 @@ private Q_SLOTS:
     {
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        const Ids ids = seed();
+        const CatalogueIds ids = seedCatalogue();
         QSqlQuery q;
         q.prepare(QStringLiteral("UPDATE goods SET splx = '药品', f_piceunitnum = NULL, f_discount = NULL WHERE F_spid = ?"));
         q.addBindValue(ids.cefradine);
@@ -288,7 +292,7 @@ private Q_SLOTS:
     {
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        const Ids ids = seed();
+        const CatalogueIds ids = seedCatalogue();
         QSqlQuery q;
         QVERIFY(q.exec(QStringLiteral("UPDATE goods SET splx = '药品', F_hyj = 11, f_buyprice = 7")));
         ScriptedPrompt prompts;
@@ -314,7 +318,7 @@ private Q_SLOTS:
     {
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        const Ids ids = seed();
+        const CatalogueIds ids = seedCatalogue();
         ScriptedPrompt prompts;
         const int result = editGoods(ids.banlangen, [&](QDialog *d) {
             QSqlQuery other;
@@ -344,7 +348,7 @@ private Q_SLOTS:
         QFETCH(double, stored);
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        seed();
+        seedCatalogue();
         ScriptedPrompt prompts;
         newGoods([&](QDialog *d) {
             setText(d, "RzComboBox1", QStringLiteral("药品"));
@@ -371,7 +375,7 @@ private Q_SLOTS:
         QFETCH(QString, shortCode);
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        seed();
+        seedCatalogue();
         ScriptedPrompt prompts;
         QStringList seen;
         newGoods([&](QDialog *d) {
@@ -404,7 +408,7 @@ private Q_SLOTS:
         QFETCH(QString, widget);
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        seed();
+        seedCatalogue();
         ScriptedPrompt prompts;
         QString typed, otherField;
         newGoods([&](QDialog *d) {
@@ -443,7 +447,7 @@ private Q_SLOTS:
         QFETCH(QString, question);
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        seed();
+        seedCatalogue();
         const QString count = QStringLiteral("SELECT COUNT(*) FROM ") + table + QStringLiteral(" WHERE ") + column
             + QStringLiteral(" = ?");
         ScriptedPrompt prompts;
@@ -486,7 +490,7 @@ private Q_SLOTS:
     {
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        seed();
+        seedCatalogue();
         ScriptedPrompt prompts;
         newGoods([&](QDialog *d) {
             QVERIFY(showActive(d));
@@ -504,7 +508,7 @@ private Q_SLOTS:
     {
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        const Ids ids = seed();
+        const CatalogueIds ids = seedCatalogue();
         ScriptedPrompt prompts;
         const int result = editGoods(ids.amoxicillin, [&](QDialog *d) {
             setText(d, "RzEdit2", QStringLiteral("别的名字"));

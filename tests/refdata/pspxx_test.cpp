@@ -1,7 +1,8 @@
 #include "app/core/session.h"
-#include "goodsfixture.h"
+#include "shopfixture.h"
 #include "testdb.h"
 #include "testregistry.h"
+#include "windowdriver.h"
 
 #include "app/pmain.h"
 #include "app/dataset.h"
@@ -9,10 +10,12 @@
 #include "app/xd.h"
 #include "platform/modal.h"
 #include "platform/prompt.h"
-#include "refdata/goodsgrid.h"
+#include "refdata/core/goodsgrid.h"
 #include "refdata/pspxx.h"
 #include "wiring/menuwiring.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
@@ -23,27 +26,10 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-using namespace goodsfixture;
+using namespace shop;
+using namespace drive;
 
 namespace {
-
-QTreeWidget *tree(Tfmspxx &w)
-{
-    return w.findChild<QTreeWidget *>(QStringLiteral("RzTreeView1"));
-}
-
-QTableView *grid(Tfmspxx &w)
-{
-    return w.findChild<QTableView *>(QStringLiteral("RzDBGrid1"));
-}
-
-QStringList treeCaptions(Tfmspxx &w)
-{
-    QStringList out;
-    for (QTreeWidgetItemIterator it(tree(w)); *it; ++it)
-        out << (*it)->text(0);
-    return out;
-}
 
 QList<qint64> gridIds(Tfmspxx &w)
 {
@@ -60,14 +46,6 @@ qint64 currentGridId(Tfmspxx &w)
     return i.isValid() ? grid(w)->model()->index(i.row(), 0).data().toLongLong() : 0;
 }
 
-void clickNode(Tfmspxx &w, const QString &caption)
-{
-    const auto found = tree(w)->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
-    QVERIFY2(!found.isEmpty(), qPrintable(caption));
-    tree(w)->scrollToItem(found.first());
-    QTest::mouseClick(tree(w)->viewport(), Qt::LeftButton, {}, tree(w)->visualItemRect(found.first()).center());
-}
-
 void clickGoods(Tfmspxx &w, qint64 id, bool twice = false)
 {
     const int row = int(gridIds(w).indexOf(id));
@@ -78,11 +56,6 @@ void clickGoods(Tfmspxx &w, qint64 id, bool twice = false)
     QTest::mouseClick(grid(w)->viewport(), Qt::LeftButton, {}, at);
     if (twice)
         QTest::mouseDClick(grid(w)->viewport(), Qt::LeftButton, {}, at);
-}
-
-void press(Tfmspxx &w, const char *button)
-{
-    field<QToolButton>(&w, button)->click();
 }
 
 void locate(Tfmspxx &w, const QString &text)
@@ -142,7 +115,7 @@ private Q_SLOTS:
     {
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        const Ids ids = seed();
+        const CatalogueIds ids = seedCatalogue();
         Tfmspxx w;
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral("商品信息设置"));
@@ -188,7 +161,7 @@ private Q_SLOTS:
     {
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        const Ids ids = seed();
+        const CatalogueIds ids = seedCatalogue();
         Tfmspxx w;
         w.show();
         QHeaderView *header = grid(w)->horizontalHeader();
@@ -225,7 +198,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        const Ids ids = seed();
+        const CatalogueIds ids = seedCatalogue();
         if (typed == u"id:yinqiao")
             typed = QString::number(ids.yinqiao);
         ScriptedPrompt prompts;
@@ -262,7 +235,7 @@ private Q_SLOTS:
     {
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        const Ids ids = seed();
+        const CatalogueIds ids = seedCatalogue();
         ScriptedPrompt prompts;
         Tfmspxx w;
         w.show();
@@ -300,7 +273,7 @@ private Q_SLOTS:
     {
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        seed();
+        seedCatalogue();
         ScriptedPrompt prompts;
         Tfmspxx w;
         w.show();
@@ -342,7 +315,7 @@ private Q_SLOTS:
     {
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        seed();
+        seedCatalogue();
         ScriptedPrompt prompts;
         Tfmspxx w;
         w.show();
@@ -377,6 +350,7 @@ private Q_SLOTS:
         QTest::newRow("three characters") << QStringLiteral("123") << QStringLiteral("x") << QStringLiteral("类别号必须为2位数字！");
         QTest::newRow("blanks only") << QStringLiteral("  ") << QStringLiteral("x") << QStringLiteral("类别号必须为2位数字！");
         QTest::newRow("no name") << QStringLiteral("05") << QString() << QStringLiteral("名称不能为空！");
+        QTest::newRow("blank name") << QStringLiteral("05") << QStringLiteral("   ") << QStringLiteral("名称不能为空！");
     }
     void categoryChecks()
     {
@@ -385,7 +359,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        seed();
+        seedCatalogue();
         ScriptedPrompt prompts;
         Tfmspxx w;
         w.show();
@@ -408,7 +382,7 @@ private Q_SLOTS:
     {
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        seed();
+        seedCatalogue();
         ScriptedPrompt prompts;
         Tfmspxx w;
         w.show();
@@ -439,7 +413,7 @@ private Q_SLOTS:
     {
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        const Ids ids = seed();
+        const CatalogueIds ids = seedCatalogue();
         ScriptedPrompt prompts;
         Tfmspxx w;
         w.show();
@@ -479,11 +453,38 @@ private Q_SLOTS:
         QVERIFY(prompts.shown.isEmpty());
     }
 
+    void buttonsActOnTheNodeReachedByKeyboard()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        const CatalogueIds ids = seedCatalogue();
+        ScriptedPrompt prompts;
+        Tfmspxx w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // Goods of [0101] chosen, then the keyboard moves to [0102]: that node is what counts.
+        clickNode(w, QStringLiteral("[0101]抗生素"));
+        clickGoods(w, ids.amoxicillin);
+        keyInTree(w, Qt::Key_Down);
+        QCOMPARE(currentCaption(w), QStringLiteral("[0102]感冒药"));
+        QStringList seen;
+        Modal::ScopedHook hook([&](QDialog *d) {
+            seen << d->objectName() + u'|'
+                    + (d->objectName() == u"fmspbj" ? field<QLabel>(d, "RzLabel2")->text()
+                                                     : field<QLineEdit>(d, "RzEdit1")->text());
+            return int(QDialog::Rejected);
+        });
+        press(w, "RzToolButton1"); // a new goods item of the category
+        press(w, "RzToolButton2"); // the category itself, not the goods chosen under the other
+        QCOMPARE(seen, QStringList({"fmspbj|0102", "fmcplb|0102"}));
+        QVERIFY(gridIds(w).contains(ids.yinqiao) && !gridIds(w).contains(ids.amoxicillin));
+    }
+
     void deletingCategories()
     {
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        seed();
+        seedCatalogue();
         ScriptedPrompt prompts;
         Tfmspxx w;
         w.show();
@@ -533,7 +534,7 @@ private Q_SLOTS:
         QFETCH(bool, deletes);
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        const Ids ids = seed();
+        const CatalogueIds ids = seedCatalogue();
         Tfmmain main;
         Session::current().user = user;
         ScriptedPrompt prompts;
@@ -568,7 +569,7 @@ private Q_SLOTS:
     {
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        const Ids ids = seed();
+        const CatalogueIds ids = seedCatalogue();
         ScriptedPrompt prompts;
         Tfmspxx w;
         fmspxx = &w;
@@ -598,7 +599,7 @@ private Q_SLOTS:
     {
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        seed();
+        seedCatalogue();
         wireMenus();
         ScriptedPrompt prompts;
         Tfmmain main;

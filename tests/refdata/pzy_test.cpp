@@ -1,4 +1,5 @@
 #include "testdb.h"
+#include "windowdriver.h"
 #include "testregistry.h"
 
 #include "platform/modal.h"
@@ -18,6 +19,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+
+using namespace drive;
 
 namespace {
 
@@ -54,26 +57,6 @@ QStringList staffRow(const QString &no)
     return out;
 }
 
-QTreeWidget *tree(Tfmzy &w)
-{
-    return w.findChild<QTreeWidget *>(QStringLiteral("RzTreeView1"));
-}
-
-QTableView *grid(Tfmzy &w)
-{
-    return w.findChild<QTableView *>(QStringLiteral("RzDBGrid1"));
-}
-
-QStringList treeCaptions(Tfmzy &w)
-{
-    QStringList out;
-    QTreeWidgetItem *root = tree(w)->topLevelItem(0);
-    out << root->text(0);
-    for (int i = 0; i < root->childCount(); ++i)
-        out << root->child(i)->text(0);
-    return out;
-}
-
 QStringList gridNumbers(Tfmzy &w)
 {
     QStringList out;
@@ -83,44 +66,12 @@ QStringList gridNumbers(Tfmzy &w)
     return out;
 }
 
-QTreeWidgetItem *node(Tfmzy &w, const QString &caption)
-{
-    const auto found = tree(w)->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
-    return found.isEmpty() ? nullptr : found.first();
-}
-
-void clickNode(Tfmzy &w, const QString &caption)
-{
-    QTreeWidgetItem *item = node(w, caption);
-    QVERIFY2(item, qPrintable(caption));
-    QTest::mouseClick(tree(w)->viewport(), Qt::LeftButton, {}, tree(w)->visualItemRect(item).center());
-}
-
 void clickPerson(Tfmzy &w, const QString &no)
 {
     const int row = gridNumbers(w).indexOf(no);
     QVERIFY2(row >= 0, qPrintable(no));
     const QModelIndex index = grid(w)->model()->index(row, 1);
     QTest::mouseClick(grid(w)->viewport(), Qt::LeftButton, {}, grid(w)->visualRect(index).center());
-}
-
-void toolButton(Tfmzy &w, const char *name)
-{
-    w.findChild<QToolButton *>(QString::fromLatin1(name))->click();
-}
-
-template <typename T>
-T *field(QDialog *d, const char *name)
-{
-    T *f = d->findChild<T *>(QString::fromLatin1(name));
-    if (!f)
-        qWarning() << "no field" << name;
-    return f;
-}
-
-void press(QDialog *d, const char *name)
-{
-    field<QPushButton>(d, name)->click();
 }
 
 struct PersonFields {
@@ -206,7 +157,7 @@ private Q_SLOTS:
             press(d, "RzBitBtn1");
             return d->result();
         });
-        toolButton(w, "RzToolButton1");
+        press(w, "RzToolButton1");
         QCOMPARE(title, QStringLiteral("职员信息"));
         QCOMPARE(category, department);
         QVERIFY(startsEmpty);
@@ -243,7 +194,7 @@ private Q_SLOTS:
             press(d, "RzBitBtn1");
             return d->result();
         });
-        toolButton(w, "RzToolButton2");
+        press(w, "RzToolButton2");
         QVERIFY(numberLocked);
         QCOMPARE(shown, QStringList({"0101", "[01]药房", "王药师", "wys", "女", "41", "500", "审核"}));
         QCOMPARE(prompts.texts(), QStringList({"数据更新成功"}));
@@ -269,7 +220,7 @@ private Q_SLOTS:
             press(d, "RzBitBtn2"); // 关闭
             return d->result();
         });
-        toolButton(w, "RzToolButton1");
+        press(w, "RzToolButton1");
         QCOMPARE(prompts.texts(), QStringList({"请输入员工编号"}));
         QCOMPARE(result, int(QDialog::Rejected)); // still open after the message
         QSqlQuery q(QStringLiteral("SELECT count(*) FROM staff"));
@@ -287,22 +238,49 @@ private Q_SLOTS:
         w.show();
         // Nothing clicked in the grid (a department selected): nothing to delete, nothing asked.
         clickNode(w, QStringLiteral("[01]药房"));
-        toolButton(w, "RzToolButton3");
+        press(w, "RzToolButton3");
         QVERIFY(prompts.shown.isEmpty());
 
         clickPerson(w, QStringLiteral("0102"));
         prompts.answers.enqueue(PromptService::Answer::No);
-        toolButton(w, "RzToolButton3");
+        press(w, "RzToolButton3");
         QCOMPARE(prompts.texts(), QStringList({"确认删除此信息吗？"}));
         QCOMPARE(prompts.shown.first().caption, QStringLiteral("提示"));
         QVERIFY(!staffRow(QStringLiteral("0102")).isEmpty());
 
         prompts.answers.enqueue(PromptService::Answer::Yes);
-        toolButton(w, "RzToolButton3");
+        press(w, "RzToolButton3");
         QVERIFY(staffRow(QStringLiteral("0102")).isEmpty());
         QCOMPARE(gridNumbers(w), QStringList({"0101"})); // reloaded with the department's condition
         QVERIFY(w.SelectedStaffNo.isEmpty());
         QVERIFY(!staffRow(QStringLiteral("01")).isEmpty());
+    }
+
+    void buttonsActOnTheNodeReachedByKeyboard()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        seed();
+        ScriptedPrompt prompts;
+        Tfmzy w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // A person of [01] chosen, then the keyboard moves to [02]: that node is what counts.
+        clickNode(w, QStringLiteral("[01]药房"));
+        clickPerson(w, QStringLiteral("0101"));
+        keyInTree(w, Qt::Key_Down);
+        QCOMPARE(currentCaption(w), QStringLiteral("[02]采购部"));
+        QStringList seen;
+        Modal::ScopedHook hook([&](QDialog *d) {
+            seen << d->objectName() + u'|'
+                    + (d->objectName() == u"fmzybj" ? field<QLabel>(d, "RzLabel3")->text()
+                                                     : field<QLineEdit>(d, "RzEdit1")->text());
+            return int(QDialog::Rejected);
+        });
+        press(w, "RzToolButton1"); // a new person of the department
+        press(w, "RzToolButton2"); // the department itself, not the person chosen under the other
+        QCOMPARE(seen, QStringList({"fmzybj|[02]采购部", "fmbmlb|02"}));
+        QCOMPARE(gridNumbers(w), QStringList({"0201"}));
     }
 
     void newDepartmentChecks_data()
@@ -314,6 +292,7 @@ private Q_SLOTS:
         QTest::newRow("three characters") << QStringLiteral("123") << QStringLiteral("财务") << QStringLiteral("类别号必须为2位数字！");
         QTest::newRow("empty") << QStringLiteral("  ") << QStringLiteral("财务") << QStringLiteral("类别号必须为2位数字！");
         QTest::newRow("no name") << QStringLiteral("03") << QString() << QStringLiteral("名称不能为空！");
+        QTest::newRow("blank name") << QStringLiteral("03") << QStringLiteral("  ") << QStringLiteral("名称不能为空！");
         QTest::newRow("letters pass") << QStringLiteral("A1") << QStringLiteral(" 财务 ") << QString();
         QTest::newRow("number taken") << QStringLiteral("02") << QStringLiteral("财务") << QStringLiteral("error");
     }
@@ -339,7 +318,7 @@ private Q_SLOTS:
             result = d->result();
             return result;
         });
-        toolButton(w, "RzToolButton1");
+        press(w, "RzToolButton1");
         QCOMPARE(title, QStringLiteral("部门编辑"));
         QCOMPARE(w.NodeLevel, QStringLiteral("0"));
         const QStringList before = {"部门信息", "[01]药房", "[02]采购部"};
@@ -382,7 +361,7 @@ private Q_SLOTS:
             press(d, "RzBitBtn1");
             return d->result();
         });
-        toolButton(w, "RzToolButton2");
+        press(w, "RzToolButton2");
         QCOMPARE(w.NodeLevel, QStringLiteral("1"));
         QCOMPARE(shown, QStringList({"[02]采购部", "02", "", "locked"}));
         QCOMPARE(prompts.texts(), QStringList({"名称不能为空！"}));

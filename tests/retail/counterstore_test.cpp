@@ -1,4 +1,4 @@
-#include "counterfixture.h"
+#include "shopfixture.h"
 #include "testdb.h"
 #include "testregistry.h"
 
@@ -6,7 +6,7 @@
 
 #include <QTest>
 
-using namespace counterfixture;
+using namespace shop;
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "app/core/session.h"
-#include "counterfixture.h"
+#include "shopfixture.h"
 #include "testdb.h"
 #include "testregistry.h"
 
@@ -27,7 +27,7 @@
 #include <memory>
 #include <optional>
 
-using namespace counterfixture;
+using namespace shop;
 using C = TicketModel;
 
 namespace {

@@ -1,5 +1,5 @@
 #include "pdftext.h"
-#include "salefixture.h"
+#include "shopfixture.h"
 #include "testdb.h"
 #include "testregistry.h"
 
@@ -21,7 +21,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
-using namespace SaleFixture;
+using namespace shop;
 
 class PaymentTest : public QObject
 {

@@ -1,4 +1,4 @@
-#include "salefixture.h"
+#include "shopfixture.h"
 #include "saleinvariants.h"
 #include "testdb.h"
 #include "testregistry.h"
@@ -10,7 +10,7 @@
 #include <QTest>
 #include <QThread>
 
-using namespace SaleFixture;
+using namespace shop;
 
 // A till saving tickets in a loop is killed (SIGKILL) at random moments, again and again. After
 // every kill the database is sound and holds whole tickets only.

@@ -1,4 +1,4 @@
-#include "salefixture.h"
+#include "shopfixture.h"
 #include "saleinvariants.h"
 #include "testdb.h"
 #include "testregistry.h"
@@ -10,7 +10,7 @@
 
 #include <memory>
 
-using namespace SaleFixture;
+using namespace shop;
 
 namespace {
 

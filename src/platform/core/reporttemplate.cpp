@@ -163,7 +163,13 @@ mu::data buildData(const ReportData &data, const ReportMarks &marks)
         sum2.set(keys.at(i), mu::data(twoDecimals(sums.at(i)).toStdString()));
         count.set(keys.at(i), mu::data(QString::number(counts.at(i)).toStdString()));
     }
-    // The report's own names are set last: they win over columns of the same name.
+    // A window's variables win over columns of the same name; the report's own names, set
+    // last, win over both.
+    for (const auto &[name, value] : marks.variables) {
+        const std::string key = asciiLower(name.trimmed().toStdString());
+        if (!key.empty())
+            root.set(key, textData(value));
+    }
     root.set("rows", rows);
     root.set("sum", sum);
     root.set("sum2", sum2);

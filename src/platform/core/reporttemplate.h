@@ -2,15 +2,19 @@
 
 #include "platform/core/reportdata.h"
 
+#include <QList>
 #include <QMarginsF>
+#include <QPair>
 #include <QSizeF>
 #include <QString>
 
-// The report variables a template may print: "pjms" (the reprint mark) and "dybj" (the print
-// mark). Templates see no other variables.
+// The report variables a template may print: "pjms" (the reprint mark), "dybj" (the print
+// mark) and the named values of the calling window (a date range, a filter's text), read by
+// their names without regard to letter case like every tag.
 struct ReportMarks {
     QString reprintMark; // {{pjms}}
     QString printMark;   // {{dybj}}
+    QList<QPair<QString, QString>> variables; // {{RQ1}}, {{YW}}, ...
 };
 
 // Page size and margins, read from the template's <meta name="page-size"> and

@@ -1,7 +1,5 @@
 #include "refdata/core/goodscatalogue.h"
 
-#include "app/core/services.h"
-#include "platform/core/dialect.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -34,60 +32,6 @@ QList<Category> categoryTree(const QSqlDatabase &db)
                 top.children.append(sub);
     }
     return tops;
-}
-
-QString codeOfCaption(const QString &caption)
-{
-    const qsizetype close = caption.indexOf(u']');
-    return close < 1 ? QString() : caption.mid(1, close - 1);
-}
-
-PickQuery matching(const QString &text, const QString &columns, const QSqlDatabase &db)
-{
-    PickQuery q;
-    q.text = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM goods WHERE bz = 3");
-    if (text.isEmpty())
-        return q;
-    // The id is compared as a number, and only when the text is a whole number.
-    bool whole = false;
-    const qlonglong id = text.toLongLong(&whole);
-    const QString like = Dialect(db).likeCi();
-    const QString pattern = LikeContains(text);
-    q.text += QStringLiteral(" AND (") + (whole ? QStringLiteral("F_spid = ? OR ") : QString())
-        + QStringLiteral("F_simplename ") + like + QStringLiteral(" ? ESCAPE '\\' OR F_goodsentry ") + like
-        + QStringLiteral(" ? ESCAPE '\\')");
-    if (whole)
-        q.values << id;
-    q.values << pattern << pattern;
-    return q;
-}
-
-QList<qint64> matchingIds(const QString &text, int limit, const QSqlDatabase &db)
-{
-    const PickQuery m = matching(text, QStringLiteral("F_spid"), db);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(m.text + QStringLiteral(" ORDER BY F_spid LIMIT ?"));
-    for (const QVariant &v : m.values)
-        q.addBindValue(v);
-    q.addBindValue(limit);
-    QList<qint64> ids;
-    if (!q.exec()) {
-        qWarning("goods locate: %s", qPrintable(q.lastError().text()));
-        return ids;
-    }
-    while (q.next())
-        ids.append(q.value(0).toLongLong());
-    return ids;
-}
-
-PickQuery pickList(const QString &text, const QSqlDatabase &db)
-{
-    PickQuery q = matching(text, QStringLiteral(
-        "F_spid AS 编号, F_goodsname AS 名称, f_goodstyle AS 规格, f_goodsarea AS 产地, f_goodsunit AS 单位, "
-        "f_simplename AS 简码, F_saleprice2 AS 零售价, F_hyj AS 会员价, F_qty AS 数量"), db);
-    q.text += QStringLiteral(" ORDER BY F_spid");
-    return q;
 }
 
 } // namespace GoodsCatalogue

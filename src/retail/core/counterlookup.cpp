@@ -1,15 +1,12 @@
 #include "retail/core/counterlookup.h"
 
-#include "app/core/services.h"
 #include "app/core/session.h"
-#include "platform/core/dialect.h"
 #include "platform/core/statementcache.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -35,68 +32,32 @@ CounterGoods readGoods(const QSqlQuery &q)
 } // namespace
 
 CounterLookup::CounterLookup(const QString &minusStoresFlag, QSqlDatabase db)
-    : mDb(std::move(db)), mNoNegativeStock(!Session::mayStockGoNegative(minusStoresFlag))
+    : mDb(db), mNoNegativeStock(!Session::mayStockGoNegative(minusStoresFlag)),
+      // While stock may not go negative, goods with stock (never a category); otherwise any goods.
+      mSearch(GoodsSearch::ForSale | (mNoNegativeStock ? GoodsSearch::InStock : GoodsSearch::GoodsItems), db)
 {
 }
 
-QString CounterLookup::goodsCondition(const QString &typed, QVariantList *values) const
+GoodsSearch::Answer CounterLookup::search(const QString &typed) const
 {
-    QString where = QStringLiteral(" WHERE f_tsflag = 0 AND ")
-        + (mNoNegativeStock ? QStringLiteral("F_qty > 0") : QStringLiteral("bz = 3"));
-    if (typed.isEmpty())
-        return where;
-    // "Contains" cannot use a plain index; each engine has a trigram index over the two codes
-    // (see the schema script on goods code search), which the statement must be shaped to use.
-    QStringList alternatives;
-    const Dialect dialect(mDb);
-    if (dialect.isPostgres()) {
-        // citext's LIKE is ILIKE on the text; spelt so, it matches the pg_trgm indexes.
-        alternatives << QStringLiteral("F_goodsentry::text ILIKE ? ESCAPE '\\'")
-                     << QStringLiteral("F_simplename::text ILIKE ? ESCAPE '\\'");
-        *values << LikeContains(typed) << LikeContains(typed);
-    } else if (const QList<uint> chars = typed.toUcs4(); chars.size() >= 3) {
-        // An FTS5 trigram phrase matches wherever its text occurs, in either code. Each further
-        // character makes the phrase slower (a whole 13-digit entry code took three times as
-        // long as six characters), so the index is asked for the goods holding the last six
-        // characters typed (every goods holding the whole text is among them) and LIKE keeps
-        // those that hold all of it.
-        QString phrase = QString::fromUcs4(reinterpret_cast<const char32_t *>(chars.constData())
-                                               + std::max<qsizetype>(0, chars.size() - 6),
-                                           std::min<qsizetype>(6, chars.size()));
-        phrase.replace(u'"', QStringLiteral("\"\""));
-        alternatives << QStringLiteral("(F_spid IN (SELECT rowid FROM goods_codes WHERE goods_codes MATCH ?) "
-                                       "AND (F_goodsentry LIKE ? ESCAPE '\\' OR F_simplename LIKE ? ESCAPE '\\'))");
-        *values << QString(u'"' + phrase + u'"') << LikeContains(typed) << LikeContains(typed);
-    } else {
-        // Shorter than a trigram: the index cannot help, the codes are scanned.
-        alternatives << QStringLiteral("F_goodsentry LIKE ? ESCAPE '\\'")
-                     << QStringLiteral("F_simplename LIKE ? ESCAPE '\\'");
-        *values << LikeContains(typed) << LikeContains(typed);
-    }
-    // An id is compared as a number, and only when the text is one that an id can be (a
-    // 13-digit barcode is not, and must not make the statement fail).
-    bool isNumber = false;
-    const qlonglong id = typed.trimmed().toLongLong(&isNumber);
-    if (isNumber && id > 0 && id <= std::numeric_limits<qint32>::max()) {
-        alternatives << QStringLiteral("F_spid = ?");
-        *values << id;
-    }
-    return where + QStringLiteral(" AND (") + alternatives.join(QStringLiteral(" OR ")) + u')';
+    return mSearch.find(typed);
 }
 
 QList<CounterGoods> CounterLookup::findGoods(const QString &typed) const
 {
-    QVariantList values;
-    // Enter at the counter runs these again and again: prepared once per connection.
-    QSqlQuery &q = StatementCache::prepared(mDb, QStringLiteral("SELECT ") + kGoodsColumns + QStringLiteral(" FROM goods")
-                                                     + goodsCondition(typed, &values)
-                                                     + QStringLiteral(" ORDER BY F_qty DESC, F_spid"));
-    for (const QVariant &v : values)
+    const PickQuery pick = mSearch.pick(typed, kGoodsColumns, QStringLiteral("F_qty DESC, F_spid"));
+    QSqlQuery q(mDb);
+    q.setForwardOnly(true);
+    q.prepare(pick.text);
+    for (const QVariant &v : pick.values)
         q.addBindValue(v);
     QList<CounterGoods> found;
-    if (q.exec())
-        while (q.next())
-            found << readGoods(q);
+    if (!q.exec()) {
+        qWarning("counter goods: %s", qPrintable(q.lastError().text()));
+        return found;
+    }
+    while (q.next())
+        found << readGoods(q);
     return found;
 }
 
@@ -146,8 +107,10 @@ FrontStock CounterLookup::frontStock(qint64 spid) const
 
 QString CounterLookup::pickSql(const QString &typed, QVariantList *values) const
 {
-    return QStringLiteral("SELECT F_spid AS 编号, F_goodsname AS 名称, f_goodstyle AS 规格, F_goodsarea AS 产地, "
-                          "F_goodsunit AS 单位, F_qty AS 数量, f_saleprice2 AS 零售价, F_hyj AS 会员价, "
-                          "f_dbsl AS 单笔限售, f_wpack AS 静货架 FROM goods")
-        + goodsCondition(typed, values) + QStringLiteral(" ORDER BY F_qty DESC");
+    const PickQuery pick = mSearch.pick(typed, QStringLiteral(
+        "F_spid AS 编号, F_goodsname AS 名称, f_goodstyle AS 规格, F_goodsarea AS 产地, F_goodsunit AS 单位, "
+        "F_qty AS 数量, f_saleprice2 AS 零售价, F_hyj AS 会员价, f_dbsl AS 单笔限售, f_wpack AS 静货架"),
+                                        QStringLiteral("F_qty DESC"));
+    *values << pick.values;
+    return pick.text;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "refdata/core/goodssearch.h"
 #include "retail/core/ticketmodel.h"
 
 #include <QList>
@@ -14,7 +15,10 @@ public:
     explicit CounterLookup(const QString &minusStoresFlag, QSqlDatabase db = QSqlDatabase::database());
 
     // Goods for sale whose entry code or short code contains the text, or whose id is the
-    // text. While stock may not go negative only goods with stock are found.
+    // text. While stock may not go negative only goods with stock are found. What Enter on a
+    // typed code asks: none, one or several, without reading every match.
+    GoodsSearch::Answer search(const QString &typed) const;
+    // Every goods search() finds, most stock first, as the pick list shows them.
     QList<CounterGoods> findGoods(const QString &typed) const;
     CounterGoods goods(qint64 spid, bool *found = nullptr) const;
     // Front stock rows: the default front location first, then the earliest expiry.
@@ -24,8 +28,7 @@ public:
     QString pickSql(const QString &typed, QVariantList *values) const;
 
 private:
-    QString goodsCondition(const QString &typed, QVariantList *values) const;
-
     QSqlDatabase mDb;
     bool mNoNegativeStock;
+    GoodsSearch mSearch;
 };

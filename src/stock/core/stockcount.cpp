@@ -52,18 +52,6 @@ QString textCondition(const QString &text, QVariantList *values)
 
 } // namespace
 
-DbResult locations(QStringList *names, QSqlDatabase db)
-{
-    names->clear();
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT F_storeloc FROM storeloc")))
-        return DbResult::failure(q.lastError());
-    while (q.next())
-        names->append(q.value(0).toString().trimmed());
-    return DbResult::success();
-}
-
 DbResult load(const Filters &f, QList<Row> *rows, QSqlDatabase db)
 {
     rows->clear();

@@ -11,9 +11,6 @@
 // typed text stands for, and the stock effect of a saved count.
 namespace StockCount {
 
-// The storage locations' names, trimmed, in the table's order.
-DbResult locations(QStringList *names, QSqlDatabase db = QSqlDatabase::database());
-
 // The filters of a location load; empty ones are left out. Texts are used trimmed.
 struct Filters {
     QString location;

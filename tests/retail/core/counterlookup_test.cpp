@@ -1,4 +1,4 @@
-#include "counterfixture.h"
+#include "shopfixture.h"
 #include "testdb.h"
 #include "testregistry.h"
 
@@ -7,7 +7,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
-using namespace counterfixture;
+using namespace shop;
 
 namespace {
 
@@ -21,13 +21,7 @@ Shop makeShop()
     addLocation(QStringLiteral("前台"), QStringLiteral("前台"), 0);
     addLocation(QStringLiteral("前台二"), QStringLiteral("前台"), 1);
     addLocation(QStringLiteral("仓库"), QStringLiteral("合格品库"), 1);
-    const QList<Goods> goods{
-        {QStringLiteral("阿莫西林"), QStringLiteral("amxl"), QStringLiteral("6901234567890"), 12.5, 11},
-        {QStringLiteral("阿莫西林颗粒"), QStringLiteral("AMXLKL"), QStringLiteral("6901234500001"), 9, 8},
-        {QStringLiteral("板蓝根"), QStringLiteral("blg"), QStringLiteral("69%5_77"), 8, 7},
-        {QStringLiteral("停售药"), QStringLiteral("tsy"), QStringLiteral("6907777777777"), 5, 5, 0, 1},
-        {QStringLiteral("无库存"), QStringLiteral("wkc"), QStringLiteral("6908888888888"), 5, 5},
-    };
+    const QList<Goods> goods = confusableGoods();
     for (const Goods &g : goods)
         s.ids.insert(g.name, addGoods(g));
     addStock(s.ids[QStringLiteral("阿莫西林")], QStringLiteral("前台"), 5, QStringLiteral("2026-03-01"));

@@ -1,4 +1,4 @@
-#include "salefixture.h"
+#include "shopfixture.h"
 #include "testdb.h"
 #include "testregistry.h"
 
@@ -13,7 +13,7 @@
 
 #include <atomic>
 
-using namespace SaleFixture;
+using namespace shop;
 
 namespace {
 

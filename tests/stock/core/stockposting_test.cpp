@@ -1,3 +1,4 @@
+#include "shopfixture.h"
 #include "testdb.h"
 #include "testregistry.h"
 
@@ -36,15 +37,9 @@ int count(const QSqlDatabase &db, const QString &sql, const QVariantList &binds 
 
 qint64 addGoods(const QSqlDatabase &db, const QString &name, double qty = 0)
 {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO goods (bz, F_goodsno, F_goodsname, F_qty) VALUES (3, '0101', ?, ?) RETURNING F_spid"));
-    q.addBindValue(name);
-    q.addBindValue(qty);
-    if (!q.exec() || !q.next()) {
-        qWarning() << q.lastError().text();
-        return 0;
-    }
-    return q.value(0).toLongLong();
+    return shop::insertGoods({{QStringLiteral("F_goodsno"), QStringLiteral("0101")}, {QStringLiteral("F_goodsname"), name},
+                              {QStringLiteral("F_qty"), qty}},
+                             db);
 }
 
 struct Line {

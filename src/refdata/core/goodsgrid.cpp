@@ -1,4 +1,4 @@
-#include "refdata/goodsgrid.h"
+#include "refdata/core/goodsgrid.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

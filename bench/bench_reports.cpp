@@ -1,0 +1,195 @@
+// The business reports over the generated pharmacy: from "查询" to the filled grid of each retail
+// sales summary and of the category summary, over the year 2025 and over June 2025, a summary
+// row's click, opening the stock balance browser, and one stock row's ledger.
+//
+//   PHARMA_BENCH_DATABASE=bench PHARMA_BENCH_DATADIR=/tmp/perf build/bin/bench_reports      (SQLite)
+//   PHARMA_TEST_ENGINE=psql PHARMA_TEST_PGSERVER=127.0.0.1:PORT PHARMA_BENCH_DATABASE=bench build/bin/bench_reports
+
+#include "benchdb.h"
+
+#include "app/dataset.h"
+#include "app/hiddenselectbox.h"
+#include "platform/modal.h"
+#include "platform/prompt.h"
+#include "reports/core/stockbrowser.h"
+#include "reports/pcxsp.h"
+#include "reports/pkcyeb.h"
+#include "reports/psky.h"
+#include "reports/psp.h"
+#include "reports/pspflb.h"
+#include "reports/pxsy.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+
+namespace {
+
+std::unique_ptr<BenchDatabase> gDb;
+
+bool ensureDb(benchmark::State &state)
+{
+    if (gDb)
+        return true;
+    gDb = std::make_unique<BenchDatabase>();
+    QString error;
+    if (!gDb->open(&error)) {
+        state.SkipWithError(qPrintable(error));
+        gDb.reset();
+        return false;
+    }
+    return true;
+}
+
+const QDate kYearFrom(2025, 1, 1), kYearTo(2025, 12, 31), kMonthFrom(2025, 6, 1), kMonthTo(2025, 6, 30);
+
+void setRange(QWidget *w, const char *from, const char *to, bool year)
+{
+    w->findChild<QDateEdit *>(QString::fromLatin1(from))->setDate(year ? kYearFrom : kMonthFrom);
+    w->findChild<QDateEdit *>(QString::fromLatin1(to))->setDate(year ? kYearTo : kMonthTo);
+}
+
+// One window, "查询" clicked once per iteration; the time is the click's.
+template <typename W>
+void runSummary(benchmark::State &state, const char *button, bool tick, const char *rowsLabel)
+{
+    if (!ensureDb(state))
+        return;
+    ScriptedPrompt prompts;
+    W w;
+    w.show();
+    const bool year = state.range(0) == 0;
+    if (std::is_same_v<W, Tfmspflb>)
+        setRange(&w, "RzDateTimePicker1", "RzDateTimePicker2", year);
+    else
+        setRange(&w, "DateTimePicker1", "DateTimePicker2", year);
+    int rows = 0;
+    for (auto _ : state) {
+        if (tick) {
+            for (auto *box : w.template findChildren<QCheckBox *>()) {
+                box->setHidden(false);
+                box->setChecked(true);
+            }
+        }
+        QElapsedTimer t;
+        t.start();
+        w.template findChild<QPushButton *>(QString::fromLatin1(button))->click();
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        rows = w.template findChild<QTableView *>(std::is_same_v<W, Tfmspflb> ? QStringLiteral("QLDBGrid1")
+                                                                     : QStringLiteral("DBGrid1"))
+                   ->model()
+                   ->rowCount();
+    }
+    if (!prompts.shown.isEmpty())
+        state.SkipWithError(qPrintable(prompts.lastText()));
+    state.counters[rowsLabel] = rows;
+    state.SetLabel(year ? "2025" : "2025-06");
+}
+
+void BM_GoodsSales(benchmark::State &state) { runSummary<Tfmsp>(state, "BitBtn1", false, "rows"); }
+void BM_SalespersonSales(benchmark::State &state) { runSummary<Tfmxsy>(state, "BitBtn1", false, "rows"); }
+void BM_CashierTakings(benchmark::State &state) { runSummary<Tfmsky>(state, "BitBtn1", true, "rows"); }
+void BM_PromotionSales(benchmark::State &state) { runSummary<Tfmcxsp>(state, "BitBtn1", false, "rows"); }
+void BM_CategorySales(benchmark::State &state) { runSummary<Tfmspflb>(state, "RzBitBtn1", true, "rows"); }
+
+// A click on a summary row of the year's goods summary: that goods' lines.
+void BM_GoodsSalesRowClick(benchmark::State &state)
+{
+    if (!ensureDb(state))
+        return;
+    ScriptedPrompt prompts;
+    Tfmsp w;
+    w.show();
+    setRange(&w, "DateTimePicker1", "DateTimePicker2", true);
+    w.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
+    auto *grid = w.findChild<QTableView *>(QStringLiteral("DBGrid1"));
+    const int rows = grid->model()->rowCount();
+    if (rows == 0) {
+        state.SkipWithError("no summary rows");
+        return;
+    }
+    std::mt19937 rng(7);
+    int lines = 0;
+    for (auto _ : state) {
+        const int row = std::uniform_int_distribution<int>(0, rows - 1)(rng);
+        QElapsedTimer t;
+        t.start();
+        emit grid->clicked(grid->model()->index(row, 0));
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        lines += w.lines()->rowCount();
+    }
+    state.counters["lines"] = benchmark::Counter(lines, benchmark::Counter::kAvgIterations);
+}
+
+void BM_StockBalanceOpen(benchmark::State &state)
+{
+    if (!ensureDb(state))
+        return;
+    ScriptedPrompt prompts;
+    int goods = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        Tfmkcyeb w;
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        goods = w.master()->rowCount();
+    }
+    state.counters["goods"] = goods;
+}
+
+void BM_StockRowLedger(benchmark::State &state)
+{
+    if (!ensureDb(state))
+        return;
+    QSqlQuery q;
+    q.exec(QStringLiteral("SELECT MAX(F_id) FROM singprof"));
+    const qint64 maxId = q.next() ? q.value(0).toLongLong() : 1;
+    std::mt19937 rng(11);
+    DataSet ledger;
+    int rows = 0;
+    for (auto _ : state) {
+        const PickQuery pq = StockBrowser::ledger(std::uniform_int_distribution<qint64>(1, maxId)(rng));
+        QElapsedTimer t;
+        t.start();
+        ledger.open(pq.text, pq.values);
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        rows += ledger.rowCount();
+    }
+    state.counters["rows"] = benchmark::Counter(rows, benchmark::Counter::kAvgIterations);
+}
+
+} // namespace
+
+// Argument 0: the year 2025, 1: June 2025.
+BENCHMARK(BM_GoodsSales)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SalespersonSales)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CashierTakings)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PromotionSales)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CategorySales)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GoodsSalesRowClick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_StockBalanceOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StockRowLedger)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    gDb.reset();
+    return 0;
+}

@@ -1,0 +1,20 @@
+#include "refdata/core/doctortable.h"
+
+DoctorTable::DoctorTable(QObject *parent, const QSqlDatabase &db) : QSqlTableModel(parent, db)
+{
+    setTable(QStringLiteral("ys"));
+    setSort(fieldIndex(QStringLiteral("id")), Qt::AscendingOrder);
+    select();
+    setHeaderData(fieldIndex(QStringLiteral("ys")), Qt::Horizontal, QStringLiteral("大夫"));
+    setHeaderData(fieldIndex(QStringLiteral("zf")), Qt::Horizontal, QStringLiteral("诊费"));
+}
+
+QVariant DoctorTable::data(const QModelIndex &index, int role) const
+{
+    const QVariant value = QSqlTableModel::data(index, role);
+    if (role != Qt::DisplayRole || index.column() != fieldIndex(QStringLiteral("zf")))
+        return value;
+    if (value.isNull() || value.toString().isEmpty())
+        return QVariant();
+    return QString::number(value.toDouble(), 'f', 2);
+}

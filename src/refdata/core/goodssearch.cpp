@@ -1,0 +1,151 @@
+#include "refdata/core/goodssearch.h"
+
+#include "app/core/services.h"
+#include "platform/core/dialect.h"
+#include "platform/core/statementcache.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// The id a text stands for: only a whole number an id column can hold (a 13-digit barcode is
+// none, and must not make PostgreSQL refuse the statement).
+bool idOf(const QString &text, qint64 *id)
+{
+    bool whole = false;
+    const qlonglong n = text.trimmed().toLongLong(&whole);
+    if (!whole || n <= 0 || n > std::numeric_limits<qint32>::max())
+        return false;
+    *id = n;
+    return true;
+}
+
+// "Contains" cannot use a plain index; each engine has a trigram index over the two codes
+// (see the schema script on goods code search), and the statements are shaped to use it.
+// An FTS5 trigram phrase matches wherever its text occurs, in either code. Each further
+// character makes the phrase slower (a whole 13-digit entry code took three times as long as
+// six characters), so the index is asked for the goods holding the last six characters typed
+// (every goods holding the whole text is among them) and LIKE keeps those holding all of it.
+QString trigramPhrase(const QString &text)
+{
+    const QList<uint> chars = text.toUcs4();
+    if (chars.size() < 3)
+        return QString(); // shorter than a trigram: the index cannot help
+    QString phrase = QString::fromUcs4(reinterpret_cast<const char32_t *>(chars.constData())
+                                           + std::max<qsizetype>(0, chars.size() - 6),
+                                       std::min<qsizetype>(6, chars.size()));
+    phrase.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + phrase + u'"';
+}
+
+// Entry code or short code containing the text, on columns qualified by `alias`.
+QString codesContain(const Dialect &dialect, const QString &alias, const QString &text, QVariantList *values)
+{
+    *values << LikeContains(text) << LikeContains(text);
+    if (dialect.isPostgres())
+        // citext's LIKE is ILIKE on the text; spelt so, it matches the pg_trgm indexes.
+        return QStringLiteral("(%1F_goodsentry::text ILIKE ? ESCAPE '\\' OR %1F_simplename::text ILIKE ? ESCAPE '\\')")
+            .arg(alias);
+    return QStringLiteral("(%1F_goodsentry LIKE ? ESCAPE '\\' OR %1F_simplename LIKE ? ESCAPE '\\')").arg(alias);
+}
+
+} // namespace
+
+GoodsSearch::GoodsSearch(Filters filters, QSqlDatabase db) : mDb(std::move(db)), mFilters(filters)
+{
+}
+
+QString GoodsSearch::filterCondition(const QString &alias) const
+{
+    QStringList parts{QStringLiteral("1 = 1")};
+    if (mFilters & ForSale)
+        parts << alias + QStringLiteral("f_tsflag = 0");
+    if (mFilters & InStock)
+        parts << alias + QStringLiteral("F_qty > 0");
+    if (mFilters & GoodsItems)
+        parts << alias + QStringLiteral("bz = 3");
+    if (mFilters & Purchasable)
+        parts << QStringLiteral("COALESCE(") + alias + QStringLiteral("f_tgflag, 0) = 0");
+    return parts.join(QStringLiteral(" AND "));
+}
+
+GoodsSearch::Answer GoodsSearch::find(const QString &text) const
+{
+    const Dialect dialect(mDb);
+    QString sql;
+    QVariantList values;
+    qint64 id = 0;
+    const bool byId = !text.isEmpty() && idOf(text, &id);
+    if (byId) {
+        sql = QStringLiteral("SELECT F_spid FROM goods WHERE ") + filterCondition(QString())
+            + QStringLiteral(" AND F_spid = ? UNION ALL ");
+        values << id;
+    }
+    // Only whether there are none, one or more is wanted: the statement stops at the second
+    // goods found, so a short text held by thousands of codes costs no more than a rare one.
+    const QString phrase = dialect.isSQLite() ? trigramPhrase(text) : QString();
+    if (text.isEmpty()) {
+        sql += QStringLiteral("SELECT g.F_spid FROM goods g WHERE ") + filterCondition(QStringLiteral("g."));
+    } else if (!phrase.isEmpty()) {
+        // The index drives the join (CROSS JOIN keeps SQLite from turning it round on a table
+        // without statistics), so rows come as the index yields them, never all at once.
+        sql += QStringLiteral("SELECT g.F_spid FROM goods_codes CROSS JOIN goods g ON g.F_spid = goods_codes.rowid "
+                              "WHERE goods_codes MATCH ? AND ")
+            + filterCondition(QStringLiteral("g.")) + QStringLiteral(" AND ");
+        values << phrase;
+        sql += codesContain(dialect, QStringLiteral("g."), text, &values);
+    } else {
+        sql += QStringLiteral("SELECT g.F_spid FROM goods g WHERE ") + filterCondition(QStringLiteral("g."))
+            + QStringLiteral(" AND ") + codesContain(dialect, QStringLiteral("g."), text, &values);
+    }
+    if (byId) {
+        sql += QStringLiteral(" AND g.F_spid <> ?");
+        values << id;
+    }
+    sql += QStringLiteral(" LIMIT 2");
+
+    // Enter at the counter runs this again and again: prepared once per connection.
+    QSqlQuery &q = StatementCache::prepared(mDb, sql);
+    for (const QVariant &v : std::as_const(values))
+        q.addBindValue(v);
+    Answer answer;
+    if (!q.exec()) {
+        qWarning("goods search: %s", qPrintable(q.lastError().text()));
+        answer.failed = true;
+        return answer;
+    }
+    while (q.next())
+        if (++answer.count == 1)
+            answer.id = q.value(0).toLongLong();
+    q.finish();
+    return answer;
+}
+
+PickQuery GoodsSearch::pick(const QString &text, const QString &columns, const QString &orderBy) const
+{
+    PickQuery q;
+    q.text = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM goods WHERE ") + filterCondition(QString());
+    if (!text.isEmpty()) {
+        const Dialect dialect(mDb);
+        QStringList alternatives;
+        if (const QString phrase = dialect.isSQLite() ? trigramPhrase(text) : QString(); !phrase.isEmpty()) {
+            q.values << phrase;
+            alternatives << QStringLiteral("(F_spid IN (SELECT rowid FROM goods_codes WHERE goods_codes MATCH ?) AND ")
+                    + codesContain(dialect, QString(), text, &q.values) + u')';
+        } else {
+            alternatives << codesContain(dialect, QString(), text, &q.values);
+        }
+        if (qint64 id = 0; idOf(text, &id)) {
+            alternatives << QStringLiteral("F_spid = ?");
+            q.values << id;
+        }
+        q.text += QStringLiteral(" AND (") + alternatives.join(QStringLiteral(" OR ")) + u')';
+    }
+    if (!orderBy.isEmpty())
+        q.text += QStringLiteral(" ORDER BY ") + orderBy;
+    return q;
+}

@@ -1,0 +1,24 @@
+#include "reports/core/reportsql.h"
+
+#include <QSqlQuery>
+
+namespace ReportSql {
+
+QString fenSum(const QString &expr)
+{
+    return QStringLiteral("CAST(SUM(CAST(ROUND((%1) * 100) AS BIGINT)) AS DOUBLE PRECISION) / 100").arg(expr);
+}
+
+DbResult readTexts(const QString &sql, QStringList *texts, const QSqlDatabase &db)
+{
+    texts->clear();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        return DbResult::failure(q.lastError());
+    while (q.next())
+        texts->append(q.value(0).toString().trimmed());
+    return DbResult::success();
+}
+
+} // namespace ReportSql

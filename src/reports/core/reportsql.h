@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/core/dbresult.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// Pieces the report statements share.
+namespace ReportSql {
+
+// SUM of an amount expression in whole fen, each row rounded to the fen first, given back in
+// yuan: the sums come out exact however many rows are added.
+QString fenSum(const QString &expr);
+
+// The first column of every row of a fixed statement, trimmed (the combo boxes' lists).
+DbResult readTexts(const QString &sql, QStringList *texts, const QSqlDatabase &db = QSqlDatabase::database());
+
+} // namespace ReportSql

@@ -1,0 +1,251 @@
+#include "reports/core/retailsalesqueries.h"
+
+#include "platform/core/dialect.h"
+#include "reports/core/reportsql.h"
+
+using ReportSql::fenSum;
+
+namespace RetailSalesQueries {
+
+namespace {
+
+// The ticket heads of the range and their lines.
+const QString kTicketLines = QStringLiteral(" FROM lsproofs s JOIN lsproofm m ON m.f_proofno = s.F_proofno");
+// The line's stock row: its cost price, quantity, location and supplier.
+const QString kStockRow = QStringLiteral(" LEFT JOIN singprof p ON p.F_id = m.F_kcid");
+
+const QString kRange = QStringLiteral(" WHERE s.F_date >= ? AND s.F_date <= ?");
+
+// Lines whose stock row's supplier is flagged 1 count only when asked for. The few stock rows
+// of flagged suppliers are listed once, instead of two lookups for every line of the range.
+const QString kNotFlagged = QStringLiteral(
+    " AND COALESCE(m.F_kcid, 0) NOT IN (SELECT fp.F_id FROM singprof fp JOIN client fc ON fc.F_ksid = fp.F_ksid"
+    " WHERE fc.f_flag = 1)");
+
+// Statement text and values grow together, so a condition never loses its value.
+struct Builder {
+    PickQuery q;
+    explicit Builder(const QString &text) { q.text = text; }
+    Builder &add(const QString &text) { q.text += text; return *this; }
+    Builder &add(const QString &text, const QVariant &value)
+    {
+        q.text += text;
+        q.values << value;
+        return *this;
+    }
+    Builder &range(const Filter &f)
+    {
+        add(kRange);
+        bind(f.start);
+        return bind(f.end);
+    }
+    Builder &bind(const QVariant &value)
+    {
+        q.values << value;
+        return *this;
+    }
+};
+
+std::optional<qint64> wholeNumber(const QString &text)
+{
+    bool ok = false;
+    const qint64 v = text.trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(v) : std::nullopt;
+}
+
+// The conditions that the salesperson, cashier and flag controls add, in the windows' order.
+void addPeopleAndFlag(Builder &b, const Filter &f)
+{
+    if (!f.salesperson.trimmed().isEmpty())
+        b.add(QStringLiteral(" AND s.F_staff = ?"), f.salesperson.trimmed());
+    if (!f.cashier.trimmed().isEmpty())
+        b.add(QStringLiteral(" AND s.F_operator = ?"), f.cashier.trimmed());
+    if (!f.includeFlagged)
+        b.add(kNotFlagged);
+}
+
+void addFlagPrefix(Builder &b, const Filter &f, const QSqlDatabase &db)
+{
+    const QString prefix = f.flagPrefix.trimmed();
+    if (prefix.isEmpty())
+        return;
+    QString pattern = prefix;
+    pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    pattern.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    pattern.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    b.add(QStringLiteral(" AND g.spbz ") + Dialect(db).likeCi() + QStringLiteral(" ? ESCAPE '\\'"),
+          pattern + QLatin1Char('%'));
+}
+
+} // namespace
+
+std::optional<qint64> goodsIdOf(const QString &goodsText)
+{
+    const QString t = goodsText.trimmed();
+    const qsizetype close = t.indexOf(u']');
+    if (t.startsWith(u'[') && close > 0)
+        return wholeNumber(t.mid(1, close - 1));
+    return wholeNumber(t);
+}
+
+PickQuery goodsSummary(const Filter &f)
+{
+    // The range's lines are first summed per goods, stock row, price and batch on their own
+    // columns; only those sums meet the stock rows and goods and are grouped by the shown fields.
+    Builder lines(QStringLiteral("SELECT m.F_spid AS spid, m.F_kcid AS kcid, m.F_price AS price,"
+                                 " m.F_goodsproofno AS batch, SUM(m.F_qty) AS qty,"
+                                 " SUM(CAST(ROUND(m.F_money * 100) AS BIGINT)) AS fen")
+                  + kTicketLines);
+    lines.range(f);
+    if (!f.salesperson.trimmed().isEmpty())
+        lines.add(QStringLiteral(" AND s.F_staff = ?"), f.salesperson.trimmed());
+    if (!f.goods.trimmed().isEmpty()) {
+        if (const auto id = goodsIdOf(f.goods))
+            lines.add(QStringLiteral(" AND m.F_spid = ?"), *id);
+        else
+            lines.add(QStringLiteral(" AND 1 = 0"));
+    }
+    if (!f.includeFlagged)
+        lines.add(kNotFlagged);
+    lines.add(QStringLiteral(" GROUP BY m.F_spid, m.F_kcid, m.F_price, m.F_goodsproofno"));
+
+    Builder b(QStringLiteral("SELECT l.spid AS F_spid, g.F_goodsname AS pm, g.f_goodstyle AS gg,"
+                             " g.F_goodsunit AS dw, g.F_goodsarea AS cd, SUM(l.qty) AS F_qty, l.price AS f_price,"
+                             " CAST(SUM(l.fen) AS DOUBLE PRECISION) / 100 AS F_money, p.F_price AS cbj,"
+                             " l.batch AS F_goodsproofno, %1 AS cbje, p.F_qty AS f_kcqty FROM (")
+                  .arg(fenSum(QStringLiteral("p.F_price * l.qty"))));
+    b.q.text += lines.q.text;
+    b.q.values = lines.q.values;
+    b.add(QStringLiteral(") l LEFT JOIN singprof p ON p.F_id = l.kcid LEFT JOIN goods g ON g.F_spid = l.spid"));
+    if (!f.supplier.trimmed().isEmpty()) {
+        if (const auto id = wholeNumber(f.supplier))
+            b.add(QStringLiteral(" WHERE p.F_ksid = ?"), *id);
+        else
+            b.add(QStringLiteral(" WHERE 1 = 0"));
+    }
+    b.add(QStringLiteral(" GROUP BY l.spid, p.F_qty, l.price, p.F_price, l.batch,"
+                         " g.F_goodsname, g.f_goodstyle, g.F_goodsunit, g.F_goodsarea"
+                         " ORDER BY l.spid, l.price, p.F_price, l.batch"));
+    return b.q;
+}
+
+PickQuery goodsLines(const Filter &f, qint64 goodsId)
+{
+    Builder b(QStringLiteral("SELECT m.f_proofno AS F_ProofNo, s.F_date AS F_Date, s.f_time AS F_Time,"
+                             " m.F_qty AS F_Qty, m.F_price AS F_Price, m.F_money AS F_Money,"
+                             " m.F_goodsproofno AS F_GoodsProofNo, m.F_enddate AS F_EndDate,"
+                             " s.F_staff AS f_staff, s.F_operator AS F_Operator, s.f_workname AS F_WorkName,"
+                             " p.F_storeloc AS F_StoreLoc")
+              + kTicketLines + kStockRow);
+    b.range(f);
+    b.add(QStringLiteral(" AND m.F_spid = ? ORDER BY m.F_index, s.F_date, s.f_time, m.f_proofno"), goodsId);
+    return b.q;
+}
+
+PickQuery salespersonSummary(const Filter &f)
+{
+    Builder b(QStringLiteral("SELECT m.F_department AS F_department, %1 AS f_money")
+                  .arg(fenSum(QStringLiteral("m.F_money")))
+              + kTicketLines);
+    b.range(f);
+    if (!f.includeFlagged)
+        b.add(kNotFlagged);
+    b.add(QStringLiteral(" GROUP BY m.F_department ORDER BY m.F_department"));
+    return b.q;
+}
+
+PickQuery salespersonTickets(const Filter &f, const QString &department)
+{
+    if (f.includeFlagged) {
+        Builder b(QStringLiteral("SELECT s.F_date AS F_Date, s.f_time AS F_Time, s.F_proofno AS F_proofNo,"
+                                 " s.cardno AS cardno, m.F_money AS F_Money, s.f_paystyle AS F_PayStyle,"
+                                 " s.f_workname AS F_WorkName, s.F_operator AS F_Operator")
+                  + kTicketLines);
+        b.range(f);
+        b.add(QStringLiteral(" AND TRIM(m.F_department) = ? ORDER BY s.F_date, s.f_time, s.F_proofno, m.F_index"),
+              department.trimmed());
+        return b.q;
+    }
+    Builder b(QStringLiteral("SELECT s.F_date AS F_Date, s.f_time AS F_Time, s.F_proofno AS F_proofNo,"
+                             " s.cardno AS cardno, %1 AS F_Money, s.f_paystyle AS F_PayStyle,"
+                             " s.f_workname AS F_WorkName, s.F_operator AS F_Operator")
+                  .arg(fenSum(QStringLiteral("m.F_money")))
+              + kTicketLines);
+    b.range(f);
+    b.add(QStringLiteral(" AND TRIM(m.F_department) = ?"), department.trimmed());
+    b.add(kNotFlagged);
+    b.add(QStringLiteral(" GROUP BY s.F_proofno, s.F_date, s.f_time, s.cardno, s.f_paystyle, s.f_workname,"
+                         " s.F_operator ORDER BY s.F_date, s.f_time, s.F_proofno"));
+    return b.q;
+}
+
+PickQuery cashierSummary(const Filter &f)
+{
+    // 诊费 is the doctors' fee of the tickets (f_zf); F_profit holds the points a return took back.
+    Builder b(QStringLiteral("SELECT s.F_operator AS F_operator, s.f_paystyle AS F_paystyle, %1 AS f_money,"
+                             " %2 AS f_gathermoney, %3 AS f_profit, COUNT(s.F_proofno) AS xscs FROM lsproofs s")
+                  .arg(fenSum(QStringLiteral("s.F_money")), fenSum(QStringLiteral("s.F_gathermoney")),
+                       fenSum(QStringLiteral("s.f_zf"))));
+    b.range(f);
+    if (!f.cashier.trimmed().isEmpty())
+        b.add(QStringLiteral(" AND s.F_operator = ?"), f.cashier.trimmed());
+    b.add(QStringLiteral(" GROUP BY s.F_operator, s.f_paystyle ORDER BY s.F_operator, s.f_paystyle"));
+    return b.q;
+}
+
+PickQuery cashierTickets(const Filter &f, const QString &cashier, const QString &payStyle)
+{
+    Builder b(QStringLiteral("SELECT s.F_date AS F_Date, s.f_time AS F_Time, s.F_proofno AS F_proofNo,"
+                             " s.cardno AS cardno, s.F_money AS F_Money, s.F_gathermoney AS F_GatherMoney,"
+                             " s.f_paystyle AS F_PayStyle, s.F_staff AS F_Staff, s.f_workname AS F_WorkName"
+                             " FROM lsproofs s"));
+    b.range(f);
+    b.add(QStringLiteral(" AND s.F_operator = ?"), cashier);
+    b.add(QStringLiteral(" AND TRIM(s.f_paystyle) = ? ORDER BY s.F_date, s.f_time, s.F_proofno"), payStyle.trimmed());
+    return b.q;
+}
+
+PickQuery promotionSummary(const Filter &f, const QSqlDatabase &db)
+{
+    Builder b(QStringLiteral("SELECT m.F_spid AS F_spid, g.F_goodsname AS F_GoodsName, g.f_goodstyle AS F_Goodstyle,"
+                             " g.spbz AS spbz, g.F_goodsunit AS F_GoodsUnit, SUM(m.F_qty) AS xssl, %1 AS xsje,"
+                             " %2 AS cbje, g.F_goodsarea AS cd")
+                  .arg(fenSum(QStringLiteral("m.F_money")), fenSum(QStringLiteral("m.F_qty * p.F_price")))
+              + kTicketLines + QStringLiteral(" JOIN goods g ON g.F_spid = m.F_spid") + kStockRow);
+    b.range(f);
+    b.add(QStringLiteral(" AND g.spbz <> ''"));
+    addPeopleAndFlag(b, f);
+    addFlagPrefix(b, f, db);
+    b.add(QStringLiteral(" GROUP BY m.F_spid, g.F_goodsname, g.f_goodstyle, g.F_goodsarea, g.F_goodsunit, g.spbz"
+                         " ORDER BY g.spbz, m.F_spid"));
+    return b.q;
+}
+
+PickQuery promotionLines(const Filter &f, qint64 goodsId, const QSqlDatabase &db)
+{
+    Builder b(QStringLiteral("SELECT s.F_date AS F_Date, s.f_time AS F_Time, s.F_operator AS F_Operator,"
+                             " s.F_staff AS F_Staff, m.F_qty AS F_Qty, m.F_money AS F_Money, m.F_price AS F_Price,"
+                             " m.F_goodsproofno AS F_GoodsProofNo, m.f_proofno AS F_ProofNo")
+              + kTicketLines + QStringLiteral(" JOIN goods g ON g.F_spid = m.F_spid") + kStockRow);
+    b.range(f);
+    b.add(QStringLiteral(" AND g.spbz <> ''"));
+    addPeopleAndFlag(b, f);
+    addFlagPrefix(b, f, db);
+    if (f.flagPrefix.trimmed().isEmpty())
+        b.add(QStringLiteral(" AND m.F_spid = ?"), goodsId);
+    b.add(QStringLiteral(" ORDER BY s.F_date, s.f_time, m.f_proofno, m.F_index"));
+    return b.q;
+}
+
+DbResult salespersonNames(QStringList *names, const QSqlDatabase &db)
+{
+    return ReportSql::readTexts(
+        QStringLiteral("SELECT f_staffname FROM staff WHERE LENGTH(F_staffno) > 2 ORDER BY F_staffno"), names, db);
+}
+
+DbResult userNames(QStringList *names, const QSqlDatabase &db)
+{
+    return ReportSql::readTexts(QStringLiteral("SELECT usrnam FROM users ORDER BY users"), names, db);
+}
+
+} // namespace RetailSalesQueries

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "reports/retailsalesreport.h"
+
+namespace Ui {
+class Tfmcxsp;
+}
+
+// "商品销售查询" of the promotion goods (goods with a promotion flag): quantity, takings and
+// cost per goods; a row lists the lines behind it.
+class Tfmcxsp : public RetailSalesReport
+{
+    Q_OBJECT
+public:
+    explicit Tfmcxsp(QWidget *parent = nullptr);
+    ~Tfmcxsp() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void summaryRowClicked(int row) override;
+
+private:
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void exportGrid(QTableView *grid);
+
+    Ui::Tfmcxsp *mUi;
+    bool mFilled = false;
+};

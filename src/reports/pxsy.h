@@ -1,0 +1,25 @@
+#pragma once
+
+#include "reports/retailsalesreport.h"
+
+namespace Ui {
+class Tfmxsy;
+}
+
+// "销售员业绩查询": takings per line salesperson; a row lists the salesperson's tickets.
+class Tfmxsy : public RetailSalesReport
+{
+    Q_OBJECT
+public:
+    explicit Tfmxsy(QWidget *parent = nullptr);
+    ~Tfmxsy() override;
+
+protected:
+    void summaryRowClicked(int row) override;
+
+private:
+    void BitBtn1Click();
+    void BitBtn2Click();
+
+    Ui::Tfmxsy *mUi;
+};

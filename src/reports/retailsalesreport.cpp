@@ -1,0 +1,111 @@
+#include "reports/retailsalesreport.h"
+
+#include "app/dataset.h"
+#include "app/hiddenselectbox.h"
+#include "platform/core/money.h"
+#include "platform/dbfailure.h"
+#include "platform/prompt.h"
+#include "reports/retailticketview.h"
+
+#include <QDateEdit>
+#include <QPushButton>
+#include <QTableView>
+
+RetailSalesReport::RetailSalesReport(QWidget *parent)
+    : QDialog(parent), mSummary(new DataSet(this)), mLines(new DataSet(this))
+{
+}
+
+RetailSalesReport::~RetailSalesReport() = default;
+
+void RetailSalesReport::setUpReport(const Widgets &w)
+{
+    mW = w;
+    mSummary->attach(w.summaryGrid);
+    mLines->attach(w.linesGrid);
+    mSelect = new HiddenSelectBox(w.selectBox, this);
+    connect(w.summaryGrid, &QTableView::clicked, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            summaryRowClicked(index.row());
+    });
+    connect(w.linesGrid, &QTableView::doubleClicked, this, [this] { linesDoubleClicked(); });
+}
+
+void RetailSalesReport::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (mShown)
+        return;
+    mShown = true;
+    mW.from->setDate(QDate::currentDate());
+    mW.to->setDate(QDate::currentDate());
+}
+
+bool RetailSalesReport::readRange()
+{
+    if (mW.to->date() < mW.from->date()) {
+        Prompt::info(QStringLiteral("查询起始日期错误，请重新输入 "), QStringLiteral("提示"), this);
+        mW.from->setFocus();
+        return false;
+    }
+    mFilter.start = mW.from->date().toString(QStringLiteral("yyyy-MM-dd"));
+    mFilter.end = mW.to->date().toString(QStringLiteral("yyyy-MM-dd"));
+    return true;
+}
+
+bool RetailSalesReport::openSummary(const PickQuery &q)
+{
+    mLines->close();
+    const bool ok = mSummary->open(q.text, q.values);
+    reportIfFailed(ok ? DbResult::success() : DbResult::failure(mSummary->lastError()),
+                   QStringLiteral("查询失败"), this);
+    return ok;
+}
+
+bool RetailSalesReport::openLines(const PickQuery &q)
+{
+    const bool ok = mLines->open(q.text, q.values);
+    reportIfFailed(ok ? DbResult::success() : DbResult::failure(mLines->lastError()),
+                   QStringLiteral("查询失败"), this);
+    return ok;
+}
+
+void RetailSalesReport::setPrintEnabled(bool on)
+{
+    mW.print->setEnabled(on);
+}
+
+qint64 RetailSalesReport::summaryFen(const QString &field) const
+{
+    qint64 fen = 0;
+    const int column = mSummary->fieldIndex(field);
+    if (column < 0)
+        return 0;
+    for (int r = 0; r < mSummary->rowCount(); ++r)
+        fen += Money::toFen(mSummary->value(r, column).toDouble());
+    return fen;
+}
+
+ReportData RetailSalesReport::summaryReportData() const
+{
+    ReportData data;
+    for (int c = 0; c < mSummary->columnCount(); ++c)
+        data.columns << mSummary->fieldName(c);
+    for (int r = 0; r < mSummary->rowCount(); ++r) {
+        QVariantList row;
+        for (int c = 0; c < mSummary->columnCount(); ++c)
+            row << mSummary->value(r, c);
+        data.rows << row;
+    }
+    return data;
+}
+
+void RetailSalesReport::linesDoubleClicked()
+{
+    if (!mLines->isOpen() || mLines->rowCount() == 0)
+        return;
+    const QModelIndex current = mW.linesGrid->currentIndex();
+    if (!current.isValid())
+        return;
+    RetailTicketView::show(mLines->value(current.row(), QStringLiteral("F_proofno")).toString(), this);
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "app/core/pickquery.h"
+#include "platform/core/reportdata.h"
+#include "reports/core/retailsalesqueries.h"
+
+#include <QDialog>
+
+class DataSet;
+class HiddenSelectBox;
+class QCheckBox;
+class QDateEdit;
+class QPushButton;
+class QTableView;
+
+// What the four retail sales reports share: a date range, a summary grid over the tickets of
+// the range, a lower grid of the tickets or lines behind the clicked summary row (a double-click
+// opens the ticket), "打印" enabled by a summary row with a key, and the hidden "选择" shown by a
+// double-click on the window's background.
+class RetailSalesReport : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit RetailSalesReport(QWidget *parent = nullptr);
+    ~RetailSalesReport() override;
+
+    DataSet *summary() const { return mSummary; }
+    DataSet *lines() const { return mLines; }
+    HiddenSelectBox *selectBox() const { return mSelect; }
+
+protected:
+    struct Widgets {
+        QDateEdit *from;
+        QDateEdit *to;
+        QTableView *summaryGrid;
+        QTableView *linesGrid;
+        QCheckBox *selectBox;
+        QPushButton *print;
+    };
+    // Called once after setupUi.
+    void setUpReport(const Widgets &w);
+
+    // The pickers' dates into mFilter; false after "查询起始日期错误，请重新输入 " (focus on the
+    // start picker) when the end lies before the start.
+    bool readRange();
+    // Opens a grid's rows; a failure is reported and leaves the grid empty.
+    bool openSummary(const PickQuery &q);
+    bool openLines(const PickQuery &q);
+
+    // A click on a summary row (shown row number).
+    virtual void summaryRowClicked(int row) = 0;
+    // "打印" follows whether the clicked row has a key.
+    void setPrintEnabled(bool on);
+
+    // Sum of a field over the summary rows in whole fen.
+    qint64 summaryFen(const QString &field) const;
+    // The summary's rows under their field names, for a template.
+    ReportData summaryReportData() const;
+
+    void showEvent(QShowEvent *event) override;
+
+    RetailSalesQueries::Filter mFilter;
+
+private:
+    void linesDoubleClicked();
+
+    Widgets mW{};
+    DataSet *mSummary;
+    DataSet *mLines;
+    HiddenSelectBox *mSelect = nullptr;
+    bool mShown = false;
+};

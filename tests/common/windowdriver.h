@@ -1,0 +1,105 @@
+#pragma once
+
+// Drives windows as a user does, by their widgets' object names: the tree of a category window
+// (RzTreeView1), its grid (RzDBGrid1), clicks on nodes and buttons.
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QTableView>
+#include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+namespace drive {
+
+template <typename T>
+T *field(QWidget *w, const char *name)
+{
+    T *f = w->findChild<T *>(QString::fromLatin1(name));
+    if (!f)
+        qFatal("no widget %s", name);
+    return f;
+}
+
+inline QTreeWidget *tree(QWidget &w)
+{
+    return field<QTreeWidget>(&w, "RzTreeView1");
+}
+
+inline QTableView *grid(QWidget &w)
+{
+    return field<QTableView>(&w, "RzDBGrid1");
+}
+
+// Every node's caption, depth first.
+inline QStringList treeCaptions(QWidget &w)
+{
+    QStringList out;
+    for (QTreeWidgetItemIterator it(tree(w)); *it; ++it)
+        out << (*it)->text(0);
+    return out;
+}
+
+inline QTreeWidgetItem *node(QWidget &w, const QString &caption)
+{
+    const auto found = tree(w)->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+// A mouse click on the node with this caption.
+inline void clickNode(QWidget &w, const QString &caption)
+{
+    QTreeWidgetItem *item = node(w, caption);
+    QVERIFY2(item, qPrintable(caption));
+    tree(w)->scrollToItem(item);
+    QTest::mouseClick(tree(w)->viewport(), Qt::LeftButton, {}, tree(w)->visualItemRect(item).center());
+}
+
+// A key pressed in the tree (Down, Up: moving the current node as the keyboard does).
+inline void keyInTree(QWidget &w, Qt::Key key)
+{
+    tree(w)->setFocus();
+    QTest::keyClick(tree(w), key);
+}
+
+inline QString currentCaption(QWidget &w)
+{
+    QTreeWidgetItem *current = tree(w)->currentItem();
+    return current ? current->text(0) : QString();
+}
+
+// A click on the button (tool button or push button) with this object name.
+inline void press(QWidget *w, const char *name)
+{
+    field<QAbstractButton>(w, name)->click();
+}
+
+inline void press(QWidget &w, const char *name)
+{
+    press(&w, name);
+}
+
+// Types text the way a user does, Chinese included (keyClicks cannot type it).
+inline void typeText(QWidget *w, const QString &text)
+{
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+// Shows a dialog as the active window, so focus moves and leaving a field work as for a user.
+inline bool showActive(QWidget *w)
+{
+    w->show();
+    w->activateWindow();
+    return QTest::qWaitForWindowActive(w);
+}
+
+// The dialog's result as Modal::exec would give it, after a hook has acted.
+inline int resultOf(QDialog *d)
+{
+    const int r = d->isVisible() ? QDialog::Rejected : d->result();
+    d->hide();
+    return r;
+}
+
+} // namespace drive
