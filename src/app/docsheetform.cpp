@@ -7,6 +7,7 @@
 #include "document/documentlines.h"
 #include "document/documentlookups.h"
 #include "platform/dbfailure.h"
+#include "platform/modal.h"
 #include "platform/prompt.h"
 #include "refdata/core/partners.h"
 
@@ -33,7 +34,7 @@ const QString kNoMatch = QStringLiteral("没有符合条件的单据");
 } // namespace
 
 DocSheetForm::DocSheetForm(const DocumentKind &kind, QWidget *parent)
-    : QWidget(parent), mKind(kind), mStore(kind), mSession(kind.hasAudit), mLines(new DocumentLines(kind, this))
+    : QWidget(parent), mKind(kind), mStore(kind), mSession(kind.hasAudit, kind.printWhenShown), mLines(new DocumentLines(kind, this))
 {
 }
 
@@ -43,10 +44,11 @@ void DocSheetForm::attach()
 {
     mDate = findChild<QDateEdit *>(QStringLiteral("RzDateTimePicker1"));
     mNumber = findChild<QLabel *>(QStringLiteral("RzLabel4"));
-    mBuyer = findChild<QLineEdit *>(QStringLiteral("RzEdit1"));
-    mSupplier = findChild<QLineEdit *>(QStringLiteral("RzEdit2"));
-    mSupplierName = findChild<QLineEdit *>(QStringLiteral("RzEdit3"));
-    mRemark = findChild<QLineEdit *>(QStringLiteral("RzEdit4"));
+    auto edit = [this](const QString &name) { return name.isEmpty() ? nullptr : findChild<QLineEdit *>(name); };
+    mBuyer = edit(mKind.buyerEdit);
+    mSupplier = edit(mKind.supplierEdit);
+    mSupplierName = edit(mKind.supplierNameEdit);
+    mRemark = edit(mKind.remarkEdit);
     mTotal = findChild<QLabel *>(QStringLiteral("RzStatusPane1"));
     mGrid = findChild<LineGrid *>(QStringLiteral("RzStringGrid1"));
     mProgress = findChild<QProgressBar *>(QStringLiteral("RzProgressBar1"));
@@ -131,6 +133,7 @@ void DocSheetForm::applyButtons()
     for (int i = 0; i < mButtons.size(); ++i)
         if (mButtons[i])
             mButtons[i]->setEnabled(mSession.isEnabled(kButtonRoles[i]));
+    stateChanged();
 }
 
 void DocSheetForm::setWritable(bool on)
@@ -189,6 +192,7 @@ void DocSheetForm::listShow()
         mRemark->setText(doc.head.remark);
     if (mNumber)
         mNumber->setText(doc.head.number);
+    headShown(doc.head);
     mLines->setLines(doc.lines);
     if (mTotal)
         mTotal->setText(DocumentLines::fenText(doc.head.totalFen));
@@ -258,13 +262,13 @@ DocumentHead DocSheetForm::headFromForm() const
     h.remark = mRemark ? mRemark->text() : QString();
     h.operatorName = Session::current().user;
     h.totalFen = mLines->totalFen();
-    headFromOwnControls(h);
+    headFilled(h);
     return h;
 }
 
 void DocSheetForm::saveClick()
 {
-    if (!mSession.isEntry())
+    if (!mSession.isEntry() || !saveAllowed())
         return;
     const DocumentHead head = headFromForm();
     if (mKind.hooks.saveCheck) {
@@ -396,7 +400,7 @@ void DocSheetForm::printClick()
 {
     if (mSession.isEntry() || mSession.current().isEmpty() || mKind.reportKey.isEmpty())
         return;
-    if (!Prompt::ask(QStringLiteral("确认打印吗?"), QStringLiteral("提示"), PromptService::Icon::Question, this))
+    if (!Prompt::ask(mKind.printQuestion, QStringLiteral("提示"), PromptService::Icon::Question, this))
         return;
     printDocument(mSession.current());
 }
@@ -409,7 +413,10 @@ void DocSheetForm::printDocument(const QString &number)
     fmdy = new Tfmdy(this);
     fmdy->LoadTemplates(mKind.reportKey);
     fmdy->bindDataSet(data);
-    fmdy->show();
+    if (mKind.printModal)
+        Modal::exec(fmdy);
+    else
+        fmdy->show();
 }
 
 void DocSheetForm::exportClick()

@@ -58,27 +58,35 @@ public:
     // The lookups (Enter in the header edits and in column 1).
     void buyerLookup();
     void supplierLookup();
-    void goodsLookup(int row);
+    virtual void goodsLookup(int row);
 
 protected:
     // Finds the components by name and opens the browse list.
     void attach();
     // The goods of `row` was shown (a lookup filled it, or a press on it): forms show its data.
     virtual void goodsShown(int row) { Q_UNUSED(row); }
-    // Head fields the form keeps in its own controls (the kind's extra head columns).
+    // Before the save's question: false stops the save (the form says why) and entry goes on.
+    virtual bool saveAllowed() { return true; }
+    // The kind's further head fields, kept in the form's own controls: written into the head
+    // before a save, shown after a load.
+    virtual void headFilled(DocumentHead &head) const { Q_UNUSED(head); }
     virtual void headShown(const DocumentHead &head) { Q_UNUSED(head); }
-    virtual void headFromOwnControls(DocumentHead &head) const { Q_UNUSED(head); }
-    // The form's own controls follow the entry state; entryStarted runs after 新增 and 编辑.
+    // The header and grid became writable (新增, 编辑) or read-only again; entryStarted runs
+    // after 新增 and 编辑.
     virtual void writableChanged(bool on) { Q_UNUSED(on); }
     virtual void entryStarted() {}
+    // The session's state may have changed (after every action, once the toolbar is set).
+    virtual void stateChanged() {}
     // What a text typed in column 1 stands for; the kind's lookup unless the form narrows it.
     virtual LineLookup lookupGoods(const QString &text);
     LineGrid *grid() const { return mGrid; }
+    QProgressBar *progressBar() const { return mProgress; }
+    void applyButtons();
+    void showTotal();
     // Shows the print module with document `number` (printing happens outside any transaction).
     void printDocument(const QString &number);
 
 private:
-    void applyButtons();
     void navigated(bool moved);
     void reopenAfterSave(const QString &number);
     void reopenAtLast();
@@ -92,7 +100,6 @@ private:
     void fillFromPick(Tfxd &dialog, int pickRow);
     // 编辑, 审核 and 删除 start on the shown document only while it is still unaudited.
     bool reselect();
-    void showTotal();
 
     const DocumentKind &mKind;
     DocumentStore mStore;

@@ -105,6 +105,11 @@ struct DocumentKind {
     QString remarkColumn = QStringLiteral("F_remark");
     QString operatorColumn = QStringLiteral("F_operator");
     QStringList extraHeadColumns;
+    // The header edits the form finds by name; empty: the kind's form has no such edit.
+    QString buyerEdit = QStringLiteral("RzEdit1");
+    QString supplierEdit = QStringLiteral("RzEdit2");
+    QString supplierNameEdit = QStringLiteral("RzEdit3");
+    QString remarkEdit = QStringLiteral("RzEdit4");
     bool headFirst = false; // the head row is inserted before the lines
 
     // The line grid.
@@ -114,6 +119,7 @@ struct DocumentKind {
     int qtyColumn = -1;
     int priceColumn = -1;
     int amountColumn = -1;  // := qty x price, in fen
+    int bookColumn = -1;    // when set, amount := (qty - book) x price (a count against the book)
     int afterPriceColumn = -1; // where Enter in the price column goes; -1: column 1 of the next row
     int afterLookupColumn = -1; // where one goods match puts the caret
     QList<int> requiredColumns{1}; // a grid row becomes a line only when these cells are filled
@@ -142,6 +148,9 @@ struct DocumentKind {
     // Printing.
     QString reportKey;
     QString printAfterAuditQuestion; // asked after a successful audit; Yes prints the sheet
+    QString printQuestion = QStringLiteral("确认打印吗?");
+    bool printModal = false; // the print module blocks the window until it closes
+    bool printWhenShown = false; // 打印 is off while nothing stored is shown (empty, entry)
 
     // Hooks for what a kind adds. Each runs on the store's connection; the ones named "in the
     // transaction" run inside the save's or the audit's and fail it by returning a failure.

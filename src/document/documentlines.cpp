@@ -222,10 +222,15 @@ bool DocumentLines::recomputeAmount(int row)
         return false;
     if (text(row, 1).trimmed().isEmpty())
         return false;
+    // A count not typed yet leaves the line's starting amount.
+    if (k.bookColumn >= 0 && text(row, k.qtyColumn).trimmed().isEmpty())
+        return false;
     bool qOk = false, pOk = false;
     const double qty = text(row, k.qtyColumn).trimmed().toDouble(&qOk);
     const double price = text(row, k.priceColumn).trimmed().toDouble(&pOk);
-    if (!qOk || !pOk) {
+    bool bOk = true;
+    const double book = k.bookColumn >= 0 ? text(row, k.bookColumn).trimmed().toDouble(&bOk) : 0.0;
+    if (!qOk || !pOk || !bOk) {
         // A quantity or price taken back leaves no amount, so the row is not saved half-typed.
         if (!text(row, k.amountColumn).isEmpty()) {
             setText(row, k.amountColumn, QString());
@@ -233,7 +238,7 @@ bool DocumentLines::recomputeAmount(int row)
         }
         return false;
     }
-    setText(row, k.amountColumn, fenText(Money::toFen(qty * price)));
+    setText(row, k.amountColumn, fenText(Money::toFen((qty - book) * price)));
     emit totalChanged(totalFen());
     return true;
 }

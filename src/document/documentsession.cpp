@@ -1,13 +1,14 @@
 #include "document/documentsession.h"
 
-DocumentSession::DocumentSession(bool hasAudit) : mHasAudit(hasAudit)
+DocumentSession::DocumentSession(bool hasAudit, bool printWhenShown)
+    : mHasAudit(hasAudit), mPrintWhenShown(printWhenShown)
 {
     open({});
 }
 
 DocumentSession::Buttons DocumentSession::alwaysOn() const
 {
-    return Buttons(Exit | Delete | Print | Export);
+    return mPrintWhenShown ? Buttons(Exit | Delete | Export) : Buttons(Exit | Delete | Print | Export);
 }
 
 QString DocumentSession::current() const
@@ -24,6 +25,8 @@ void DocumentSession::viewButtons(bool atEnd)
         return;
     }
     mState = State::Browsing;
+    if (mPrintWhenShown)
+        mEnabled |= Print;
     if (mHasAudit)
         mEnabled |= Edit | Audit;
     mEnabled |= atEnd ? Buttons(First | Prev) : Buttons(First | Prev | Next | Last);
@@ -106,7 +109,8 @@ void DocumentSession::saved(const QStringList &list, const QString &number)
 {
     mList = list;
     const int at = int(list.indexOf(number.trimmed()));
-    mPos = at >= 0 ? at : 0;
+    // A sheet answered No is not in the list: kinds without an audit show their newest again.
+    mPos = at >= 0 ? at : (mHasAudit || list.isEmpty() ? 0 : int(list.size()) - 1);
     // As the list is shown after a save: 向后 and 最后 stay off wherever the document stands.
     viewButtons(true);
 }

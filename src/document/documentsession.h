@@ -31,7 +31,8 @@ public:
     };
     Q_DECLARE_FLAGS(Buttons, Button)
 
-    explicit DocumentSession(bool hasAudit = true);
+    // `printWhenShown`: 打印 is on only while a stored document is shown.
+    explicit DocumentSession(bool hasAudit = true, bool printWhenShown = false);
 
     State state() const { return mState; }
     Buttons enabled() const { return mEnabled; }
@@ -73,6 +74,7 @@ private:
     Buttons alwaysOn() const;
 
     bool mHasAudit;
+    bool mPrintWhenShown;
     State mState = State::Empty;
     Buttons mEnabled;
     QStringList mList;

@@ -414,7 +414,13 @@ DbResult DocumentStore::reportData(const QString &number, ReportData *out) const
         return DbResult::failure(q.lastError());
     *out = ReportData::fromQuery(q);
     // The template names the columns as the tables spell them, whatever the engine returns.
-    for (int i = 0; i < out->columns.size() && i < cols.size(); ++i)
-        out->columns[i] = cols[i].mid(2);
+    // A line field spelt like a head column (a line's own amount or remark) is "line_" + its name.
+    QStringList seen;
+    for (int i = 0; i < out->columns.size() && i < cols.size(); ++i) {
+        const QString name = cols[i].mid(2);
+        const bool clash = cols[i].startsWith(QLatin1String("m.")) && seen.contains(name, Qt::CaseInsensitive);
+        out->columns[i] = clash ? QStringLiteral("line_") + name : name;
+        seen << name;
+    }
     return DbResult::success();
 }

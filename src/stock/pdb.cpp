@@ -90,7 +90,7 @@ void Tfmdb::headShown(const DocumentHead &head)
     showLocation(mUi->ComboBox3, head.extra.value(Transfer::InColumn).toString());
 }
 
-void Tfmdb::headFromOwnControls(DocumentHead &head) const
+void Tfmdb::headFilled(DocumentHead &head) const
 {
     head.staff = Session::current().user;
     head.remark = QString();

@@ -20,7 +20,7 @@ public:
 protected:
     void goodsShown(int row) override;
     void headShown(const DocumentHead &head) override;
-    void headFromOwnControls(DocumentHead &head) const override;
+    void headFilled(DocumentHead &head) const override;
     void writableChanged(bool on) override;
     void entryStarted() override;
     LineLookup lookupGoods(const QString &text) override;

@@ -25,6 +25,7 @@
 #include "stock/pcgjh.h"
 #include "stock/pdb.h"
 #include "stock/pspcl.h"
+#include "stock/ppdd.h"
 
 using namespace Windows;
 
@@ -41,6 +42,7 @@ void wireMenus()
     wire(QStringLiteral("mnuA06"), modal<Tfmcxsp>());
     wire(QStringLiteral("mnuC02"), modal<Tfmspcl>());
     wire(QStringLiteral("mnuC03"), modalForm<Tfmdb>());
+    wire(QStringLiteral("mnuC04"), single<Tfmpdd>(fmpdd));
     wire(QStringLiteral("mnuE01"), single<Tfmspxx>(fmspxx));
     wire(QStringLiteral("mnuE02"), single<Tfmks>(fmks));
     wire(QStringLiteral("mnuE03"), modal<Tfmzy>());

@@ -1,6 +1,7 @@
 #include "stock/core/stockposting.h"
 
 #include "app/core/services.h"
+#include "platform/core/money.h"
 #include "platform/core/statementcache.h"
 #include "platform/core/transaction.h"
 
@@ -190,6 +191,48 @@ StockResult StockService::moveRow(qint64 stockId, double delta, LedgerRow ledger
                                   Negative negative)
 {
     return moveRows({Movement{stockId, delta, std::move(ledger)}}, goods, negative);
+}
+
+StockResult StockService::countRow(qint64 stockId, double counted, double price, LedgerRow ledger, double *present)
+{
+    StockResult r;
+    r.stockId = stockId;
+    Transaction tx(mDb);
+    if (!tx.isActive()) {
+        r.reason = tx.error();
+        return r;
+    }
+    // A no-op update takes the row lock before the read, so no till changes the row between
+    // the read and the move.
+    QSqlQuery &q = StatementCache::prepared(
+        mDb, QStringLiteral("UPDATE singprof SET F_qty = F_qty WHERE F_id = ? RETURNING F_qty"));
+    q.addBindValue(stockId);
+    if (!q.exec()) {
+        r.reason = QStringLiteral("stock row: ") + describe(q);
+        return r;
+    }
+    if (!q.next()) {
+        q.finish();
+        r.reason = QStringLiteral("stock row %1 does not exist").arg(stockId);
+        return r;
+    }
+    const double now = q.value(0).toDouble();
+    q.finish();
+    const double delta = counted - now;
+    ledger.kind = Kind::Stocktaking;
+    ledger.qty = delta;
+    ledger.money = Money::fromFen(Money::toFen(delta * price));
+    r = moveRow(stockId, delta, std::move(ledger));
+    if (!r)
+        return r;
+    if (!tx.commit()) {
+        r.ok = false;
+        r.reason = tx.error();
+        return r;
+    }
+    if (present)
+        *present = now;
+    return r;
 }
 
 StockResult StockService::moveRows(const QList<Movement> &moves, GoodsTotal goods, Negative negative,

@@ -132,6 +132,11 @@ public:
     // caller sets quantity, amount and shelf and overrides what differs. `qty` receives what the
     // row holds now. Not found is a failure.
     StockResult copyOfRow(qint64 stockId, NewStockRow *out, double *qty = nullptr);
+    // Sets stock row `stockId` to `counted`: locks the row, reads what it holds now and moves it
+    // by counted - present with a "盘点" ledger row (ledger.qty and ledger.money are filled from
+    // that difference and `price`) and the goods' total. `present`, when given, receives the
+    // quantity the row held, so a sale made after the count was loaded is not undone.
+    StockResult countRow(qint64 stockId, double counted, double price, LedgerRow ledger, double *present = nullptr);
 
     // Posts an audited acceptance (kind 1) or purchase return (kind -1) to stock, with its
     // stock-in record under a number of key "storein". The document's kind decides what a line
