@@ -43,11 +43,14 @@ void DocSheetForm::attach()
 {
     mDate = findChild<QDateEdit *>(QStringLiteral("RzDateTimePicker1"));
     mNumber = findChild<QLabel *>(QStringLiteral("RzLabel4"));
-    mBuyer = findChild<QLineEdit *>(QStringLiteral("RzEdit1"));
+    if (!mKind.buyerEdit.isEmpty())
+        mBuyer = findChild<QLineEdit *>(mKind.buyerEdit);
     mSupplier = findChild<QLineEdit *>(QStringLiteral("RzEdit2"));
     mSupplierName = findChild<QLineEdit *>(QStringLiteral("RzEdit3"));
-    mRemark = findChild<QLineEdit *>(QStringLiteral("RzEdit4"));
-    mTotal = findChild<QLabel *>(QStringLiteral("RzStatusPane1"));
+    if (!mKind.remarkEdit.isEmpty())
+        mRemark = findChild<QLineEdit *>(mKind.remarkEdit);
+    if (!mKind.totalPane.isEmpty())
+        mTotal = findChild<QLabel *>(mKind.totalPane);
     mGrid = findChild<LineGrid *>(QStringLiteral("RzStringGrid1"));
     mProgress = findChild<QProgressBar *>(QStringLiteral("RzProgressBar1"));
     for (const char *name : kButtonNames)
@@ -113,8 +116,22 @@ void DocSheetForm::attach()
         }, {}});
     if (!mKind.goodsPickMode.isEmpty())
         mGoodsMode = PickModes::add(mKind.goodsPickMode, {sql, [this](Tfxd &d, const QList<int> &rows) {
-            if (!rows.isEmpty())
+            if (rows.isEmpty())
+                return PickOutcome::Done;
+            if (!mKind.goodsPickAll || !d.selectAllTicked()) {
                 fillFromPick(d, rows.first());
+                return PickOutcome::Done;
+            }
+            // Every chosen row gets a line of its own, the grid grown to hold them all.
+            const int first = mLines->CurrentRow;
+            mLines->ensureRows(first + int(rows.size()) - 1);
+            for (int i = 0; i < rows.size(); ++i) {
+                mLines->CurrentRow = first + i;
+                fillFromPick(d, rows[i]);
+            }
+            mLines->CurrentRow = first + int(rows.size()) - 1;
+            if (mGrid && mKind.afterLookupColumn >= 0)
+                mGrid->setCell(1, mKind.afterLookupColumn);
             return PickOutcome::Done;
         }, {}});
 
@@ -159,6 +176,7 @@ void DocSheetForm::blank()
     mPartnerId = QVariant();
     if (mNumber)
         mNumber->clear();
+    headShown(DocumentHead());
     showTotal();
 }
 
@@ -188,6 +206,7 @@ void DocSheetForm::listShow()
         mRemark->setText(doc.head.remark);
     if (mNumber)
         mNumber->setText(doc.head.number);
+    headShown(doc.head);
     mLines->setLines(doc.lines);
     if (mTotal)
         mTotal->setText(DocumentLines::fenText(doc.head.totalFen));
@@ -205,6 +224,7 @@ void DocSheetForm::newClick()
     // unless another workstation saves first.
     if (mNumber)
         mNumber->setText(mStore.previewNumber());
+    headShown(headFromForm());
     if (mBuyer)
         mBuyer->setFocus();
     if (mGrid)
@@ -266,6 +286,17 @@ void DocSheetForm::saveClick()
         const QString why = mKind.hooks.saveCheck(head, *mLines);
         if (!why.isEmpty()) {
             Prompt::warning(why, QStringLiteral("提示"), this);
+            return;
+        }
+    }
+    if (mKind.hooks.cellCheck) {
+        const CellProblem bad = mKind.hooks.cellCheck(*mLines);
+        if (!bad.text.isEmpty()) {
+            Prompt::warning(bad.text, QStringLiteral("提示"), this);
+            if (mGrid) {
+                mGrid->setFocus();
+                mGrid->setCell(bad.row, bad.col);
+            }
             return;
         }
     }
@@ -382,7 +413,7 @@ void DocSheetForm::printClick()
 {
     if (mSession.isEntry() || mSession.current().isEmpty() || mKind.reportKey.isEmpty())
         return;
-    if (!Prompt::ask(QStringLiteral("确认打印吗?"), QStringLiteral("提示"), PromptService::Icon::Question, this))
+    if (!Prompt::ask(mKind.printQuestion, QStringLiteral("提示"), PromptService::Icon::Question, this))
         return;
     ReportData data;
     if (!reportIfFailed(mStore.reportData(mSession.current(), &data), QStringLiteral("打印失败"), this))
@@ -473,6 +504,8 @@ void DocSheetForm::goodsLookup(int row)
         PickSql = a.pick;
         Tfxd xd(this);
         xd.PickMode = mKind.goodsPickMode;
+        if (mKind.goodsPickAll)
+            xd.showSelectAll();
         xd.showModal();
     }
 }
@@ -480,7 +513,7 @@ void DocSheetForm::goodsLookup(int row)
 void DocSheetForm::fillFromPick(Tfxd &dialog, int pickRow)
 {
     QVariantMap goods;
-    for (const char *alias : {"编号", "名称", "规格", "产地", "单位", "数量", "参考价", "零售价", "批文"}) {
+    for (const char *alias : {"编号", "名称", "规格", "产地", "单位", "数量", "参考价", "零售价", "会员价", "批文"}) {
         const QString name = QString::fromUtf8(alias);
         const QVariant v = dialog.value(pickRow, name);
         if (v.isValid())

@@ -65,6 +65,9 @@ protected:
     void attach();
     // The goods of `row` was shown (a lookup filled it, or a press on it): forms show its data.
     virtual void goodsShown(int row) { Q_UNUSED(row); }
+    // A document's head was shown (a stored one, or a new one at 新增): forms show their own
+    // head fields.
+    virtual void headShown(const DocumentHead &head) { Q_UNUSED(head); }
 
 private:
     void applyButtons();

@@ -1,6 +1,11 @@
 #include "app/windows.h"
 
+#include "platform/modal.h"
+
+#include <QDialog>
+#include <QEvent>
 #include <QHash>
+#include <QVBoxLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -26,9 +31,41 @@ QMdiSubWindow *subWindowOf(QWidget *w)
     return nullptr;
 }
 
+// Ends the hosting dialog when the hosted widget is closed (its "退出").
+class HostCloser : public QObject
+{
+public:
+    explicit HostCloser(QDialog *dialog) : QObject(dialog), mDialog(dialog) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close)
+            mDialog->reject();
+        return false;
+    }
+
+private:
+    QDialog *mDialog;
+};
+
 } // namespace
 
 namespace Windows {
+
+int execHosted(QWidget *form)
+{
+    QDialog dialog(mainWindow());
+    dialog.setObjectName(form->objectName() + QStringLiteral("Host"));
+    dialog.setWindowTitle(form->windowTitle());
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const QSize size = form->size();
+    form->setParent(&dialog);
+    layout->addWidget(form);
+    dialog.resize(size);
+    form->installEventFilter(new HostCloser(&dialog));
+    return Modal::exec(&dialog);
+}
+
 
 void setMdiArea(QMdiArea *area)
 {

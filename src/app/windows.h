@@ -56,6 +56,17 @@ int openModal()
     return Modal::exec(&dialog);
 }
 
+// Shows a window built as a plain widget (a document sheet) as a modal dialog over the main
+// window: the dialog takes the widget's caption and size and ends when the widget closes.
+// Takes ownership of `form`.
+int execHosted(QWidget *form);
+
+template <class T>
+int openModalForm()
+{
+    return execHosted(new T());
+}
+
 template <class T>
 void openByName(const QString &formName)
 {
@@ -74,6 +85,12 @@ template <class T>
 Opener modal()
 {
     return [] { openModal<T>(); };
+}
+
+template <class T>
+Opener modalForm()
+{
+    return [] { openModalForm<T>(); };
 }
 
 template <class T>
