@@ -16,6 +16,8 @@
 #include "refdata/pzy.h"
 #include "retail/plskp.h"
 #include "stock/pcgjh.h"
+#include "stock/pkcjycx.h"
+#include "stock/pkcxe.h"
 #include "stock/psptj.h"
 
 using namespace Windows;
@@ -28,6 +30,8 @@ void wireMenus()
     wire(QStringLiteral("mnuA01"), single<Tfmlskp>(fmlskp));
     wire(QStringLiteral("mnuB01"), single<Tfmcgjh>(fmcgjh));
     wire(QStringLiteral("mnuC07"), modalForm<Tfmsptj>());
+    wire(QStringLiteral("mnuC06"), modal<Tfmxe>());
+    wire(QStringLiteral("mnuAAA"), modal<Tfmkcjycx>());
     wire(QStringLiteral("mnuE01"), single<Tfmspxx>(fmspxx));
     wire(QStringLiteral("mnuE02"), single<Tfmks>(fmks));
     wire(QStringLiteral("mnuE03"), modal<Tfmzy>());
