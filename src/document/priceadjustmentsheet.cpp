@@ -10,19 +10,6 @@ namespace PriceAdjustmentSheet {
 
 namespace {
 
-LineColumn col(const char *title, int width, CellType type, bool readOnly, const char *field,
-               const char *goodsField = "")
-{
-    LineColumn c;
-    c.title = QString::fromUtf8(title);
-    c.width = width;
-    c.type = type;
-    c.readOnly = readOnly;
-    c.field = QString::fromLatin1(field);
-    c.goodsField = QString::fromLatin1(goodsField);
-    return c;
-}
-
 QString text(const QVariantMap &goods, const char *alias)
 {
     return goods.value(QString::fromUtf8(alias)).toString().trimmed();
@@ -141,17 +128,17 @@ DocumentKind make()
 
     const bool ro = true;
     k.columns = {
-        col("", 30, CellType::Integer, ro, ""),
-        col("编号", 50, CellType::Integer, false, "F_spid"),
-        col("商品名称", 130, CellType::Text, ro, "", "F_goodsname"),
-        col("规格", 100, CellType::Text, ro, "", "F_goodstyle"),
-        col("产地", 60, CellType::Text, ro, "", "F_goodsarea"),
-        col("单位", 30, CellType::Text, ro, "", "F_goodsunit"),
-        col("库存总量", 50, CellType::Number, ro, "F_qty"),
-        col("原零售价", 70, CellType::Money, ro, "F_oldsp2"),
-        col("原会员价", 85, CellType::Text, ro, "F_oldhyj"),
-        col("零售价", 70, CellType::Money, false, "F_saleprice2"),
-        col("会员价", 60, CellType::Text, false, "f_hyj"),
+        lineColumn("", 30, CellType::Integer, KeyRule::Any, ro, ""),
+        lineColumn("编号", 50, CellType::Integer, KeyRule::Any, false, "F_spid"),
+        lineColumn("商品名称", 130, CellType::Text, KeyRule::Any, ro, "", "F_goodsname"),
+        lineColumn("规格", 100, CellType::Text, KeyRule::Any, ro, "", "F_goodstyle"),
+        lineColumn("产地", 60, CellType::Text, KeyRule::Any, ro, "", "F_goodsarea"),
+        lineColumn("单位", 30, CellType::Text, KeyRule::Any, ro, "", "F_goodsunit"),
+        lineColumn("库存总量", 50, CellType::Number, KeyRule::Any, ro, "F_qty"),
+        lineColumn("原零售价", 70, CellType::Money, KeyRule::Any, ro, "F_oldsp2"),
+        lineColumn("原会员价", 85, CellType::Text, KeyRule::Any, ro, "F_oldhyj"),
+        lineColumn("零售价", 70, CellType::Money, KeyRule::Any, false, "F_saleprice2"),
+        lineColumn("会员价", 60, CellType::Text, KeyRule::Any, false, "f_hyj"),
     };
     k.columns[Retail].keys = k.columns[Member].keys = KeyRule::SignedDecimal;
     k.columns[GoodsId].entry = k.columns[Retail].entry = k.columns[Member].entry = true;

@@ -2,8 +2,8 @@
 
 #include "app/core/services.h"
 #include "app/dataset.h"
-#include "platform/dbfailure.h"
 #include "platform/prompt.h"
+#include "refdata/core/partners.h"
 #include "stock/core/stockwatch.h"
 
 #include <QDateEdit>
@@ -72,16 +72,14 @@ Tfmkcjycx::~Tfmkcjycx() = default;
 
 void Tfmkcjycx::supplierLookup()
 {
-    const SlowMovers::SupplierAnswer a = SlowMovers::suppliers(mSupplier->text());
-    if (!reportIfFailed(a.status, QStringLiteral("读取供应商失败"), this))
-        return;
+    const Partners::Lookup a = Partners::lookup(mSupplier->text(), Partners::Filter::Suppliers);
     if (a.count == 0) {
         Prompt::info(QStringLiteral("没有符合条件的单据"), QStringLiteral("提示"), this);
         return;
     }
     if (a.count == 1) {
         mSupplier->setText(QString::number(a.id));
-        mSupplierName->setText(a.name);
+        mSupplierName->setText(a.name.trimmed());
         return;
     }
     PickSql = a.pick;

@@ -1,11 +1,6 @@
 #include "stock/core/stockwatch.h"
 
-#include "app/core/services.h"
-#include "platform/core/dialect.h"
-
 #include <QDate>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace StockLimits {
 
@@ -76,42 +71,6 @@ PickQuery query(const QString &cutoff, const QString &goodsId, const QString &su
         }
     }
     return q;
-}
-
-SupplierAnswer suppliers(const QString &typed, const QSqlDatabase &db)
-{
-    SupplierAnswer a;
-    const QString text = typed.trimmed();
-    a.pick.text = QStringLiteral("SELECT F_ksid AS 编号, F_clientname AS 名称, F_simplename AS 简码, f_address AS 地址, "
-                                 "f_linkman AS 联系人 FROM client WHERE F_clientno = '01'");
-    if (!text.isEmpty()) {
-        qlonglong id = 0;
-        const QString like = QStringLiteral(" F_simplename ") + Dialect(db).likeCi() + QStringLiteral(" ? ESCAPE '\\'");
-        if (wholeId(text, &id)) {
-            a.pick.text += QStringLiteral(" AND (F_ksid = ? OR") + like + QStringLiteral(")");
-            a.pick.values << id;
-        } else {
-            a.pick.text += QStringLiteral(" AND") + like;
-        }
-        a.pick.values << LikeContains(text);
-    }
-    a.pick.text += QStringLiteral(" ORDER BY F_ksid");
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(a.pick.text + QStringLiteral(" LIMIT 2"));
-    for (const QVariant &v : a.pick.values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        a.status = DbResult::failure(q.lastError());
-        return a;
-    }
-    while (q.next()) {
-        if (++a.count == 1) {
-            a.id = q.value(0).toLongLong();
-            a.name = q.value(1).toString().trimmed();
-        }
-    }
-    return a;
 }
 
 } // namespace SlowMovers

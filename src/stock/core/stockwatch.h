@@ -1,9 +1,6 @@
 #pragma once
 
 #include "app/core/pickquery.h"
-#include "platform/core/dbresult.h"
-
-#include <QSqlDatabase>
 #include <QString>
 
 // What to reorder and what is not selling: the two read-only stock queries.
@@ -33,15 +30,5 @@ QString cutoffDate(const QString &serverDate, int days);
 // f_jrdate, f_clientname.
 PickQuery query(const QString &cutoff, const QString &goodsId, const QString &supplierId);
 
-// The suppliers (client rows of F_clientno '01') a typed text stands for: id equal (a whole
-// number) or short code containing it; every supplier for an empty text.
-struct SupplierAnswer {
-    int count = 0;   // 0, 1, or 2 for "two or more"
-    qint64 id = 0;   // when count is 1
-    QString name;    // when count is 1
-    PickQuery pick;  // 编号, 名称, 简码, 地址, 联系人
-    DbResult status;
-};
-SupplierAnswer suppliers(const QString &typed, const QSqlDatabase &db = QSqlDatabase::database());
 
 } // namespace SlowMovers

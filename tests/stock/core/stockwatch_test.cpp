@@ -3,6 +3,7 @@
 #include "testregistry.h"
 
 #include "app/core/services.h"
+#include "refdata/core/partners.h"
 #include "stock/core/stockwatch.h"
 
 #include <QDate>
@@ -137,16 +138,15 @@ private slots:
                                                "VALUES ('01', '华北药业', 'hbyy') RETURNING F_ksid")).toLongLong();
         exec(QStringLiteral("INSERT INTO client (F_clientno, F_clientname, F_simplename) VALUES ('02', '华北医院', 'hbyy2')"));
         exec(QStringLiteral("INSERT INTO client (F_clientno, F_clientname, F_simplename) VALUES ('01', '华南药业', 'hnyy')"));
-        SlowMovers::SupplierAnswer a = SlowMovers::suppliers(QStringLiteral("hb"));
+        using Partners::Filter;
+        const Partners::Lookup a = Partners::lookup(QStringLiteral("hb"), Filter::Suppliers);
         QCOMPARE(a.count, 1);
         QCOMPARE(a.id, s);
         QCOMPARE(a.name, QStringLiteral("华北药业"));
-        QCOMPARE(SlowMovers::suppliers(QString::number(s)).count, 1);
-        QCOMPARE(SlowMovers::suppliers(QStringLiteral("yy")).count, 2);
-        QCOMPARE(SlowMovers::suppliers(QStringLiteral("hbyy2")).count, 0);
-        QCOMPARE(SlowMovers::suppliers(QStringLiteral("%")).count, 0);
-        QVERIFY(QSqlQuery().exec(QStringLiteral("DROP TABLE client CASCADE")) || QSqlQuery().exec(QStringLiteral("DROP TABLE client")));
-        QVERIFY(!SlowMovers::suppliers(QStringLiteral("hb")).status.ok);
+        QCOMPARE(Partners::lookup(QString::number(s), Filter::Suppliers).count, 1);
+        QCOMPARE(Partners::lookup(QStringLiteral("yy"), Filter::Suppliers).count, 2);
+        QCOMPARE(Partners::lookup(QStringLiteral("hbyy2"), Filter::Suppliers).count, 0);
+        QCOMPARE(Partners::lookup(QStringLiteral("%"), Filter::Suppliers).count, 0);
     }
 };
 
