@@ -1,0 +1,96 @@
+// The two stock queries over the generated pharmacy (50,000 goods, 150,000 stock rows): the
+// limit warning in each of its four conditions and the slow movers of 90 days, each statement
+// run and fetched into the grid's data set as the windows do.
+//
+//   PHARMA_TEST_ENGINE=sqlite PHARMA_BENCH_DATABASE=bench PHARMA_BENCH_DATADIR=/tmp/perf build/bin/bench_stockwatch
+//   PHARMA_TEST_ENGINE=psql PHARMA_TEST_PGSERVER=host:port PHARMA_BENCH_DATABASE=bench build/bin/bench_stockwatch
+// (support/benchdb.h: without PHARMA_BENCH_DATABASE a throwaway pharmacy is generated first.)
+
+#include "benchdb.h"
+
+#include "app/core/services.h"
+#include "app/dataset.h"
+#include "stock/core/stockwatch.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<BenchDatabase> gDb;
+
+bool openDatabase()
+{
+    if (gDb)
+        return true;
+    gDb = std::make_unique<BenchDatabase>();
+    QString error;
+    if (!gDb->open(&error)) {
+        std::fprintf(stderr, "no database: %s\n", qPrintable(error));
+        gDb.reset();
+        return false;
+    }
+    return true;
+}
+
+// Runs `make()`'s statement into a data set per iteration; rows as a counter.
+template <class Make>
+void runQuery(benchmark::State &state, Make make)
+{
+    if (!openDatabase()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    DataSet data;
+    int rows = 0;
+    for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
+        const PickQuery q = make();
+        if (!data.open(q.text, q.values)) {
+            state.SkipWithError(qPrintable(data.lastError()));
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        rows = data.rowCount();
+        data.close();
+    }
+    state.counters["rows"] = rows;
+}
+
+void BM_StockLimits(benchmark::State &state)
+{
+    const auto side = state.range(0) ? StockLimits::Side::Above : StockLimits::Side::Below;
+    const bool hideZero = state.range(1) != 0;
+    runQuery(state, [&] { return StockLimits::query(side, hideZero); });
+}
+
+// The cutoff is a day of the generated receipts' span, so part of the rows qualify.
+void BM_SlowMovers(benchmark::State &state)
+{
+    const int days = int(state.range(0));
+    runQuery(state, [&] {
+        return SlowMovers::query(SlowMovers::cutoffDate(ServerDateText(), days), QString(), QString());
+    });
+}
+
+} // namespace
+
+BENCHMARK(BM_StockLimits)->ArgsProduct({{0, 1}, {0, 1}})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SlowMovers)->Arg(90)->Arg(900)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    gDb.reset();
+    return 0;
+}
