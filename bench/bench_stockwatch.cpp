@@ -15,6 +15,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <chrono>
 #include <cstdio>
@@ -78,8 +81,41 @@ void BM_SlowMovers(benchmark::State &state)
     });
 }
 
+// The statement alone, every value read forward only: what the database takes without the grid.
+void BM_SlowMoversStatement(benchmark::State &state)
+{
+    if (!openDatabase()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    int rows = 0;
+    for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
+        const PickQuery q = SlowMovers::query(SlowMovers::cutoffDate(ServerDateText(), int(state.range(0))), QString(), QString());
+        QSqlQuery query;
+        query.setForwardOnly(true);
+        query.prepare(q.text);
+        for (const QVariant &v : q.values)
+            query.addBindValue(v);
+        if (!query.exec()) {
+            state.SkipWithError(qPrintable(query.lastError().text()));
+            return;
+        }
+        rows = 0;
+        const int columns = query.record().count();
+        while (query.next()) {
+            for (int c = 0; c < columns; ++c)
+                benchmark::DoNotOptimize(query.value(c));
+            ++rows;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    }
+    state.counters["rows"] = rows;
+}
+
 } // namespace
 
+BENCHMARK(BM_SlowMoversStatement)->Arg(90)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_StockLimits)->ArgsProduct({{0, 1}, {0, 1}})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_SlowMovers)->Arg(90)->Arg(900)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
