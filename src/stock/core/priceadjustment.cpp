@@ -1,5 +1,6 @@
 #include "stock/core/priceadjustment.h"
 
+#include "platform/core/dialect.h"
 #include "platform/core/money.h"
 #include "platform/core/transaction.h"
 #include "refdata/core/goodscatalogue.h"
@@ -38,7 +39,10 @@ DbResult apply(const QSqlDatabase &db, QList<Change> *changes)
     if (!Transaction::isOpen(db))
         return DbResult::failure(QStringLiteral("price adjustment outside a transaction"));
     QSqlQuery read(db);
-    read.prepare(QStringLiteral("SELECT f_saleprice2, F_hyj FROM goods WHERE F_spid = ? AND bz = 3"));
+    // The row stays locked to the commit, so the prices recorded are the ones replaced even when
+    // another workstation reprices the same goods meanwhile (SQLite's write lock already is).
+    read.prepare(QStringLiteral("SELECT f_saleprice2, F_hyj FROM goods WHERE F_spid = ? AND bz = 3")
+                 + (Dialect(db).isPostgres() ? QStringLiteral(" FOR UPDATE") : QString()));
     QSqlQuery write(db);
     write.prepare(QStringLiteral("UPDATE goods SET f_saleprice2 = ?, F_hyj = ? WHERE F_spid = ?"));
     for (Change &c : *changes) {
