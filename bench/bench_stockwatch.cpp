@@ -29,16 +29,7 @@ std::unique_ptr<BenchDatabase> gDb;
 
 bool openDatabase()
 {
-    if (gDb)
-        return true;
-    gDb = std::make_unique<BenchDatabase>();
-    QString error;
-    if (!gDb->open(&error)) {
-        std::fprintf(stderr, "no database: %s\n", qPrintable(error));
-        gDb.reset();
-        return false;
-    }
-    return true;
+    return openOnce(gDb);
 }
 
 // Runs `make()`'s statement into a data set per iteration; rows as a counter.
