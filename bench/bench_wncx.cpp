@@ -27,16 +27,7 @@ std::unique_ptr<BenchDatabase> gDb;
 
 bool openDatabase()
 {
-    if (gDb)
-        return true;
-    gDb = std::make_unique<BenchDatabase>();
-    QString error;
-    if (!gDb->open(&error)) {
-        std::fprintf(stderr, "no database: %s\n", qPrintable(error));
-        gDb.reset();
-        return false;
-    }
-    return true;
+    return openOnce(gDb);
 }
 
 void BM_TicketDefinitionOneMonth(benchmark::State &state)

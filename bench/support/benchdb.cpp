@@ -64,6 +64,20 @@ bool BenchDatabase::openAnother(const QString &connectionName, QString *error) c
     return connector.open(mSettings, connectionName, error);
 }
 
+bool openOnce(std::unique_ptr<BenchDatabase> &db)
+{
+    if (db)
+        return true;
+    db = std::make_unique<BenchDatabase>();
+    QString error;
+    if (!db->open(&error)) {
+        std::fprintf(stderr, "no database: %s\n", qPrintable(error));
+        db.reset();
+        return false;
+    }
+    return true;
+}
+
 Percentiles percentiles(std::vector<double> micros)
 {
     Percentiles p;

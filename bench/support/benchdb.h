@@ -39,6 +39,10 @@ private:
     QString mDataDir;
 };
 
+// Opens `db` on its first use: the benchmark database, generated when needed. False (the reason
+// printed) when it cannot be had.
+bool openOnce(std::unique_ptr<BenchDatabase> &db);
+
 // Median and 99th percentile of timed samples, in microseconds.
 struct Percentiles {
     double median = 0, p99 = 0, max = 0;

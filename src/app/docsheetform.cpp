@@ -49,7 +49,7 @@ void DocSheetForm::attach()
     mSupplier = edit(mKind.supplierEdit);
     mSupplierName = edit(mKind.supplierNameEdit);
     mRemark = edit(mKind.remarkEdit);
-    mTotal = findChild<QLabel *>(QStringLiteral("RzStatusPane1"));
+    mTotal = mKind.totalPane.isEmpty() ? nullptr : findChild<QLabel *>(mKind.totalPane);
     mGrid = findChild<LineGrid *>(QStringLiteral("RzStringGrid1"));
     mProgress = findChild<QProgressBar *>(QStringLiteral("RzProgressBar1"));
     for (const char *name : kButtonNames)
@@ -115,8 +115,22 @@ void DocSheetForm::attach()
         }, {}});
     if (!mKind.goodsPickMode.isEmpty())
         mGoodsMode = PickModes::add(mKind.goodsPickMode, {sql, [this](Tfxd &d, const QList<int> &rows) {
-            if (!rows.isEmpty())
+            if (rows.isEmpty())
+                return PickOutcome::Done;
+            if (!mKind.goodsPickAll || !d.selectAllTicked()) {
                 fillFromPick(d, rows.first());
+                return PickOutcome::Done;
+            }
+            // Every chosen row gets a line of its own, the grid grown to hold them all.
+            const int first = mLines->CurrentRow;
+            mLines->ensureRows(first + int(rows.size()) - 1);
+            for (int i = 0; i < rows.size(); ++i) {
+                mLines->CurrentRow = first + i;
+                fillFromPick(d, rows[i]);
+            }
+            mLines->CurrentRow = first + int(rows.size()) - 1;
+            if (mGrid && mKind.afterLookupColumn >= 0)
+                mGrid->setCell(1, mKind.afterLookupColumn);
             return PickOutcome::Done;
         }, {}});
 
@@ -163,6 +177,7 @@ void DocSheetForm::blank()
     mPartnerId = QVariant();
     if (mNumber)
         mNumber->clear();
+    headShown(DocumentHead());
     showTotal();
 }
 
@@ -211,6 +226,7 @@ void DocSheetForm::newClick()
     // unless another workstation saves first.
     if (mNumber)
         mNumber->setText(mStore.previewNumber());
+    headShown(headFromForm());
     if (mBuyer)
         mBuyer->setFocus();
     if (mGrid)
@@ -275,6 +291,17 @@ void DocSheetForm::saveClick()
         const QString why = mKind.hooks.saveCheck(head, *mLines);
         if (!why.isEmpty()) {
             Prompt::warning(why, QStringLiteral("提示"), this);
+            return;
+        }
+    }
+    if (mKind.hooks.cellCheck) {
+        const CellProblem bad = mKind.hooks.cellCheck(*mLines);
+        if (!bad.text.isEmpty()) {
+            Prompt::warning(bad.text, QStringLiteral("提示"), this);
+            if (mGrid) {
+                mGrid->setFocus();
+                mGrid->setCell(bad.row, bad.col);
+            }
             return;
         }
     }
@@ -499,6 +526,8 @@ void DocSheetForm::goodsLookup(int row)
         PickSql = a.pick;
         Tfxd xd(this);
         xd.PickMode = mKind.goodsPickMode;
+        if (mKind.goodsPickAll)
+            xd.showSelectAll();
         xd.showModal();
     }
 }
@@ -511,7 +540,7 @@ LineLookup DocSheetForm::lookupGoods(const QString &text)
 void DocSheetForm::fillFromPick(Tfxd &dialog, int pickRow)
 {
     QVariantMap goods;
-    for (const char *alias : {"编号", "名称", "规格", "产地", "单位", "数量", "参考价", "零售价", "批文", "进价",
+    for (const char *alias : {"编号", "名称", "规格", "产地", "单位", "数量", "参考价", "零售价", "会员价", "批文", "进价",
                               "批号", "效期", "库存编号", "供应商id"}) {
         const QString name = QString::fromUtf8(alias);
         const QVariant v = dialog.value(pickRow, name);

@@ -1,6 +1,11 @@
 #include "app/windows.h"
 
+#include "platform/modal.h"
+
+#include <QDialog>
+#include <QEvent>
 #include <QHash>
+#include <QVBoxLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QEvent>

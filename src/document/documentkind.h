@@ -83,6 +83,13 @@ struct LineLookup {
     DbResult status;     // a failed read answers count 0 with the reason here
 };
 
+// A cell a save refuses, with the text telling why.
+struct CellProblem {
+    QString text;
+    int row = 0;
+    int col = 0;
+};
+
 // One static description per document kind. A document window supplies its kind and little
 // else: the store, the line model, the session and the sheet form run every kind from it.
 struct DocumentKind {
@@ -110,6 +117,7 @@ struct DocumentKind {
     QString supplierEdit = QStringLiteral("RzEdit2");
     QString supplierNameEdit = QStringLiteral("RzEdit3");
     QString remarkEdit = QStringLiteral("RzEdit4");
+    QString totalPane = QStringLiteral("RzStatusPane1"); // the total; empty: none
     bool headFirst = false; // the head row is inserted before the lines
 
     // The line grid.
@@ -144,6 +152,8 @@ struct DocumentKind {
     QString buyerPickMode;
     QString supplierPickMode;
     QString goodsPickMode;
+    // The goods pick list offers "全选": every chosen row fills a line from the current row on.
+    bool goodsPickAll = false;
 
     // Printing.
     QString reportKey;
@@ -157,6 +167,12 @@ struct DocumentKind {
     struct Hooks {
         // Before anything is written; a non-empty text is shown and the form stays in entry.
         std::function<QString(const DocumentHead &, const DocumentLines &)> saveCheck;
+        // Where the cells hold what a save cannot take: a text to show and the cell to put the
+        // caret in; an empty text when all are fine. Runs before anything is written.
+        std::function<CellProblem(const DocumentLines &)> cellCheck;
+        // In the save's transaction, before anything is written: may drop lines and fill
+        // cells from the database; the lines it leaves are the ones stored.
+        std::function<DbResult(const QSqlDatabase &, const DocumentHead &, QList<DocumentLine> *)> storing;
         // In the save's transaction, after the head and the lines are written.
         std::function<DbResult(const QSqlDatabase &, const DocumentHead &, const QList<DocumentLine> &)> saved;
         // In the audit's transaction, after the head is stamped (stock posting, supplier booking).

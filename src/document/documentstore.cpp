@@ -306,16 +306,22 @@ DocResult DocumentStore::save(DocumentHead head, const QList<DocumentLine> &line
         if (head.number.isEmpty())
             return {DocStatus::Failed, QStringLiteral("no document number for ") + mKind.numberKey, {}};
     }
+    QList<DocumentLine> stored = lines;
+    if (mKind.hooks.storing) {
+        const DbResult h = mKind.hooks.storing(mDb, head, &stored);
+        if (!h)
+            return {DocStatus::Failed, h.reason, {}};
+    }
     DocResult r;
     if (mKind.headFirst) {
-        if (!(r = insertHead(head)) || !(r = insertLines(head.number, lines)))
+        if (!(r = insertHead(head)) || !(r = insertLines(head.number, stored)))
             return r;
     } else {
-        if (!(r = insertLines(head.number, lines)) || !(r = insertHead(head)))
+        if (!(r = insertLines(head.number, stored)) || !(r = insertHead(head)))
             return r;
     }
     if (mKind.hooks.saved) {
-        const DbResult h = mKind.hooks.saved(mDb, head, lines);
+        const DbResult h = mKind.hooks.saved(mDb, head, stored);
         if (!h)
             return {DocStatus::Failed, h.reason, {}};
     }

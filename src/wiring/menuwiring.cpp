@@ -26,6 +26,9 @@
 #include "stock/pdb.h"
 #include "stock/pspcl.h"
 #include "stock/ppdd.h"
+#include "stock/pkcjycx.h"
+#include "stock/pkcxe.h"
+#include "stock/psptj.h"
 
 using namespace Windows;
 
@@ -43,6 +46,9 @@ void wireMenus()
     wire(QStringLiteral("mnuC02"), modal<Tfmspcl>());
     wire(QStringLiteral("mnuC03"), modalForm<Tfmdb>());
     wire(QStringLiteral("mnuC04"), single<Tfmpdd>(fmpdd));
+    wire(QStringLiteral("mnuC07"), modalForm<Tfmsptj>());
+    wire(QStringLiteral("mnuC06"), modal<Tfmxe>());
+    wire(QStringLiteral("mnuAAA"), modal<Tfmkcjycx>());
     wire(QStringLiteral("mnuE01"), single<Tfmspxx>(fmspxx));
     wire(QStringLiteral("mnuE02"), single<Tfmks>(fmks));
     wire(QStringLiteral("mnuE03"), modal<Tfmzy>());

@@ -20,6 +20,8 @@ PickQuery matching(const QString &typed, Filter filter, const QString &columns, 
     q.text = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM client WHERE 1=1");
     if (filter == Filter::NotKindOne)
         q.text += QStringLiteral(" AND F_kslx <> 1");
+    else if (filter == Filter::Suppliers)
+        q.text += QStringLiteral(" AND F_clientno = '01'");
     if (text.isEmpty())
         return q;
     bool whole = false;

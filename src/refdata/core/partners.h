@@ -12,6 +12,7 @@ namespace Partners {
 enum class Filter {
     All,            // every partner, non-drug suppliers included
     NotKindOne,     // partners whose F_kslx is not 1 (the settlements' supplier pickers)
+    Suppliers,      // partners of type '01' (F_clientno), the suppliers
 };
 
 // What a typed text stands for: none, exactly one (its id and name), or several (then `pick`
