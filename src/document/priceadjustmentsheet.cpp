@@ -1,5 +1,7 @@
 #include "document/priceadjustmentsheet.h"
 
+#include "refdata/core/goodssearch.h"
+
 #include "document/documentlines.h"
 #include "stock/core/priceadjustment.h"
 
@@ -41,16 +43,13 @@ LineLookup lookup(const QString &typed, const QSqlDatabase &db)
 {
     LineLookup a;
     a.pick = PriceAdjustment::goods(typed, db);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT COUNT(*) FROM (") + a.pick.text + QStringLiteral(") m"));
-    for (const QVariant &v : a.pick.values)
-        q.addBindValue(v);
-    if (!q.exec() || !q.next()) {
-        a.status = DbResult::failure(q.lastError());
+    // Only whether anything matches counts here: the search stops at the second goods.
+    const GoodsSearch::Answer found = GoodsSearch(GoodsSearch::GoodsItems, db).find(typed.trimmed());
+    if (found.failed) {
+        a.status = DbResult::failure(QStringLiteral("goods search failed"));
         return a;
     }
-    a.count = q.value(0).toLongLong() > 0 ? 2 : 0;
+    a.count = found.count > 0 ? 2 : 0;
     return a;
 }
 

@@ -3,7 +3,7 @@
 #include "platform/core/dialect.h"
 #include "platform/core/money.h"
 #include "platform/core/transaction.h"
-#include "refdata/core/goodscatalogue.h"
+#include "refdata/core/goodssearch.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -12,11 +12,11 @@ namespace PriceAdjustment {
 
 PickQuery goods(const QString &typed, const QSqlDatabase &db)
 {
-    PickQuery q = GoodsCatalogue::matching(typed.trimmed(), QStringLiteral(
-        "F_spid AS 编号, F_goodsname AS 名称, F_goodstyle AS 规格, F_goodsarea AS 产地, F_goodsunit AS 单位, "
-        "F_qty AS 数量, f_saleprice2 AS 零售价, F_hyj AS 会员价"), db);
-    q.text += QStringLiteral(" ORDER BY F_spid");
-    return q;
+    return GoodsSearch(GoodsSearch::GoodsItems, db)
+        .pick(typed.trimmed(),
+              QStringLiteral("F_spid AS 编号, F_goodsname AS 名称, F_goodstyle AS 规格, F_goodsarea AS 产地, "
+                             "F_goodsunit AS 单位, F_qty AS 数量, f_saleprice2 AS 零售价, F_hyj AS 会员价"),
+              QStringLiteral("F_spid"));
 }
 
 bool isPrice(const QString &text)
