@@ -433,6 +433,38 @@ private Q_SLOTS:
         QCOMPARE(scalar(db(), QStringLiteral("SELECT F_money FROM lsproofs WHERE F_saleproofno = 'LS0000001'")), -7.5);
         QCOMPARE(stockDrift(db()), 0.0);
     }
+
+    // A save refused by the database keeps nothing and leaves the window open with 保存 enabled:
+    // another till took the units back meanwhile, or a step failed.
+    void refusedReturnKeepsTheWindow_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("returned meanwhile") << "UPDATE lsproofm SET F_thqty = 4 WHERE f_proofno = 'LS0000001'"
+                                            << "1行退货数量大于销售数量";
+        QTest::newRow("step fails") << "DELETE FROM sysid WHERE f_proofname = 'Retail'" << "警告：数据保存保存失败！！";
+    }
+    void refusedReturnKeepsTheWindow()
+    {
+        REQUIRE_DB(*mDb);
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, message);
+        ScriptedPrompt prompts;
+        Tfmlsth ret(SoldTicketHead{QStringLiteral("LS0000001"), QString(), QStringLiteral("M001"), QString(), QString(),
+                                   QString()});
+        ret.show();
+        auto *grid = child<LineGrid>(&ret, "RzStringGrid1");
+        QTest::keyClicks(grid, "2");
+        exec(meanwhile);
+        Modal::ScopedHook hook([](QDialog *) { return int(QDialog::Rejected); });
+        child<QPushButton>(&ret, "RzBitBtn1")->click();
+        QCOMPARE(prompts.lastText(), message);
+        QVERIFY(!ret.saved());
+        QVERIFY(ret.isVisible());
+        QVERIFY(child<QPushButton>(&ret, "RzBitBtn1")->isEnabled());
+        QCOMPARE(scalar(db(), QStringLiteral("SELECT count(*) FROM lsproofs WHERE F_saleproofno = 'LS0000001'")), 0.0);
+        QCOMPARE(goodsQty(mGoods), 92.0);
+    }
 };
 
 #include "plsdcx_test.moc"
