@@ -3,6 +3,7 @@
 #include "app/core/services.h"
 #include "platform/core/money.h"
 #include "platform/core/transaction.h"
+#include "retail/core/ticketsteps.h"
 #include "stock/core/stockposting.h"
 
 #include <QHash>
@@ -16,13 +17,7 @@ namespace RetailReturn {
 
 namespace {
 
-bool run(QSqlQuery &q, const QString &what, QString *error)
-{
-    if (q.exec())
-        return true;
-    *error = what + QStringLiteral(": ") + q.lastError().text();
-    return false;
-}
+using TicketSteps::run;
 
 // Quantities are stored as binary fractions; a return of exactly what is left must pass.
 constexpr double kQtyTolerance = 1e-6;
@@ -195,23 +190,13 @@ Result save(const Draft &draft, QSqlDatabase db)
         if (jf.next())
             points = Money::round2(jf.value(0).toDouble());
         jf.finish();
-        if (points != 0) {
-            QSqlQuery update(db);
-            update.prepare(QStringLiteral("UPDATE hyzl SET xfje = xfje + ? WHERE cardno = ?"));
-            update.addBindValue(points);
-            update.addBindValue(cardNo);
-            if (!run(update, QStringLiteral("member points"), &error))
-                return result;
-        }
+        if (points != 0 && !TicketSteps::addMemberPoints(db, cardNo, points, &error))
+            return result;
     }
 
     const QString time = ServerTimeText(db);
-    // The "Retail" counter is shared by every till and stays locked until the commit: last.
-    result.medNo = NextDocumentNumber(QStringLiteral("Retail"), db);
-    if (result.medNo.isEmpty()) {
-        error = QStringLiteral("没有取得结算编号");
+    if (!TicketSteps::drawSettlementNumber(db, &result.medNo, &error))
         return result;
-    }
     QSqlQuery ins(db);
     ins.prepare(QStringLiteral(
         "INSERT INTO lsproofs (F_proofno, F_date, F_staff, F_money, F_operator, f_time, f_workname, cardno, "
