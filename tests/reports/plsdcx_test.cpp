@@ -2,6 +2,7 @@
 #include "shopfixture.h"
 #include "testdb.h"
 #include "testregistry.h"
+#include "windowdriver.h"
 
 #include "app/core/services.h"
 #include "app/core/session.h"
@@ -34,14 +35,7 @@ using namespace shop;
 
 namespace {
 
-template <typename T>
-T *child(QWidget *w, const char *name)
-{
-    T *c = w->findChild<T *>(QString::fromLatin1(name));
-    if (!c)
-        qFatal("no widget %s", name);
-    return c;
-}
+using drive::field;
 
 const QDate kDay(2026, 12, 1);
 
@@ -85,13 +79,13 @@ class TicketQueryTest : public QObject
     // The window with the query of kDay run (选择 ticked first when `all`).
     void query(Tfmlsdcx &w, bool all = false)
     {
-        child<QDateEdit>(&w, "RzDateTimePicker1")->setDate(kDay);
-        child<QDateEdit>(&w, "RzDateTimePicker2")->setDate(kDay);
+        field<QDateEdit>(&w, "RzDateTimePicker1")->setDate(kDay);
+        field<QDateEdit>(&w, "RzDateTimePicker2")->setDate(kDay);
         if (all) {
             w.selectBox()->show();
-            child<QCheckBox>(&w, "RzCheckBox1")->setChecked(true);
+            field<QCheckBox>(&w, "RzCheckBox1")->setChecked(true);
         }
-        child<QPushButton>(&w, "RzBitBtn2")->click();
+        field<QPushButton>(&w, "RzBitBtn2")->click();
     }
 
     static QStringList column(DataSet *set, const char *field)
@@ -104,7 +98,7 @@ class TicketQueryTest : public QObject
 
     static QString current(Tfmlsdcx &w)
     {
-        const QModelIndex i = child<QTableView>(&w, "RzDBGrid1")->currentIndex();
+        const QModelIndex i = field<QTableView>(&w, "RzDBGrid1")->currentIndex();
         return i.isValid() ? w.tickets()->value(i.row(), QStringLiteral("F_proofNo")).toString() : QString();
     }
 
@@ -113,13 +107,13 @@ class TicketQueryTest : public QObject
     {
         QString s;
         for (const char *name : {"RzBitBtn1", "RzBitBtn3", "RzButton1"})
-            s += child<QPushButton>(&w, name)->isEnabled() ? u'1' : u'0';
+            s += field<QPushButton>(&w, name)->isEnabled() ? u'1' : u'0';
         return s;
     }
 
     static void locate(Tfmlsdcx &w, const QString &text)
     {
-        auto *edit = child<QLineEdit>(&w, "RzEdit1");
+        auto *edit = field<QLineEdit>(&w, "RzEdit1");
         edit->setText(text);
         QTest::keyClick(edit, Qt::Key_Return);
     }
@@ -179,9 +173,9 @@ private Q_SLOTS:
         QCOMPARE(column(w.lines(), "F_Qty"), QStringList{"5"});
         if (all) {
             w.tickets()->fetchAll();
-            child<QTableView>(&w, "RzDBGrid1")->setCurrentIndex(w.tickets()->model()->index(1, 0));
+            field<QTableView>(&w, "RzDBGrid1")->setCurrentIndex(w.tickets()->model()->index(1, 0));
             QCOMPARE(column(w.lines(), "F_Qty"), QStringList{"2"});
-            QVERIFY(child<QCheckBox>(&w, "RzCheckBox1")->isHidden()); // a ticket click hides it again
+            QVERIFY(field<QCheckBox>(&w, "RzCheckBox1")->isHidden()); // a ticket click hides it again
         }
     }
 
@@ -191,9 +185,9 @@ private Q_SLOTS:
         ScriptedPrompt prompts;
         Tfmlsdcx w;
         w.show();
-        child<QDateEdit>(&w, "RzDateTimePicker1")->setDate(kDay);
-        child<QDateEdit>(&w, "RzDateTimePicker2")->setDate(kDay.addDays(-1));
-        child<QPushButton>(&w, "RzBitBtn2")->click();
+        field<QDateEdit>(&w, "RzDateTimePicker1")->setDate(kDay);
+        field<QDateEdit>(&w, "RzDateTimePicker2")->setDate(kDay.addDays(-1));
+        field<QPushButton>(&w, "RzBitBtn2")->click();
         QCOMPARE(prompts.texts(), QStringList{"查询起始日期错误，请重新输入 "});
         QVERIFY(!w.tickets()->isOpen());
         QCOMPARE(buttons(w), QStringLiteral("000"));
@@ -211,19 +205,19 @@ private Q_SLOTS:
         query(w);
         QCOMPARE(buttons(w), QStringLiteral("111"));
 
-        child<QToolButton>(&w, "RzDBNavigatorNext")->click();
+        field<QToolButton>(&w, "RzDBNavigatorNext")->click();
         QCOMPARE(current(w), QStringLiteral("LS0000003"));
         QCOMPARE(buttons(w), QStringLiteral("110"));
         QCOMPARE(column(w.lines(), "F_Qty"), QStringList{"1"});
 
         // Descending by number: the same ticket now heads the list.
-        auto *header = child<QTableView>(&w, "RzDBGrid1")->horizontalHeader();
+        auto *header = field<QTableView>(&w, "RzDBGrid1")->horizontalHeader();
         emit header->sectionClicked(0);
         emit header->sectionClicked(0);
         QCOMPARE(column(w.tickets(), "F_proofNo"), (QStringList{"LS0000003", "LS0000001"}));
         QCOMPARE(current(w), QStringLiteral("LS0000003"));
         QCOMPARE(buttons(w), QStringLiteral("110"));
-        child<QToolButton>(&w, "RzDBNavigatorLast")->click();
+        field<QToolButton>(&w, "RzDBNavigatorLast")->click();
         QCOMPARE(current(w), QStringLiteral("LS0000001"));
         QCOMPARE(buttons(w), QStringLiteral("111"));
 
@@ -235,7 +229,7 @@ private Q_SLOTS:
 
         Session::current().user = QStringLiteral("admin");
         query(w);
-        child<QToolButton>(&w, "RzDBNavigatorLast")->click();
+        field<QToolButton>(&w, "RzDBNavigatorLast")->click();
         QCOMPARE(buttons(w), QStringLiteral("110"));
     }
 
@@ -261,7 +255,7 @@ private Q_SLOTS:
         query(w);
         locate(w, text);
         QCOMPARE(prompts.texts(), QStringList{message});
-        QCOMPARE(child<QLineEdit>(&w, "RzEdit1")->text(), left);
+        QCOMPARE(field<QLineEdit>(&w, "RzEdit1")->text(), left);
         QCOMPARE(current(w), QStringLiteral("LS0000001"));
     }
 
@@ -277,15 +271,15 @@ private Q_SLOTS:
         QStringList offered;
         QString shownStyle;
         Modal::ScopedHook hook([&](QDialog *d) {
-            auto *styles = child<QComboBox>(d, "RzComboBox1");
+            auto *styles = field<QComboBox>(d, "RzComboBox1");
             for (int i = 0; i < styles->count(); ++i)
                 offered << styles->itemText(i);
-            shownStyle = child<QLabel>(d, "RzStatusPane3")->text();
+            shownStyle = field<QLabel>(d, "RzStatusPane3")->text();
             styles->setCurrentIndex(styles->findText(QStringLiteral("微信")));
-            child<QPushButton>(d, "RzBitBtn1")->click();
+            field<QPushButton>(d, "RzBitBtn1")->click();
             return d->result();
         });
-        child<QPushButton>(&w, "RzButton1")->click();
+        field<QPushButton>(&w, "RzButton1")->click();
         QCOMPARE(shownStyle, QStringLiteral("现金"));
         QCOMPARE(offered, (QStringList{"银行卡", "微信", "支付宝", "医保卡"}));
         QCOMPARE(current(w), QStringLiteral("LS0000001"));
@@ -321,13 +315,13 @@ private Q_SLOTS:
         Tfmlsdcx w;
         w.show();
         query(w, true);
-        child<QTableView>(&w, "RzDBGrid1")->setCurrentIndex(w.tickets()->model()->index(row, 0));
+        field<QTableView>(&w, "RzDBGrid1")->setCurrentIndex(w.tickets()->model()->index(row, 0));
         Modal::ScopedHook hook([](QDialog *d) {
             d->show();
             d->findChild<QPushButton *>(QStringLiteral("RzBitBtn1"))->click(); // 打印机: a PDF here
             return int(QDialog::Accepted);
         });
-        child<QPushButton>(&w, "RzBitBtn1")->click();
+        field<QPushButton>(&w, "RzBitBtn1")->click();
         const QStringList pdfs = QDir(AppPaths::folder(QStringLiteral("print"))).entryList({QStringLiteral("*.pdf")});
         QCOMPARE(pdfs.size(), 1);
         const QString text = PdfText::simplified(AppPaths::folder(QStringLiteral("print")) + u'/' + pdfs.first());
@@ -354,7 +348,7 @@ private Q_SLOTS:
         Tfmlsdcx w;
         w.show();
         query(w);
-        QCOMPARE(child<QPushButton>(&w, "RzBitBtn3")->isEnabled(), enabled);
+        QCOMPARE(field<QPushButton>(&w, "RzBitBtn3")->isEnabled(), enabled);
     }
 
     // The return window from the query: the sold ticket's panes and lines, only column 11 takes
@@ -374,14 +368,14 @@ private Q_SLOTS:
             d->show();
             auto *ret = static_cast<Tfmlsth *>(d);
             DocumentLines *lines = ret->lines();
-            auto *grid = child<LineGrid>(d, "RzStringGrid1");
-            auto *label = child<QLabel>(d, "RzLabel12");
+            auto *grid = field<LineGrid>(d, "RzStringGrid1");
+            auto *label = field<QLabel>(d, "RzLabel12");
             [&] {
-                QCOMPARE(child<QLabel>(d, "RzStatusPane6")->text(), QStringLiteral("LS0000001"));
-                QCOMPARE(child<QLabel>(d, "RzStatusPane2")->text(), QStringLiteral("M001"));
-                QCOMPARE(child<QLabel>(d, "RzStatusPane4")->text(), QStringLiteral("早班"));
+                QCOMPARE(field<QLabel>(d, "RzStatusPane6")->text(), QStringLiteral("LS0000001"));
+                QCOMPARE(field<QLabel>(d, "RzStatusPane2")->text(), QStringLiteral("M001"));
+                QCOMPARE(field<QLabel>(d, "RzStatusPane4")->text(), QStringLiteral("早班"));
                 QVERIFY(!ret->returnNo().isEmpty());
-                QCOMPARE(child<QLabel>(d, "RzLabel3")->text(), ret->returnNo());
+                QCOMPARE(field<QLabel>(d, "RzLabel3")->text(), ret->returnNo());
                 QCOMPARE(lines->text(1, 2), QStringLiteral("板蓝根颗粒"));
                 QCOMPARE(lines->text(1, 6), QStringLiteral("前台"));
                 QCOMPARE(lines->text(1, 8), QStringLiteral("5"));
@@ -421,13 +415,13 @@ private Q_SLOTS:
                 QCOMPARE(lines->text(1, 2), QStringLiteral("板蓝根颗粒"));
 
                 prompts.clear();
-                child<QPushButton>(d, "RzBitBtn1")->click();
+                field<QPushButton>(d, "RzBitBtn1")->click();
                 QCOMPARE(prompts.texts(), QStringList{"确认保存退货单吗?"});
                 QVERIFY(ret->saved());
             }();
             return d->result();
         });
-        child<QPushButton>(&w, "RzBitBtn3")->click();
+        field<QPushButton>(&w, "RzBitBtn3")->click();
         QVERIFY(drove);
         QCOMPARE(scalar(db(), QStringLiteral("SELECT F_thqty FROM lsproofm WHERE f_proofno = 'LS0000001'")), 2.5);
         QCOMPARE(scalar(db(), QStringLiteral("SELECT F_money FROM lsproofs WHERE F_saleproofno = 'LS0000001'")), -7.5);
@@ -453,15 +447,15 @@ private Q_SLOTS:
         Tfmlsth ret(SoldTicketHead{QStringLiteral("LS0000001"), QString(), QStringLiteral("M001"), QString(), QString(),
                                    QString()});
         ret.show();
-        auto *grid = child<LineGrid>(&ret, "RzStringGrid1");
+        auto *grid = field<LineGrid>(&ret, "RzStringGrid1");
         QTest::keyClicks(grid, "2");
         exec(meanwhile);
         Modal::ScopedHook hook([](QDialog *) { return int(QDialog::Rejected); });
-        child<QPushButton>(&ret, "RzBitBtn1")->click();
+        field<QPushButton>(&ret, "RzBitBtn1")->click();
         QCOMPARE(prompts.lastText(), message);
         QVERIFY(!ret.saved());
         QVERIFY(ret.isVisible());
-        QVERIFY(child<QPushButton>(&ret, "RzBitBtn1")->isEnabled());
+        QVERIFY(field<QPushButton>(&ret, "RzBitBtn1")->isEnabled());
         QCOMPARE(scalar(db(), QStringLiteral("SELECT count(*) FROM lsproofs WHERE F_saleproofno = 'LS0000001'")), 0.0);
         QCOMPARE(goodsQty(mGoods), 92.0);
     }
