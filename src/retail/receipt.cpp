@@ -6,7 +6,7 @@
 #include "platform/modal.h"
 #include "retail/core/receiptdata.h"
 
-void PrintRetailReceipt(QWidget *owner, const QString &proofNo)
+void PrintRetailReceipt(QWidget *owner, const QString &proofNo, ReceiptCopy copy)
 {
     RetailReceipt receipt;
     if (!reportIfFailed(ReadRetailReceipt(proofNo, &receipt), QStringLiteral("读取零售小票失败"), owner))
@@ -14,7 +14,7 @@ void PrintRetailReceipt(QWidget *owner, const QString &proofNo)
     fmdy = new Tfmdy(owner);
     fmdy->LoadTemplates(QStringLiteral("Retail"));
     fmdy->bindDataSet(receipt.rows);
-    fmdy->ReprintMark = QString();
+    fmdy->ReprintMark = copy == ReceiptCopy::Reprint ? QStringLiteral("补") : QString();
     fmdy->PrintMark = receipt.hasFlaggedLine ? PrintMarkText(QStringLiteral("dybj")) : QString();
     Modal::exec(fmdy);
 }

@@ -16,6 +16,7 @@
 #include "refdata/pzy.h"
 #include "reports/pcxsp.h"
 #include "reports/pkcyeb.h"
+#include "reports/plsdcx.h"
 #include "reports/psky.h"
 #include "reports/psp.h"
 #include "reports/pspflb.h"
@@ -38,6 +39,7 @@ using namespace Windows;
 void wireMenus()
 {
     wire(QStringLiteral("mnuA01"), single<Tfmlskp>(fmlskp));
+    wire(QStringLiteral("mnuA02"), modal<Tfmlsdcx>());
     wire(QStringLiteral("mnuB01"), single<Tfmcgjh>(fmcgjh));
     wire(QStringLiteral("mnuA03"), modal<Tfmsp>());
     wire(QStringLiteral("mnuA04"), modal<Tfmxsy>());

@@ -484,10 +484,10 @@ private Q_SLOTS:
             return int(QDialog::Rejected);
         });
         for (const QString &name : {"mnuE03", "mnuE04", "mnuE05", "mnuF01", "mnuF02", "mnuChgPwd", "mnuGsxx", "mnuJfsz",
-                                   "mnuA03", "mnuA04", "mnuA05", "mnuA06", "mnuG01", "mnuG02", "mnuG05"})
+                                   "mnuA02", "mnuA03", "mnuA04", "mnuA05", "mnuA06", "mnuG01", "mnuG02", "mnuG05"})
             action(main, name)->trigger();
-        QCOMPARE(opened, (QStringList{"fmzy", "fmcc", "fmhygl", "fmyhgl", "fmqx", "FMChgPwd", "fmgsxx", "fmjfsz", "fmsp",
-                                    "fmxsy", "fmsky", "fmcxsp", "fmsplx", "fmkcyeb", "fmspflb"}));
+        QCOMPARE(opened, (QStringList{"fmzy", "fmcc", "fmhygl", "fmyhgl", "fmqx", "FMChgPwd", "fmgsxx", "fmjfsz", "fmlsdcx",
+                                    "fmsp", "fmxsy", "fmsky", "fmcxsp", "fmsplx", "fmkcyeb", "fmspflb"}));
     }
 };
 

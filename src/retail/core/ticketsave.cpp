@@ -6,6 +6,7 @@
 #include "platform/core/statementcache.h"
 #include "platform/core/transaction.h"
 #include "retail/core/ticketmodel.h"
+#include "retail/core/ticketsteps.h"
 #include "stock/core/lastacceptance.h"
 #include "stock/core/stockposting.h"
 
@@ -17,10 +18,7 @@ namespace {
 
 bool exec(QSqlQuery &q, const QString &what, QString *error)
 {
-    if (q.exec())
-        return true;
-    *error = what + QStringLiteral(": ") + q.lastError().text();
-    return false;
+    return TicketSteps::run(q, what, error);
 }
 
 // Marks below which a sale puts goods on the shortage register, for the goods that have one.
@@ -201,21 +199,13 @@ TicketSaveResult SaveTicket(const TicketDraft &draft, const TicketPayment &payme
 
     if (!draft.cardNo.trimmed().isEmpty()) {
         // A negative total (a ticket of returns) takes points back.
-        QSqlQuery &points = StatementCache::prepared(db, QStringLiteral("UPDATE hyzl SET xfje = xfje + ? WHERE cardno = ?"));
-        points.addBindValue(Money::fromFen(draft.totalFen));
-        points.addBindValue(draft.cardNo.trimmed());
-        if (!exec(points, QStringLiteral("member points"), &error))
+        if (!TicketSteps::addMemberPoints(db, draft.cardNo, Money::fromFen(draft.totalFen), &error))
             return result;
     }
     const QString time = ServerTimeText(db);
 
-    // Every till draws from the one "Retail" counter, whose row stays locked until the commit:
-    // it is drawn last, so the tills wait for each other as briefly as possible.
-    result.medNo = NextDocumentNumber(QStringLiteral("Retail"), db);
-    if (result.medNo.isEmpty()) {
-        error = QStringLiteral("没有取得结算编号");
+    if (!TicketSteps::drawSettlementNumber(db, &result.medNo, &error))
         return result;
-    }
     QSqlQuery &head = StatementCache::prepared(db, QStringLiteral(
         "INSERT INTO lsproofs (F_proofno, F_date, F_staff, F_money, F_operator, f_time, f_workname, cardno, "
         "f_paystyle, F_zcb, F_gathermoney, F_backmoney, F_cfly, F_hzxm, F_lxdh, F_ys, F_cfsh, F_cfh, medno, "

@@ -1,0 +1,90 @@
+#include "reports/core/retailticketquery.h"
+
+#include "app/core/services.h"
+#include "platform/core/dialect.h"
+#include "reports/core/reportsql.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace RetailTicketQuery {
+
+PickQuery tickets(const QString &start, const QString &end, bool all)
+{
+    if (all)
+        return {QStringLiteral("SELECT F_proofno AS F_proofNo, cardno, F_date AS F_Date, f_time AS F_Time, "
+                               "F_staff AS F_Staff, F_operator AS F_Operator, F_money AS F_Money, "
+                               "f_paystyle AS F_PayStyle, f_workname AS F_WorkName, medno AS MedNO "
+                               "FROM lsproofs WHERE F_date >= ? AND F_date <= ? ORDER BY F_proofno"),
+                {start, end}};
+    // The flag is the stock row's supplier's, as the view vlsproofm has it; joined directly so
+    // the goods table is not read for a total.
+    return {QStringLiteral("SELECT s.F_proofno AS F_proofNo, s.cardno, s.F_date AS F_Date, s.f_time AS F_Time, "
+                           "s.F_staff AS F_Staff, s.F_operator AS F_Operator, ")
+                + ReportSql::fenSum(QStringLiteral("m.F_money"))
+                + QStringLiteral(" AS F_Money, s.f_paystyle AS F_PayStyle, s.f_workname AS F_WorkName, '' AS MedNO "
+                                 "FROM lsproofs s JOIN lsproofm m ON m.f_proofno = s.F_proofno "
+                                 "LEFT JOIN singprof p ON p.F_id = m.F_kcid LEFT JOIN client c ON c.F_ksid = p.F_ksid "
+                                 "WHERE s.F_date >= ? AND s.F_date <= ? AND COALESCE(c.f_flag, 0) <> 1 "
+                                 "GROUP BY s.F_proofno, s.cardno, s.F_date, s.f_time, s.F_staff, s.F_operator, "
+                                 "s.f_paystyle, s.f_workname ORDER BY s.F_proofno"),
+            {start, end}};
+}
+
+PickQuery lines(const QString &proofNo, bool all)
+{
+    QString sql = QStringLiteral("SELECT F_index AS F_Index, F_spid, pm, gg, dw, cd, F_qty AS F_Qty, F_price AS F_Price, "
+                                 "F_money AS F_Money, F_goodsproofno AS F_GoodsProofNo, F_enddate AS F_EndDate "
+                                 "FROM vlsproofm WHERE f_proofno = ?");
+    if (!all)
+        sql += QStringLiteral(" AND f_flag <> 1");
+    return {sql + QStringLiteral(" ORDER BY F_index"), {proofNo.trimmed()}};
+}
+
+DbResult locate(const QString &text, const QString &start, const QString &end, QStringList *numbers,
+                const QSqlDatabase &db)
+{
+    numbers->clear();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT F_proofno FROM lsproofs WHERE F_proofno ") + Dialect(db).likeCi()
+              + QStringLiteral(" ? ESCAPE '\\' AND F_date >= ? AND F_date <= ? ORDER BY F_proofno LIMIT 2"));
+    q.addBindValue(LikeContains(text.trimmed()));
+    q.addBindValue(start);
+    q.addBindValue(end);
+    if (!q.exec())
+        return DbResult::failure(q.lastError());
+    while (q.next())
+        numbers->append(q.value(0).toString().trimmed());
+    return DbResult::success();
+}
+
+DbResult otherPayStyles(const QString &current, QStringList *styles, const QSqlDatabase &db)
+{
+    styles->clear();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT F_paystyle FROM paystyle WHERE TRIM(F_paystyle) <> ?"));
+    q.addBindValue(current.trimmed());
+    if (!q.exec())
+        return DbResult::failure(q.lastError());
+    while (q.next())
+        styles->append(q.value(0).toString().trimmed());
+    return DbResult::success();
+}
+
+DbResult changePayStyle(const QString &proofNo, const QString &style, const QString &user, const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("UPDATE lsproofs SET f_paystyle = ? WHERE F_proofno = ? AND TRIM(F_operator) = ?"));
+    q.addBindValue(style.trimmed());
+    q.addBindValue(proofNo.trimmed());
+    q.addBindValue(user.trimmed());
+    if (!q.exec())
+        return DbResult::failure(q.lastError());
+    if (q.numRowsAffected() != 1)
+        return DbResult::failure(QStringLiteral("ticket %1 is not one of %2's").arg(proofNo.trimmed(), user.trimmed()));
+    return DbResult::success();
+}
+
+} // namespace RetailTicketQuery

@@ -1,0 +1,36 @@
+#include "retail/core/ticketsteps.h"
+
+#include "app/core/services.h"
+#include "platform/core/statementcache.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace TicketSteps {
+
+bool run(QSqlQuery &q, const QString &what, QString *error)
+{
+    if (q.exec())
+        return true;
+    *error = what + QStringLiteral(": ") + q.lastError().text();
+    return false;
+}
+
+bool addMemberPoints(const QSqlDatabase &db, const QString &cardNo, double amount, QString *error)
+{
+    QSqlQuery &points = StatementCache::prepared(db, QStringLiteral("UPDATE hyzl SET xfje = xfje + ? WHERE cardno = ?"));
+    points.addBindValue(amount);
+    points.addBindValue(cardNo.trimmed());
+    return run(points, QStringLiteral("member points"), error);
+}
+
+bool drawSettlementNumber(const QSqlDatabase &db, QString *medNo, QString *error)
+{
+    *medNo = NextDocumentNumber(QStringLiteral("Retail"), db);
+    if (!medNo->isEmpty())
+        return true;
+    *error = QStringLiteral("没有取得结算编号");
+    return false;
+}
+
+} // namespace TicketSteps

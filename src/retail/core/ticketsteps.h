@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+class QSqlQuery;
+
+// Steps a sale and a return both take inside their transaction. Each returns false and puts
+// what failed and the database's reason into `error`.
+namespace TicketSteps {
+
+// Runs a prepared statement.
+bool run(QSqlQuery &q, const QString &what, QString *error);
+
+// Changes member `cardNo`'s points balance by `amount` (negative takes points back), relative to
+// the stored balance so two tills never lose each other's change.
+bool addMemberPoints(const QSqlDatabase &db, const QString &cardNo, double amount, QString *error);
+
+// Draws the shared "Retail" settlement number. Its counter row stays locked until the commit,
+// so a save draws it as its last step and the tills wait for each other as briefly as possible.
+bool drawSettlementNumber(const QSqlDatabase &db, QString *medNo, QString *error);
+
+} // namespace TicketSteps
