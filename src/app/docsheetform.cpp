@@ -43,10 +43,12 @@ void DocSheetForm::attach()
 {
     mDate = findChild<QDateEdit *>(QStringLiteral("RzDateTimePicker1"));
     mNumber = findChild<QLabel *>(QStringLiteral("RzLabel4"));
-    mBuyer = findChild<QLineEdit *>(QStringLiteral("RzEdit1"));
-    mSupplier = findChild<QLineEdit *>(QStringLiteral("RzEdit2"));
-    mSupplierName = findChild<QLineEdit *>(QStringLiteral("RzEdit3"));
-    mRemark = findChild<QLineEdit *>(QStringLiteral("RzEdit4"));
+    if (mKind.headerEdits) {
+        mBuyer = findChild<QLineEdit *>(QStringLiteral("RzEdit1"));
+        mSupplier = findChild<QLineEdit *>(QStringLiteral("RzEdit2"));
+        mSupplierName = findChild<QLineEdit *>(QStringLiteral("RzEdit3"));
+        mRemark = findChild<QLineEdit *>(QStringLiteral("RzEdit4"));
+    }
     mTotal = findChild<QLabel *>(QStringLiteral("RzStatusPane1"));
     mGrid = findChild<LineGrid *>(QStringLiteral("RzStringGrid1"));
     mProgress = findChild<QProgressBar *>(QStringLiteral("RzProgressBar1"));
@@ -131,6 +133,7 @@ void DocSheetForm::applyButtons()
     for (int i = 0; i < mButtons.size(); ++i)
         if (mButtons[i])
             mButtons[i]->setEnabled(mSession.isEnabled(kButtonRoles[i]));
+    stateChanged();
 }
 
 void DocSheetForm::setWritable(bool on)
@@ -142,6 +145,7 @@ void DocSheetForm::setWritable(bool on)
             e->setReadOnly(!on);
     if (mGrid)
         mGrid->setEnabled(on);
+    writableChanged(on);
 }
 
 void DocSheetForm::showTotal()
@@ -191,6 +195,7 @@ void DocSheetForm::listShow()
     mLines->setLines(doc.lines);
     if (mTotal)
         mTotal->setText(DocumentLines::fenText(doc.head.totalFen));
+    headShown(doc);
 }
 
 void DocSheetForm::newClick()
@@ -209,6 +214,7 @@ void DocSheetForm::newClick()
         mBuyer->setFocus();
     if (mGrid)
         mGrid->setCell(1, 1);
+    entryStarted();
 }
 
 bool DocSheetForm::reselect()
@@ -254,6 +260,7 @@ DocumentHead DocSheetForm::headFromForm() const
     h.remark = mRemark ? mRemark->text() : QString();
     h.operatorName = Session::current().user;
     h.totalFen = mLines->totalFen();
+    headToSave(h);
     return h;
 }
 
@@ -382,7 +389,7 @@ void DocSheetForm::printClick()
 {
     if (mSession.isEntry() || mSession.current().isEmpty() || mKind.reportKey.isEmpty())
         return;
-    if (!Prompt::ask(QStringLiteral("确认打印吗?"), QStringLiteral("提示"), PromptService::Icon::Question, this))
+    if (!Prompt::ask(mKind.printQuestion, QStringLiteral("提示"), PromptService::Icon::Question, this))
         return;
     ReportData data;
     if (!reportIfFailed(mStore.reportData(mSession.current(), &data), QStringLiteral("打印失败"), this))

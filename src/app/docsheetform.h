@@ -65,6 +65,16 @@ protected:
     void attach();
     // The goods of `row` was shown (a lookup filled it, or a press on it): forms show its data.
     virtual void goodsShown(int row) { Q_UNUSED(row); }
+    // Header fields a window keeps beside the common ones (the kind's extra head columns):
+    // shown from a loaded document, and written into the head a save stores.
+    virtual void headShown(const Document &doc) { Q_UNUSED(doc); }
+    virtual void headToSave(DocumentHead &head) const { Q_UNUSED(head); }
+    // 新增 has set up a new document; the window readies its own fields.
+    virtual void entryStarted() {}
+    // The header and grid were opened for input or closed to it.
+    virtual void writableChanged(bool on) { Q_UNUSED(on); }
+    // The state changed (新增, a save, a move): the toolbar shows it; windows follow.
+    virtual void stateChanged() {}
 
 private:
     void applyButtons();

@@ -1,10 +1,30 @@
 #include "app/windows.h"
 
+#include <QEvent>
 #include <QHash>
+#include <QVBoxLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
 namespace {
+
+// Closes a dialog when the window embedded in it closes itself (its 退出).
+class CloseWithDialog : public QObject
+{
+public:
+    CloseWithDialog(QWidget *w, QDialog *dialog) : QObject(w), mDialog(dialog) { w->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close && mDialog)
+            mDialog->reject();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QDialog> mDialog;
+};
 
 QPointer<QMdiArea> &mdi()
 {
@@ -38,6 +58,18 @@ void setMdiArea(QMdiArea *area)
 QWidget *mainWindow()
 {
     return mdi() ? mdi()->window() : nullptr;
+}
+
+void embedInDialog(QWidget *w, QDialog *dialog)
+{
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    w->setWindowFlags(Qt::Widget);
+    layout->addWidget(w);
+    dialog->setObjectName(w->objectName() + QStringLiteral("Dialog"));
+    dialog->setWindowTitle(w->windowTitle());
+    dialog->resize(w->size());
+    new CloseWithDialog(w, dialog);
 }
 
 QMdiSubWindow *showChild(QWidget *w)

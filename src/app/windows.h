@@ -63,6 +63,23 @@ void openByName(const QString &formName)
         showChild(new T());
 }
 
+// A window built as a widget (a document sheet), shown modally in a dialog of its own and
+// freed when it closes; `instance` points at it meanwhile.
+// Puts `w` into `dialog` (filling it, with its title and size); closing `w` closes the dialog.
+void embedInDialog(QWidget *w, QDialog *dialog);
+
+template <class T>
+int openModalWidget(QPointer<T> &instance)
+{
+    QDialog dialog(mainWindow());
+    T *w = new T(&dialog);
+    instance = w;
+    embedInDialog(w, &dialog);
+    const int result = Modal::exec(&dialog);
+    delete w;
+    return result;
+}
+
 // Openers for the menu wiring table.
 template <class T>
 Opener single(QPointer<T> &instance)
@@ -74,6 +91,12 @@ template <class T>
 Opener modal()
 {
     return [] { openModal<T>(); };
+}
+
+template <class T>
+Opener modalWidget(QPointer<T> &instance)
+{
+    return [&instance] { openModalWidget<T>(instance); };
 }
 
 template <class T>

@@ -91,6 +91,9 @@ struct DocumentKind {
     QString operatorColumn = QStringLiteral("F_operator");
     QStringList extraHeadColumns;
     bool headFirst = false; // the head row is inserted before the lines
+    // RzEdit1-4 are the buyer, supplier and remark edits the form runs; false: the window
+    // uses those names for header fields of its own.
+    bool headerEdits = true;
 
     // The line grid.
     QList<LineColumn> columns;
@@ -117,6 +120,7 @@ struct DocumentKind {
     QString auditFailedText = QStringLiteral("审核失败！！");
     QString alreadyAuditedText = QStringLiteral("此单据已审核,请退出刷新");
     QString noGoodsText = QStringLiteral("没有符合条件的商品.");
+    QString printQuestion = QStringLiteral("确认打印吗?");
 
     // Pick-list modes of the header lookups and the goods lookup (empty: none).
     QString buyerPickMode;

@@ -15,6 +15,9 @@
 #include "refdata/pspxx.h"
 #include "refdata/pzy.h"
 #include "retail/plskp.h"
+#include "reports/pclyp.h"
+#include "reports/pspyh.h"
+#include "reports/pxqyb.h"
 #include "stock/pcgjh.h"
 
 using namespace Windows;
@@ -26,6 +29,9 @@ void wireMenus()
 {
     wire(QStringLiteral("mnuA01"), single<Tfmlskp>(fmlskp));
     wire(QStringLiteral("mnuB01"), single<Tfmcgjh>(fmcgjh));
+    wire(QStringLiteral("mnuD01"), modalWidget<Tfmxqyb>(fmxqyb));
+    wire(QStringLiteral("mnuD02"), modalWidget<Tfmspyh>(fmspyh));
+    wire(QStringLiteral("mnuClyp"), modalWidget<Tfmclyp>(fmclyp));
     wire(QStringLiteral("mnuE01"), single<Tfmspxx>(fmspxx));
     wire(QStringLiteral("mnuE02"), single<Tfmks>(fmks));
     wire(QStringLiteral("mnuE03"), modal<Tfmzy>());
