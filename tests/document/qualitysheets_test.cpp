@@ -68,24 +68,14 @@ class QualitySheetsTest : public QObject
 {
     Q_OBJECT
 
-    // The maintenance shop: R1 never maintained, R2 maintained 5 days ago, R3 60 days ago,
-    // R4 a key variety maintained 5 days ago, R5 maintained 5 days ago but expiring in 100 days.
     qint64 r[6] = {};
     qint64 goods[6] = {};
 
-    void maintenanceShop()
+    void setUpMaintenanceShop()
     {
-        addLocation(QStringLiteral("前台"));
-        const qint64 supplier = addSupplier(QStringLiteral("药材公司"), 0);
-        const QStringList shelves{QString(), QStringLiteral("A1-02"), QStringLiteral("A1"), QStringLiteral("B2"),
-                                  QStringLiteral("A10"), QStringLiteral("C1")};
-        const QVariantList stamps{QVariant(), QVariant(), day(-5), day(-60), day(-5), day(-5)};
-        for (int i = 1; i <= 5; ++i) {
-            goods[i] = addDrug(QStringLiteral("养护药%1").arg(i), QStringLiteral("yhy%1").arg(i), QStringLiteral("药品"),
-                                i == 4 ? 1 : 0);
-            r[i] = addStock(goods[i], QStringLiteral("前台"), 3, 2, i == 5 ? day(100) : day(400), supplier, shelves[i],
-                             stamps[i]);
-        }
+        const MaintenanceShop shop = maintenanceShop();
+        std::copy(std::begin(shop.r), std::end(shop.r), std::begin(r));
+        std::copy(std::begin(shop.goods), std::end(shop.goods), std::begin(goods));
     }
 
     MaintenanceFilter byDate() const
@@ -227,7 +217,7 @@ private slots:
         QFETCH(QList<int>, expected);
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        maintenanceShop();
+        setUpMaintenanceShop();
         MaintenanceFilter f = byDate();
         f.keyVarieties = keyVarieties;
         f.shelf = shelf;
@@ -246,7 +236,7 @@ private slots:
     {
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        maintenanceShop();
+        setUpMaintenanceShop();
         const qint64 sundries = addSupplier(QStringLiteral("百货公司"), 1);
         addStock(goods[1], QStringLiteral("前台"), 1, 1, day(400), sundries);
         MaintenanceFilter f = byDate();
@@ -263,7 +253,7 @@ private slots:
     {
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        maintenanceShop();
+        setUpMaintenanceShop();
         DocumentStore store(maintenanceKind());
         const QList<DocumentLine> lines{maintenanceLine(1, r[1], goods[1]), maintenanceLine(2, r[3], goods[3])};
         const DocResult saved = store.save(maintenanceHead(day(0)), lines);

@@ -82,4 +82,29 @@ inline NearExpiryShop nearExpiryShop()
     return s;
 }
 
+// The maintenance shop at 前台 (since date 30 days ago): R1 never maintained, R2 maintained 5
+// days ago, R3 60 days ago, R4 a key variety maintained 5 days ago, R5 maintained 5 days ago
+// but expiring in 100 days. Shelves: R1 "A1-02", R2 "A1", R3 "B2", R4 "A10", R5 "C1".
+struct MaintenanceShop {
+    qint64 r[6] = {};
+    qint64 goods[6] = {};
+};
+
+inline MaintenanceShop maintenanceShop()
+{
+    MaintenanceShop s;
+    addLocation(QStringLiteral("前台"));
+    const qint64 supplier = addSupplier(QStringLiteral("药材公司"), 0);
+    const QStringList shelves{QString(), QStringLiteral("A1-02"), QStringLiteral("A1"), QStringLiteral("B2"),
+                              QStringLiteral("A10"), QStringLiteral("C1")};
+    const QVariantList stamps{QVariant(), QVariant(), day(-5), day(-60), day(-5), day(-5)};
+    for (int i = 1; i <= 5; ++i) {
+        s.goods[i] = addDrug(QStringLiteral("养护药%1").arg(i), QStringLiteral("yhy%1").arg(i), QStringLiteral("药品"),
+                             i == 4 ? 1 : 0);
+        s.r[i] = addStock(s.goods[i], QStringLiteral("前台"), 3, 2, i == 5 ? day(100) : day(400), supplier, shelves[i],
+                          stamps[i]);
+    }
+    return s;
+}
+
 } // namespace qualityfixture
