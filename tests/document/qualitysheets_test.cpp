@@ -297,14 +297,7 @@ private slots:
         QFETCH(QStringList, expected);
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        addLocation(QStringLiteral("前台"));
-        const qint64 supplier = addSupplier(QStringLiteral("药材公司"), 0);
-        addStock(addDrug(QStringLiteral("X"), QStringLiteral("x")), QStringLiteral("前台"), 1, 1, day(300), supplier,
-                  QStringLiteral("A1"));
-        addStock(addDrug(QStringLiteral("Y"), QStringLiteral("y"), QStringLiteral("药品"), 0, QStringLiteral("A1")),
-                  QStringLiteral("前台"), 1, 1, day(300), supplier, QStringLiteral("B3"));
-        addStock(addDrug(QStringLiteral("Z"), QStringLiteral("z")), QStringLiteral("前台"), 1, 1, day(300), supplier,
-                  QStringLiteral("A10"));
+        displayShop();
         QList<StockLine> rows;
         QVERIFY(displayCheck(QStringLiteral("前台"), shelf, &rows).ok);
         QCOMPARE(names(rows), expected);

@@ -303,14 +303,7 @@ private slots:
     {
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        addLocation(QStringLiteral("前台"));
-        const qint64 supplier = addSupplier(QStringLiteral("药材公司"), 0);
-        addStock(addDrug(QStringLiteral("X"), QStringLiteral("x")), QStringLiteral("前台"), 2, 1.5, day(300), supplier,
-                 QStringLiteral("A1"));
-        addStock(addDrug(QStringLiteral("Y"), QStringLiteral("y"), QStringLiteral("药品"), 0, QStringLiteral("A1")),
-                 QStringLiteral("前台"), 1, 4, day(300), supplier, QStringLiteral("B3"));
-        addStock(addDrug(QStringLiteral("Z"), QStringLiteral("z")), QStringLiteral("前台"), 1, 1, day(300), supplier,
-                 QStringLiteral("A10"));
+        displayShop();
         ScriptedPrompt prompts;
         bool ran = false;
         Modal::ScopedHook hook([&](QDialog *d) {

@@ -107,4 +107,18 @@ inline MaintenanceShop maintenanceShop()
     return s;
 }
 
+// The display shop at 前台: X on stock shelf A1 (2 x 1.50), Y whose goods shelf code is A1
+// though its stock row lies on B3 (1 x 4), Z on shelf A10 (1 x 1).
+inline void displayShop()
+{
+    addLocation(QStringLiteral("前台"));
+    const qint64 supplier = addSupplier(QStringLiteral("药材公司"), 0);
+    addStock(addDrug(QStringLiteral("X"), QStringLiteral("x")), QStringLiteral("前台"), 2, 1.5, day(300), supplier,
+             QStringLiteral("A1"));
+    addStock(addDrug(QStringLiteral("Y"), QStringLiteral("y"), QStringLiteral("药品"), 0, QStringLiteral("A1")),
+             QStringLiteral("前台"), 1, 4, day(300), supplier, QStringLiteral("B3"));
+    addStock(addDrug(QStringLiteral("Z"), QStringLiteral("z")), QStringLiteral("前台"), 1, 1, day(300), supplier,
+             QStringLiteral("A10"));
+}
+
 } // namespace qualityfixture
