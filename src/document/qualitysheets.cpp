@@ -1,6 +1,7 @@
 #include "document/qualitysheets.h"
 
 #include "document/documentlines.h"
+#include "platform/core/dialect.h"
 #include "platform/core/money.h"
 
 #include <QDate>
@@ -111,10 +112,14 @@ QString cutoff(const QString &sheetDate, int days)
 }
 
 // Drug stock rows with stock at a location; a supplier counts as non-drug only when its row
-// says so, so a drug whose supplier row is missing is still listed.
-const QString kStockFrom = QStringLiteral(
-    " FROM singprof s LEFT JOIN goods g ON g.F_spid = s.F_spid LEFT JOIN client c ON c.F_ksid = s.F_ksid"
-    " WHERE s.F_qty > 0 AND s.F_storeloc = ? AND g.splx = ? AND COALESCE(c.f_flag, 0) <> 1");
+// says so, so a drug whose supplier row is missing is still listed. The location's stock rows
+// are read first (by its index), their goods after.
+QString stockFrom(const QSqlDatabase &db)
+{
+    return QStringLiteral(" FROM singprof s ") + Dialect(db).joinInOrder()
+        + QStringLiteral(" goods g ON g.F_spid = s.F_spid LEFT JOIN client c ON c.F_ksid = s.F_ksid"
+                         " WHERE s.F_qty > 0 AND s.F_storeloc = ? AND g.splx = ? AND COALESCE(c.f_flag, 0) <> 1");
+}
 
 const QString kStockColumns = QStringLiteral(
     "SELECT s.F_id, s.F_spid, g.F_goodsname, g.f_goodstyle, g.F_goodsarea, g.F_goodsunit, s.F_jrdate, "
@@ -145,9 +150,9 @@ DbResult readStock(QSqlQuery &q, QList<StockLine> *out, const std::function<bool
 }
 
 // The shared condition of the maintenance count and pick list, with its values in order.
-QString maintenanceWhere(const MaintenanceFilter &f, QVariantList *values)
+QString maintenanceWhere(const MaintenanceFilter &f, QVariantList *values, const QSqlDatabase &db)
 {
-    QString w = kStockFrom;
+    QString w = stockFrom(db);
     *values = {f.location.trimmed(), kDrug};
     if (f.keyVarieties) {
         w += QStringLiteral(" AND (g.f_storekeepflag = 1 OR s.F_enddate <= ?)");
@@ -287,15 +292,15 @@ DbResult nearExpiry(const QString &location, const QString &sheetDate, int days,
     const QString last = cutoff(sheetDate, days);
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(kStockColumns + kStockFrom + QStringLiteral(" AND ") + kExpiryDue
+    q.prepare(kStockColumns + stockFrom(db) + QStringLiteral(" AND ") + kExpiryDue
               + QStringLiteral(" ORDER BY s.F_enddate, s.F_id"));
     q.addBindValue(location.trimmed());
     q.addBindValue(kDrug);
     q.addBindValue(last);
-    return readStock(q, out, [&](const StockLine &s) { return !isDate(s.expiry) || s.expiry.trimmed() <= last; });
+    return readStock(q, out, [&](const StockLine &s) { return s.expiry.trimmed() <= last || !isDate(s.expiry); });
 }
 
-PickQuery maintenancePick(const MaintenanceFilter &filter)
+PickQuery maintenancePick(const MaintenanceFilter &filter, QSqlDatabase db)
 {
     PickQuery p;
     p.text = QStringLiteral(
@@ -303,7 +308,7 @@ PickQuery maintenancePick(const MaintenanceFilter &filter)
                  "g.F_goodsarea AS 产地, g.F_goodsunit AS 单位, s.F_qty AS 数量, s.F_jrdate AS 入库日期, "
                  "s.F_price AS 进价, s.F_hjh AS 货架, s.F_goodsproofno AS 批号, s.F_enddate AS 效期, "
                  "s.F_id AS 库存编号, s.F_ksid AS 供应商id")
-        + maintenanceWhere(filter, &p.values) + QStringLiteral(" ORDER BY s.F_id");
+        + maintenanceWhere(filter, &p.values, db) + QStringLiteral(" ORDER BY s.F_id");
     return p;
 }
 
@@ -313,7 +318,7 @@ DbResult maintenanceCount(const MaintenanceFilter &filter, int *count, QSqlDatab
     QVariantList values;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT COUNT(*)") + maintenanceWhere(filter, &values));
+    q.prepare(QStringLiteral("SELECT COUNT(*)") + maintenanceWhere(filter, &values, db));
     for (const QVariant &v : values)
         q.addBindValue(v);
     if (!q.exec() || !q.next())
@@ -328,7 +333,7 @@ DbResult displayCheck(const QString &location, const QString &shelf, QList<Stock
     const QString h = shelf.trimmed();
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(kStockColumns + kStockFrom
+    q.prepare(kStockColumns + stockFrom(db)
               + (h.isEmpty() ? QString() : QStringLiteral(" AND (s.F_hjh = ? OR g.f_wpack = ?)"))
               + QStringLiteral(" ORDER BY s.F_id"));
     q.addBindValue(location.trimmed());

@@ -64,7 +64,7 @@ struct MaintenanceFilter {
 // The rows due, as the pick list of mode "spyh" lists them (columns 编号 名称 规格 产地 单位
 // 数量 入库日期 进价 货架 批号 效期 库存编号 供应商id), and how many there are: both from one
 // condition, so a count never promises rows the list does not show.
-PickQuery maintenancePick(const MaintenanceFilter &filter);
+PickQuery maintenancePick(const MaintenanceFilter &filter, QSqlDatabase db = QSqlDatabase::database());
 DbResult maintenanceCount(const MaintenanceFilter &filter, int *count, QSqlDatabase db = QSqlDatabase::database());
 
 // Drug stock rows of `location` with stock; with a shelf, those whose stock-row shelf or
