@@ -37,7 +37,7 @@ QList<LineColumn> stockColumns(int expiryWidth, const char *expiryTitle, bool id
         col("规格", 100, CellType::Text, "", "F_goodstyle"),
         col("产地", 60, CellType::Text, "", "F_goodsarea"),
         col("单位", 30, CellType::Text, "", "F_goodsunit"),
-        col("入库日期", 70, CellType::Text, "F_jrdate"),
+        col("入库日期", 80, CellType::Text, "F_jrdate"),
         col("生产批号", 70, CellType::Text, "f_goodsproofno"),
         col(expiryTitle, expiryWidth, CellType::Text, "f_enddate"),
         col("数量", 50, CellType::Number, "F_qty"),
@@ -376,6 +376,9 @@ void fillMaintenanceLine(DocumentLines &lines, int row, const QVariantMap &pick)
     s.price = pick.value(QStringLiteral("进价")).toDouble();
     // A new stock row replaces the whole line, its hidden id included.
     fillStockColumns(lines, row, s);
+    // The pick list shows the stock row's own price; the amount is written as the shortest text.
+    lines.setText(row, Price, DocumentLines::numberText(s.price));
+    lines.setText(row, Amount, DocumentLines::fenText(Money::toFen(s.qty * s.price)));
     lines.setText(row, QualityState, QStringLiteral("未见异常"));
     lines.setText(row, Advice, QStringLiteral("继续销售"));
     const QVariant supplier = pick.value(QStringLiteral("供应商id"));

@@ -256,7 +256,7 @@ private slots:
         QCOMPARE(lines.text(1, QualityState), QStringLiteral("未见异常"));
         QCOMPARE(lines.text(1, Advice), QStringLiteral("继续销售"));
         QCOMPARE(lines.text(2, StockId), QString::number(shop.r[3]));
-        QCOMPARE(lines.text(2, Amount), QStringLiteral("6.00"));
+        QCOMPARE(lines.text(2, Amount), QStringLiteral("6"));
         QCOMPARE(grid->row(), 1);
         QCOMPARE(grid->col(), int(QualityState));
         QVERIFY(!child<QComboBox>(w, "ComboBox2")->isEnabled());
