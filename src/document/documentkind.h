@@ -99,6 +99,7 @@ struct DocumentKind {
     QList<LineColumn> columns;
     int initialRows = 12;   // line rows of an empty grid
     int wrapColumn = 1;     // Enter here or right of it goes to column 1 of the next row
+    int alsoWrapColumn = -1; // a column left of wrapColumn where Enter goes there too; -1: none
     int qtyColumn = -1;
     int priceColumn = -1;
     int amountColumn = -1;  // := qty x price, in fen

@@ -46,8 +46,26 @@ QList<LineColumn> stockColumns(int expiryWidth, const char *expiryTitle, bool id
     };
 }
 
-void common(DocumentKind &k)
+// What the three sheets share: no audit, no buyer or supplier, the location's stock columns,
+// a line kept when it has a goods id and a price.
+struct Sheet {
+    const char *name, *heading, *rightsCode, *headTable, *lineTable, *numberKey, *reportKey, *saveQuestion;
+    const char *totalColumn;
+};
+
+DocumentKind describe(const Sheet &s, const QStringList &extraHeadColumns)
 {
+    DocumentKind k;
+    k.name = QString::fromUtf8(s.name);
+    k.heading = QString::fromUtf8(s.heading);
+    k.rightsCode = QString::fromLatin1(s.rightsCode);
+    k.headTable = QString::fromLatin1(s.headTable);
+    k.lineTable = QString::fromLatin1(s.lineTable);
+    k.numberKey = QString::fromLatin1(s.numberKey);
+    k.reportKey = QString::fromLatin1(s.reportKey);
+    k.saveQuestion = QString::fromUtf8(s.saveQuestion);
+    k.totalColumn = QString::fromLatin1(s.totalColumn);
+    k.extraHeadColumns = extraHeadColumns;
     k.hasAudit = false;
     k.headerEdits = false;
     k.staffColumn.clear();
@@ -59,6 +77,7 @@ void common(DocumentKind &k)
     k.requiredColumns = {GoodsId, Price};
     k.savedText = QStringLiteral("保存成功.");
     k.printQuestion = QStringLiteral("要打印吗?");
+    return k;
 }
 
 // The stamp only moves forward: an older sheet saved later never makes a row look less
@@ -176,18 +195,9 @@ QString maintenanceWhere(const MaintenanceFilter &f, QVariantList *values, const
 
 DocumentKind makeNearExpiry()
 {
-    DocumentKind k;
-    k.name = QStringLiteral("效期月报");
-    k.heading = QStringLiteral("效期月报表");
-    k.rightsCode = QStringLiteral("D01");
-    k.headTable = QStringLiteral("xqybs");
-    k.lineTable = QStringLiteral("xqybm");
-    k.numberKey = QStringLiteral("xqproof");
-    k.totalColumn = QStringLiteral("F_money");
-    k.extraHeadColumns = {QStringLiteral("F_days"), QStringLiteral("F_storeloc")};
-    k.reportKey = QStringLiteral("StoreYB");
-    k.saveQuestion = QStringLiteral("确认要保存效期月报表吗?");
-    common(k);
+    DocumentKind k = describe({"效期月报", "效期月报表", "D01", "xqybs", "xqybm", "xqproof", "StoreYB",
+                               "确认要保存效期月报表吗?", "F_money"},
+                              {QStringLiteral("F_days"), QStringLiteral("F_storeloc")});
     k.columns = stockColumns(80, "有效期至", false);
     k.columns << col("距失效天数", 70, CellType::Integer, "F_days") << col("供应商id", 60, CellType::Integer, "F_ksid");
     k.wrapColumn = SupplierOfReport;
@@ -196,46 +206,30 @@ DocumentKind makeNearExpiry()
 
 DocumentKind makeMaintenance()
 {
-    DocumentKind k;
-    k.name = QStringLiteral("药品养护");
-    k.heading = QStringLiteral("药品养护单");
-    k.rightsCode = QStringLiteral("D02");
-    k.headTable = QStringLiteral("yhds");
-    k.lineTable = QStringLiteral("yhdm");
-    k.numberKey = QStringLiteral("ypyhproof");
-    k.totalColumn.clear();
-    k.extraHeadColumns = {QStringLiteral("F_storeloc"), QStringLiteral("F_scyhdate"), QStringLiteral("F_hjh")};
-    k.reportKey = QStringLiteral("ypyh");
-    k.saveQuestion = QStringLiteral("确认要保存养护单吗?");
-    common(k);
+    DocumentKind k = describe({"药品养护", "药品养护单", "D02", "yhds", "yhdm", "ypyhproof", "ypyh", "确认要保存养护单吗?", ""},
+                              {QStringLiteral("F_storeloc"), QStringLiteral("F_scyhdate"), QStringLiteral("F_hjh")});
     k.columns = stockColumns(85, "效期至", true);
     k.columns[GoodsId].entry = true;
     k.columns << col("质量状况", 60, CellType::Text, "F_zlzk") << col("处理意见", 80, CellType::Text, "F_clyj", "", false)
               << col("供应商id", 60, CellType::Integer, "F_ksid") << col("", 0, CellType::Integer, "");
     k.columns[StockId].hidden = true;
     k.wrapColumn = Advice;
+    k.alsoWrapColumn = Qty;
     k.hooks.saved = stampMaintained;
     return k;
 }
 
 DocumentKind makeDisplayCheck()
 {
-    DocumentKind k;
-    k.name = QStringLiteral("药品质量检查");
-    k.heading = QStringLiteral("门店陈列药品质量检查");
-    k.headTable = QStringLiteral("mdclyps");
-    k.lineTable = QStringLiteral("mdclypm");
-    k.numberKey = QStringLiteral("clyp");
-    k.totalColumn = QStringLiteral("F_money");
-    k.extraHeadColumns = {QStringLiteral("F_storeloc")};
-    k.reportKey = QStringLiteral("clyp");
-    k.saveQuestion = QStringLiteral("确认要保存药品质量检查表吗?");
-    common(k);
+    DocumentKind k = describe({"药品质量检查", "门店陈列药品质量检查", "", "mdclyps", "mdclypm", "clyp", "clyp",
+                               "确认要保存药品质量检查表吗?", "F_money"},
+                              {QStringLiteral("F_storeloc")});
     k.columns = stockColumns(80, "有效期至", false);
     k.columns << col("外观包装", 60, CellType::Text, "F_wg") << col("质量问题", 80, CellType::Text, "f_zlwt", "", false)
               << col("处理方法", 80, CellType::Text, "F_clff", "", false)
               << col("处理结果", 80, CellType::Text, "f_cljg", "", false);
     k.wrapColumn = Problem;
+    k.alsoWrapColumn = Qty;
     return k;
 }
 

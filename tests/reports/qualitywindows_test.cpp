@@ -103,7 +103,10 @@ class QualityWindowsTest : public QObject
         QCOMPARE(child<QLabel>(w, "RzStatusPane1")->text(), QStringLiteral("6.5"));
 
         prompts.clear();
-        click(w, 2);
+        // Enter on the focused button presses it.
+        auto *save = child<QAbstractButton>(w, "RzToolButton2");
+        save->setFocus();
+        enter(save);
         QCOMPARE(prompts.texts(), QStringList({QStringLiteral("确认要保存效期月报表吗?"), QStringLiteral("保存成功.")}));
         QCOMPARE(child<QLabel>(w, "RzLabel4")->text(), QStringLiteral("XQ0000001"));
         QCOMPARE(lines.text(1, Index), QStringLiteral("1"));
@@ -295,6 +298,13 @@ private slots:
         QCOMPARE(lines.lineRows(), last + 1);
         QCOMPARE(lines.text(last, StockId), QString::number(shop.r[4]));
         QCOMPARE(lines.text(last + 1, StockId), QString::number(shop.r[5]));
+
+        // Enter in the quantity of the last row starts a new row.
+        grid->setCell(last + 1, Qty);
+        enter(grid);
+        QCOMPARE(lines.lineRows(), last + 2);
+        QCOMPARE(grid->row(), last + 2);
+        QCOMPARE(grid->col(), int(GoodsId));
     }
 
     // Shelf A1 finds the stock row on it and the goods shelved there; F5 recounts the varieties
