@@ -24,6 +24,14 @@ Tfmspyh::Tfmspyh(QWidget *parent) : QualitySheetForm(QualitySheets::maintenanceK
         mUi->RzStringGrid1->setFocus();
         mUi->RzStringGrid1->setCell(lines()->CurrentRow, 1);
     });
+    // Typing over a picked line's goods id starts the line anew: the stock row it named is no
+    // longer the one the save would stamp.
+    connect(mUi->RzStringGrid1, &LineGrid::cellTyped, this, [this](int row, int col) {
+        if (col != QualitySheets::GoodsId || lines()->text(row, QualitySheets::StockId).isEmpty())
+            return;
+        for (int c = QualitySheets::Name; c < kind().columnCount(); ++c)
+            lines()->setText(row, c, QString());
+    });
     connect(mUi->RzStringGrid1, &LineGrid::enterPressed, this, [this](int row, int col) {
         if (col == QualitySheets::GoodsId)
             stockLookup(row);

@@ -271,8 +271,20 @@ private slots:
         QTest::keyClicks(grid, QStringLiteral("stop"));
         QCOMPARE(lines.text(2, Advice), QStringLiteral("stop"));
 
+        // Both due rows picked again at row 3 (rows 3 and 4), then row 3's id typed over:
+        // nothing of its stock row stays, and the row is not saved.
+        grid->setCell(3, 1);
+        enter(grid);
+        QVERIFY(!lines.text(3, StockId).isEmpty());
+        grid->setCell(3, 1);
+        QTest::keyClicks(grid, QStringLiteral("9"));
+        QCOMPARE(lines.text(3, GoodsId), QStringLiteral("9"));
+        QCOMPARE(lines.text(3, StockId), QString());
+        QCOMPARE(lines.text(3, Price), QString());
+
         click(w, 2);
         QCOMPARE(prompts.texts(), QStringList({QStringLiteral("确认要保存养护单吗?"), QStringLiteral("保存成功.")}));
+        QCOMPARE(scalar(QStringLiteral("SELECT F_index FROM yhdm WHERE F_index > 2")).toInt(), 4);
         auto stamp = [](qint64 id) { return scalar(QStringLiteral("SELECT f_yhdate FROM singprof WHERE F_id = ?"), {id}).toString(); };
         QCOMPARE(stamp(shop.r[1]), day(0));
         QCOMPARE(stamp(shop.r[3]), day(0));
@@ -286,7 +298,7 @@ private slots:
         grid->setCell(1, 1);
         enter(grid);
         QCOMPARE(prompts.texts(), QStringList{QStringLiteral("没有符合条件的商品.")});
-        QCOMPARE(modes.size(), 1);
+        QCOMPARE(modes.size(), 2); // no pick list opened for nothing due
 
         // Key varieties, picked below row 1, with the grid already full: it grows to hold them.
         child<QCheckBox>(w, "RzCheckBox1")->setChecked(true);
