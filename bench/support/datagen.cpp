@@ -488,7 +488,7 @@ bool Generator::write(Raw::Connection &c, QString *error)
     if (!w->begin("goods", {"F_spid", "bz", "F_goodsno", "F_goodsname", "F_simplename", "F_goodsentry", "f_goodstyle",
                             "F_goodsunit", "F_goodsarea", "F_produceowner", "f_wpack", "f_buyprice", "F_hyj",
                             "f_saleprice1", "f_saleprice2", "f_lowqty", "f_highqty", "f_dbsl", "F_qty", "f_tsflag",
-                            "f_tgflag", "f_dtc", "f_storekeepflag", "F_DrugForm", "spbz"}))
+                            "f_tgflag", "f_dtc", "f_storekeepflag", "F_DrugForm", "spbz", "splx"}))
         return fail("goods");
     for (size_t i = 0; i < mGoods.size(); ++i) {
         const Goods &g = mGoods[i];
@@ -514,10 +514,13 @@ bool Generator::write(Raw::Connection &c, QString *error)
         w->integer(0);
         w->integer(0);
         w->integer(0);
-        w->integer(0);
+        // One goods in 40 is a key variety the maintenance pass always visits.
+        w->integer(i % 40 == 7 ? 1 : 0);
         w->text(kForms[(i / size_t(count(kDrugs))) % size_t(count(kForms))].name);
         // One goods in twenty is on promotion, under five promotion flags.
         w->text(i % 20 == 7 ? "CX0" + std::to_string(i / 20 % 5 + 1) : std::string());
+        // One goods in 12 is sold beside the drugs (sundries, devices).
+        w->text(i % 12 == 11 ? "非药品" : "药品");
         if (!w->endRow())
             return fail("goods");
     }

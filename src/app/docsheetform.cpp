@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -45,10 +46,12 @@ void DocSheetForm::attach()
     mDate = findChild<QDateEdit *>(QStringLiteral("RzDateTimePicker1"));
     mNumber = findChild<QLabel *>(QStringLiteral("RzLabel4"));
     auto edit = [this](const QString &name) { return name.isEmpty() ? nullptr : findChild<QLineEdit *>(name); };
-    mBuyer = edit(mKind.buyerEdit);
-    mSupplier = edit(mKind.supplierEdit);
-    mSupplierName = edit(mKind.supplierNameEdit);
-    mRemark = edit(mKind.remarkEdit);
+    if (mKind.headerEdits) {
+        mBuyer = edit(mKind.buyerEdit);
+        mSupplier = edit(mKind.supplierEdit);
+        mSupplierName = edit(mKind.supplierNameEdit);
+        mRemark = edit(mKind.remarkEdit);
+    }
     mTotal = mKind.totalPane.isEmpty() ? nullptr : findChild<QLabel *>(mKind.totalPane);
     mGrid = findChild<LineGrid *>(QStringLiteral("RzStringGrid1"));
     mProgress = findChild<QProgressBar *>(QStringLiteral("RzProgressBar1"));
@@ -60,8 +63,10 @@ void DocSheetForm::attach()
         [this] { firstClick(); }, [this] { prevClick(); },  [this] { nextClick(); },   [this] { lastClick(); },
         [this] { close(); },      [this] { deleteClick(); }, [this] { printClick(); }, [this] { exportClick(); }};
     for (int i = 0; i < mButtons.size(); ++i)
-        if (mButtons[i])
+        if (mButtons[i]) {
             connect(mButtons[i], &QAbstractButton::clicked, this, actions[i]);
+            mButtons[i]->installEventFilter(this);
+        }
 
     if (mDate) {
         mDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -140,6 +145,20 @@ void DocSheetForm::attach()
     mSession.open(list);
     applyButtons();
     listShow();
+}
+
+bool DocSheetForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        auto *button = qobject_cast<QAbstractButton *>(watched);
+        if (button && mButtons.contains(button) && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            if (button->isEnabled())
+                button->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DocSheetForm::applyButtons()

@@ -63,6 +63,8 @@ public:
 protected:
     // Finds the components by name and opens the browse list.
     void attach();
+    // Enter on a focused toolbar button presses it.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // The goods of `row` was shown (a lookup filled it, or a press on it): forms show its data.
     virtual void goodsShown(int row) { Q_UNUSED(row); }
     // Before the save's question: false stops the save (the form says why) and entry goes on.

@@ -13,6 +13,24 @@
 
 namespace {
 
+// Closes a dialog when the window embedded in it closes itself (its 退出).
+class CloseWithDialog : public QObject
+{
+public:
+    CloseWithDialog(QWidget *w, QDialog *dialog) : QObject(w), mDialog(dialog) { w->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close && mDialog)
+            mDialog->reject();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QDialog> mDialog;
+};
+
 QPointer<QMdiArea> &mdi()
 {
     static QPointer<QMdiArea> area;
@@ -47,6 +65,18 @@ QWidget *mainWindow()
     return mdi() ? mdi()->window() : nullptr;
 }
 
+void embedInDialog(QWidget *w, QDialog *dialog)
+{
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    w->setWindowFlags(Qt::Widget);
+    layout->addWidget(w);
+    dialog->setObjectName(w->objectName() + QStringLiteral("Dialog"));
+    dialog->setWindowTitle(w->windowTitle());
+    dialog->resize(w->size());
+    new CloseWithDialog(w, dialog);
+}
+
 QMdiSubWindow *showChild(QWidget *w)
 {
     Q_ASSERT(mdi());
@@ -77,31 +107,6 @@ void bringForward(QWidget *w)
     frame->raise();
 }
 
-int execFormInDialog(QDialog *dialog, QWidget *form)
-{
-    // The form's own 退出 closes the form; the dialog follows it.
-    class CloseFollower : public QObject
-    {
-    public:
-        explicit CloseFollower(QDialog *d) : QObject(d), mDialog(d) {}
-        bool eventFilter(QObject *, QEvent *e) override
-        {
-            if (e->type() == QEvent::Close)
-                mDialog->done(QDialog::Rejected);
-            return false;
-        }
-
-    private:
-        QDialog *mDialog;
-    };
-    auto *layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(form);
-    dialog->setWindowTitle(form->windowTitle());
-    dialog->resize(form->size());
-    form->installEventFilter(new CloseFollower(dialog));
-    return Modal::exec(dialog);
-}
 
 bool ActivateMdiChild(const QString &formName)
 {

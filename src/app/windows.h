@@ -56,22 +56,27 @@ int openModal()
     return Modal::exec(&dialog);
 }
 
-// Shows a form that is not a dialog (a document sheet) modally in a dialog of its own, which
-// takes the form's caption and closes when the form closes.
-int execFormInDialog(QDialog *dialog, QWidget *form);
-
-template <class T>
-int openModalForm()
-{
-    QDialog dialog(mainWindow());
-    return execFormInDialog(&dialog, new T(&dialog));
-}
-
 template <class T>
 void openByName(const QString &formName)
 {
     if (!ActivateMdiChild(formName))
         showChild(new T());
+}
+
+// A window built as a widget (a document sheet), shown modally in a dialog of its own and
+// freed when it closes; `instance`, when given, points at it meanwhile.
+// Puts `w` into `dialog` (filling it, with its title and size); closing `w` closes the dialog.
+void embedInDialog(QWidget *w, QDialog *dialog);
+
+template <class T>
+int openModalForm(QPointer<T> *instance = nullptr)
+{
+    QDialog dialog(mainWindow());
+    T *w = new T(&dialog);
+    if (instance)
+        *instance = w;
+    embedInDialog(w, &dialog);
+    return Modal::exec(&dialog);
 }
 
 // Openers for the menu wiring table.
@@ -91,6 +96,12 @@ template <class T>
 Opener modalForm()
 {
     return [] { openModalForm<T>(); };
+}
+
+template <class T>
+Opener modalForm(QPointer<T> &instance)
+{
+    return [&instance] { openModalForm<T>(&instance); };
 }
 
 template <class T>

@@ -119,11 +119,15 @@ struct DocumentKind {
     QString remarkEdit = QStringLiteral("RzEdit4");
     QString totalPane = QStringLiteral("RzStatusPane1"); // the total; empty: none
     bool headFirst = false; // the head row is inserted before the lines
+    // RzEdit1-4 are the buyer, supplier and remark edits the form runs; false: the window
+    // uses those names for header fields of its own.
+    bool headerEdits = true;
 
     // The line grid.
     QList<LineColumn> columns;
     int initialRows = 12;   // line rows of an empty grid
     int wrapColumn = 1;     // Enter here or right of it goes to column 1 of the next row
+    int alsoWrapColumn = -1; // a column left of wrapColumn where Enter goes there too; -1: none
     int qtyColumn = -1;
     int priceColumn = -1;
     int amountColumn = -1;  // := qty x price, in fen
@@ -147,6 +151,7 @@ struct DocumentKind {
     QString auditFailedText = QStringLiteral("审核失败！！");
     QString alreadyAuditedText = QStringLiteral("此单据已审核,请退出刷新");
     QString noGoodsText = QStringLiteral("没有符合条件的商品.");
+    QString printQuestion = QStringLiteral("确认打印吗?");
 
     // Pick-list modes of the header lookups and the goods lookup (empty: none).
     QString buyerPickMode;
@@ -158,7 +163,6 @@ struct DocumentKind {
     // Printing.
     QString reportKey;
     QString printAfterAuditQuestion; // asked after a successful audit; Yes prints the sheet
-    QString printQuestion = QStringLiteral("确认打印吗?");
     bool printModal = false; // the print module blocks the window until it closes
     bool printWhenShown = false; // 打印 is off while nothing stored is shown (empty, entry)
 

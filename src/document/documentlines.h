@@ -55,6 +55,8 @@ public:
     bool recomputeAmount(int row);
     // The sum of the amount column over the rows that have an amount.
     qint64 totalFen() const;
+    // Announces the total after cells were written directly (a selection filling rows).
+    void refreshTotal() { emit totalChanged(totalFen()); }
     static QString numberText(double v);
     static QString fenText(qint64 fen);
 

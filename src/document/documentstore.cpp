@@ -398,10 +398,20 @@ DbResult DocumentStore::reportData(const QString &number, ReportData *out) const
         cols << QStringLiteral("h.") + k.auditDateColumn << QStringLiteral("h.") + k.auditManColumn;
     for (const QString &e : k.extraHeadColumns)
         cols << QStringLiteral("h.") + e;
-    cols << QStringLiteral("m.F_index");
+    // A head column named like a line field (a sheet's total beside the line amounts) is
+    // printed as head_<name>, so each row's field keeps its own name.
+    QStringList lineFields;
     for (const LineColumn &c : k.columns)
         if (!c.field.isEmpty())
-            cols << QStringLiteral("m.") + c.field;
+            lineFields << c.field;
+    for (QString &c : cols) {
+        const QString name = c.mid(2);
+        if (lineFields.contains(name, Qt::CaseInsensitive))
+            c += QStringLiteral(" AS head_") + name;
+    }
+    cols << QStringLiteral("m.F_index");
+    for (const QString &f : lineFields)
+        cols << QStringLiteral("m.") + f;
     cols << QStringLiteral("g.F_goodsname") << QStringLiteral("g.F_goodstyle") << QStringLiteral("g.F_goodsarea")
          << QStringLiteral("g.F_goodsunit");
     if (!k.partnerColumn.isEmpty())
@@ -420,13 +430,8 @@ DbResult DocumentStore::reportData(const QString &number, ReportData *out) const
         return DbResult::failure(q.lastError());
     *out = ReportData::fromQuery(q);
     // The template names the columns as the tables spell them, whatever the engine returns.
-    // A line field spelt like a head column (a line's own amount or remark) is "line_" + its name.
-    QStringList seen;
-    for (int i = 0; i < out->columns.size() && i < cols.size(); ++i) {
-        const QString name = cols[i].mid(2);
-        const bool clash = cols[i].startsWith(QLatin1String("m.")) && seen.contains(name, Qt::CaseInsensitive);
-        out->columns[i] = clash ? QStringLiteral("line_") + name : name;
-        seen << name;
-    }
+    for (int i = 0; i < out->columns.size() && i < cols.size(); ++i)
+        out->columns[i] = cols[i].contains(QStringLiteral(" AS ")) ? cols[i].section(QStringLiteral(" AS "), 1)
+                                                                   : cols[i].mid(2);
     return DbResult::success();
 }

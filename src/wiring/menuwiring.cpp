@@ -23,6 +23,9 @@
 #include "reports/psplx.h"
 #include "reports/pxsy.h"
 #include "retail/plskp.h"
+#include "reports/pclyp.h"
+#include "reports/pspyh.h"
+#include "reports/pxqyb.h"
 #include "stock/pcgjh.h"
 #include "stock/pdb.h"
 #include "stock/pspcl.h"
@@ -51,6 +54,9 @@ void wireMenus()
     wire(QStringLiteral("mnuC07"), modalForm<Tfmsptj>());
     wire(QStringLiteral("mnuC06"), modal<Tfmxe>());
     wire(QStringLiteral("mnuAAA"), modal<Tfmkcjycx>());
+    wire(QStringLiteral("mnuD01"), modalForm<Tfmxqyb>(fmxqyb));
+    wire(QStringLiteral("mnuD02"), modalForm<Tfmspyh>(fmspyh));
+    wire(QStringLiteral("mnuClyp"), modalForm<Tfmclyp>(fmclyp));
     wire(QStringLiteral("mnuE01"), single<Tfmspxx>(fmspxx));
     wire(QStringLiteral("mnuE02"), single<Tfmks>(fmks));
     wire(QStringLiteral("mnuE03"), modal<Tfmzy>());

@@ -24,6 +24,9 @@ public:
     QString ciEquals(const QString &expr) const;
     // LIKE without regard to letter case.
     QString likeCi() const;
+    // An inner join that the planner takes in the written order (left table outermost), for
+    // a selection that must start from its most selective table.
+    QString joinInOrder() const { return isSQLite() ? QStringLiteral("CROSS JOIN") : QStringLiteral("JOIN"); }
     // Replaces the engine tokens of the schema scripts ({{ID}}, {{CI}}, {{REAL}}).
     QString translateSchema(QString sql) const;
     // A quoted identifier (names read from boot.ini never reach SQL as text).

@@ -1,0 +1,67 @@
+#include "reports/qualitysheetform.h"
+
+#include "document/qualitysheets.h"
+#include "platform/dbfailure.h"
+
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+void QualitySheetForm::setUpLocations()
+{
+    mLocation = findChild<QComboBox *>(QStringLiteral("ComboBox2"));
+    if (!mLocation)
+        return;
+    QStringList names;
+    reportIfFailed(QualitySheets::locations(&names), QStringLiteral("读取货位失败"), this);
+    mLocation->addItems(names);
+    mLocation->installEventFilter(this);
+}
+
+QString QualitySheetForm::locationText() const
+{
+    return mLocation ? mLocation->currentText() : QString();
+}
+
+void QualitySheetForm::lockSelection(bool locked)
+{
+    mLocked = locked;
+    const bool open = session().isEntry() && !locked;
+    for (QWidget *w : mInputs) {
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->setReadOnly(!open);
+        else if (auto *s = qobject_cast<QAbstractSpinBox *>(w))
+            s->setReadOnly(!open);
+        else
+            w->setEnabled(open);
+    }
+}
+
+void QualitySheetForm::writableChanged(bool on)
+{
+    // The sheet is always dated the day it is entered.
+    if (auto *date = findChild<QDateEdit *>(QStringLiteral("RzDateTimePicker1")))
+        date->setEnabled(false);
+    Q_UNUSED(on);
+    stateChanged();
+}
+
+void QualitySheetForm::stateChanged()
+{
+    // Unlocked again only by the next 新增.
+    lockSelection(session().isEntry() && mLocked);
+}
+
+bool QualitySheetForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == mLocation && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            locationEntered();
+            return true;
+        }
+    }
+    return DocSheetForm::eventFilter(watched, event);
+}
