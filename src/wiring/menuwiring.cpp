@@ -22,6 +22,8 @@
 #include "reports/psplx.h"
 #include "reports/pxsy.h"
 #include "retail/plskp.h"
+#include "retail/plsyd.h"
+#include "retail/pyddcx.h"
 #include "stock/pcgjh.h"
 
 using namespace Windows;
@@ -37,6 +39,8 @@ void wireMenus()
     wire(QStringLiteral("mnuA04"), modal<Tfmxsy>());
     wire(QStringLiteral("mnuA05"), modal<Tfmsky>());
     wire(QStringLiteral("mnuA06"), modal<Tfmcxsp>());
+    wire(QStringLiteral("tbA07"), single<Tfmlsyd>(fmlsyd));
+    wire(QStringLiteral("mnuA08"), modal<TFMYDDCX>());
     wire(QStringLiteral("mnuE01"), single<Tfmspxx>(fmspxx));
     wire(QStringLiteral("mnuE02"), single<Tfmks>(fmks));
     wire(QStringLiteral("mnuE03"), modal<Tfmzy>());
