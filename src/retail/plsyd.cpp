@@ -46,7 +46,7 @@ Tfmlsyd::Tfmlsyd(QWidget *parent)
     connect(mGrid, &LineGrid::cellTyped, this, &Tfmlsyd::gridTyped);
     connect(mGrid, &LineGrid::deleteLineRequested, this, &Tfmlsyd::gridDeleteLine);
     for (QWidget *w : {static_cast<QWidget *>(mUi->RzEdit1), static_cast<QWidget *>(mUi->RzEdit4),
-                       static_cast<QWidget *>(mUi->RzEdit3)})
+                       static_cast<QWidget *>(mUi->RzEdit3), static_cast<QWidget *>(mGrid)})
         w->installEventFilter(this);
     // A name and balance belong to the card their lookup found: a changed number drops them,
     // so points never go to a card nobody looked up.
@@ -98,6 +98,15 @@ Tfmlsyd::~Tfmlsyd()
 
 bool Tfmlsyd::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        // An edit would take Alt+letter as its letter: the button's letter is taken here.
+        if (QAbstractButton *button = mnemonicButton(static_cast<QKeyEvent *>(event))) {
+            event->accept();
+            if (event->type() == QEvent::KeyPress && button->isEnabled())
+                button->click();
+            return true;
+        }
+    }
     if (isEnter(event)) {
         if (watched == mUi->RzEdit1) {
             memberLookup();
@@ -115,6 +124,39 @@ bool Tfmlsyd::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// The main window's toolbar also answers Alt+S (商品信息&S), and two shortcuts of one key cancel
+// each other out: while this window has the focus its own buttons' letters win.
+QAbstractButton *Tfmlsyd::mnemonicButton(const QKeyEvent *key) const
+{
+    if (key->modifiers() != Qt::AltModifier)
+        return nullptr;
+    switch (key->key()) {
+    case Qt::Key_A: return mUi->RzBitBtn3;
+    case Qt::Key_S: return mUi->RzBitBtn1;
+    case Qt::Key_C: return mUi->RzBitBtn2;
+    default: return nullptr;
+    }
+}
+
+bool Tfmlsyd::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride && mnemonicButton(static_cast<QKeyEvent *>(event))) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void Tfmlsyd::keyPressEvent(QKeyEvent *event)
+{
+    if (QAbstractButton *button = mnemonicButton(event)) {
+        if (button->isEnabled())
+            button->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 // ---- 新单 ------------------------------------------------------------------------------------

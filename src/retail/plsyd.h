@@ -7,6 +7,7 @@
 
 class DocumentLines;
 class LineGrid;
+class QAbstractButton;
 
 namespace Ui {
 class Tfmlsyd;
@@ -33,6 +34,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void memberLookup();
@@ -43,6 +46,7 @@ private:
     bool memberPrice() const;
     void showTotal();
     void reset();
+    QAbstractButton *mnemonicButton(const QKeyEvent *key) const;
 
     Ui::Tfmlsyd *mUi;
     DocumentLines *mLines;

@@ -190,6 +190,30 @@ private slots:
         Windows::unwireAll();
     }
 
+    // The buttons' letters work from an edit, Alt+S too, which the main window's toolbar also
+    // carries (商品信息&S).
+    void buttonLetters()
+    {
+        ScriptedPrompt prompts;
+        Session::current().user = QStringLiteral("admin");
+        Tfmmain main;
+        wireMenus();
+        QVERIFY(drive::showActive(&main));
+        Windows::opener(QStringLiteral("tbA07"))();
+        Tfmlsyd &w = *fmlsyd;
+        auto *member = child<QLineEdit>(w, "RzEdit1");
+        member->setFocus();
+        QTest::keyClick(member, Qt::Key_A, Qt::AltModifier);
+        QCOMPARE(text(w, "RzLabel4"), QStringLiteral("yls0000001"));
+        QCOMPARE(member->text(), QString());
+        QTest::keyClick(member, Qt::Key_S, Qt::AltModifier);
+        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("请输入数据")});
+        grid(w)->setFocus();
+        QTest::keyClick(grid(w), Qt::Key_C, Qt::AltModifier);
+        QTRY_VERIFY(!fmlsyd);
+        Windows::unwireAll();
+    }
+
     void memberLookup_data()
     {
         QTest::addColumn<QString>("typed");
