@@ -39,6 +39,21 @@ struct LineColumn {
     QString goodsField;    // on load, taken from the line's goods row instead of the line table
 };
 
+// A column as a kind's table of columns writes it.
+inline LineColumn lineColumn(const char *title, int width, CellType type = CellType::Text, KeyRule keys = KeyRule::Any,
+                             bool readOnly = false, const char *field = "", const char *goodsField = "")
+{
+    LineColumn c;
+    c.title = QString::fromUtf8(title);
+    c.width = width;
+    c.type = type;
+    c.keys = keys;
+    c.readOnly = readOnly;
+    c.field = QString::fromLatin1(field);
+    c.goodsField = QString::fromLatin1(goodsField);
+    return c;
+}
+
 // A document's header as the form edits it and the store writes it.
 struct DocumentHead {
     QString number;

@@ -37,22 +37,12 @@ namespace {
 template <class T>
 T *child(QWidget &w, const char *name)
 {
-    T *c = w.findChild<T *>(QString::fromLatin1(name));
-    if (!c)
-        qFatal("no %s", name);
-    return c;
+    return drive::field<T>(&w, name);
 }
 
 QString text(QWidget &w, const char *name)
 {
-    if (auto *edit = w.findChild<QLineEdit *>(QString::fromLatin1(name)))
-        return edit->text();
-    return child<QLabel>(w, name)->text();
-}
-
-void press(QWidget &w, const char *name)
-{
-    child<QAbstractButton>(w, name)->click();
+    return drive::text(&w, name);
 }
 
 bool enabled(QWidget &w, const char *name)
@@ -90,11 +80,7 @@ class ReservationWindowTest : public QObject
             if (!xd)
                 return int(QDialog::Rejected);
             modes << xd->PickMode;
-            int row = xd->rowCount() - 1;
-            for (int r = 0; r < xd->rowCount(); ++r)
-                if (xd->value(r, QStringLiteral("编号")).toString().trimmed() == wanted)
-                    row = r;
-            xd->grid()->setCurrentIndex(xd->grid()->model()->index(row, 0));
+            drive::chooseRow(*xd, wanted);
             if (beforePick)
                 beforePick(*xd);
             xd->RzBitBtn1Click();
@@ -115,7 +101,7 @@ class ReservationWindowTest : public QObject
     // 新单, the member 8001, 2 x 阿莫西林 at the member price 5.5 and 板蓝根 typed down to 5.
     void typeReservation(Tfmlsyd &w)
     {
-        press(w, "RzBitBtn3");
+        drive::press(w, "RzBitBtn3");
         enter(w, "RzEdit1", QStringLiteral("8001"));
         child<QLineEdit>(w, "RzEdit4")->setText(QStringLiteral("下周三"));
         child<QLineEdit>(w, "RzEdit3")->setText(QStringLiteral("电话通知"));
@@ -181,7 +167,7 @@ private slots:
         QCOMPARE(text(w, "RzLEDDisplay1"), QStringLiteral("0"));
         QCOMPARE(w.lines()->lineRows(), 16);
         QVERIFY(grid(w)->isColumnHidden(LineNo));
-        press(w, "RzBitBtn3");
+        drive::press(w, "RzBitBtn3");
         QCOMPARE(text(w, "RzLabel4"), QStringLiteral("yls0000001"));
         QCOMPARE(text(w, "RzStatusPane1"), ServerDateText());
         QVERIFY(!enabled(w, "RzBitBtn3") && enabled(w, "RzBitBtn1"));
@@ -262,7 +248,7 @@ private slots:
         ScriptedPrompt prompts;
         Hooks hooks;
         Tfmlsyd w;
-        press(w, "RzBitBtn3");
+        drive::press(w, "RzBitBtn3");
         typeIn(w, 1, GoodsId, QStringLiteral("zzz"), true);
         QCOMPARE(prompts.lastText(), QStringLiteral("没有符合条件的商品."));
         QCOMPARE(w.lines()->text(1, GoodsId), QStringLiteral("zzz"));
@@ -309,7 +295,7 @@ private slots:
     {
         ScriptedPrompt prompts;
         Tfmlsyd w;
-        press(w, "RzBitBtn3");
+        drive::press(w, "RzBitBtn3");
         typeIn(w, 2, GoodsId, QStringLiteral("blg"), true); // under an empty row: no key, no lookup
         QCOMPARE(w.lines()->text(2, GoodsId), QString());
         QVERIFY(prompts.texts().isEmpty());
@@ -354,7 +340,7 @@ private slots:
         QCOMPARE(w.lines()->text(1, Price), QStringLiteral("5.5"));
         QCOMPARE(text(w, "RzLEDDisplay1"), QStringLiteral("16"));
         const double stockBefore = goodsQty(mAmox);
-        press(w, "RzBitBtn1");
+        drive::press(w, "RzBitBtn1");
         QCOMPARE(prompts.texts().first(), QStringLiteral("确认要保存吗?"));
         QCOMPARE(prompts.lastText(), QStringLiteral("保存成功."));
         QCOMPARE(count("ydm"), 2);
@@ -379,7 +365,7 @@ private slots:
         QVERIFY(enabled(w, "RzBitBtn3") && !enabled(w, "RzBitBtn1"));
         QCOMPARE(grid(w)->row(), 1);
         QCOMPARE(grid(w)->col(), int(GoodsId));
-        press(w, "RzBitBtn3");
+        drive::press(w, "RzBitBtn3");
         QCOMPARE(text(w, "RzLabel4"), QStringLiteral("yls0000002"));
     }
 
@@ -413,7 +399,7 @@ private slots:
             QTest::keyClick(grid(w), Qt::Key_Backspace);
         }
         const QString led = text(w, "RzLEDDisplay1");
-        press(w, "RzBitBtn1");
+        drive::press(w, "RzBitBtn1");
         QTEST(prompts.lastText(), "message");
         QTEST(grid(w)->row(), "row");
         QTEST(grid(w)->col(), "col");
@@ -433,7 +419,7 @@ private slots:
         typeReservation(w);
         child<QLineEdit>(w, "RzEdit1")->clear();
         QTest::keyClicks(child<QLineEdit>(w, "RzEdit1"), QStringLiteral("9999"));
-        press(w, "RzBitBtn1");
+        drive::press(w, "RzBitBtn1");
         QCOMPARE(prompts.lastText(), QStringLiteral("保存成功."));
         QCOMPARE(queryValue(QStringLiteral("SELECT cardno FROM yds")).toString(), QStringLiteral("9999"));
         QCOMPARE(queryValue(QStringLiteral("SELECT SUM(xfje) FROM hyzl")).toDouble(), 200.0);

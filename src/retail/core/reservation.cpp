@@ -28,18 +28,6 @@ namespace Reservation {
 
 namespace {
 
-LineColumn col(const char *title, int width, CellType type = CellType::Text, KeyRule keys = KeyRule::Any,
-               bool readOnly = false)
-{
-    LineColumn c;
-    c.title = QString::fromUtf8(title);
-    c.width = width;
-    c.type = type;
-    c.keys = keys;
-    c.readOnly = readOnly;
-    return c;
-}
-
 DocumentKind make()
 {
     DocumentKind k;
@@ -54,18 +42,18 @@ DocumentKind make()
     k.initialRows = 16; // 17 rows with the title row
     const bool ro = true;
     k.columns = {
-        col("", 0, CellType::Integer, KeyRule::Any, ro),
-        col("编号", 60),
-        col("商品名称", 100, CellType::Text, KeyRule::Any, ro),
-        col("规格", 80, CellType::Text, KeyRule::Any, ro),
-        col("产地", 70, CellType::Text, KeyRule::Any, ro),
-        col("单位", 50, CellType::Text, KeyRule::Any, ro),
-        col("生产批号", 80),
-        col("有效期", 80),
-        col("数量", 60, CellType::Number, KeyRule::Decimal),
+        lineColumn("", 0, CellType::Integer, KeyRule::Any, ro),
+        lineColumn("编号", 60),
+        lineColumn("商品名称", 100, CellType::Text, KeyRule::Any, ro),
+        lineColumn("规格", 80, CellType::Text, KeyRule::Any, ro),
+        lineColumn("产地", 70, CellType::Text, KeyRule::Any, ro),
+        lineColumn("单位", 50, CellType::Text, KeyRule::Any, ro),
+        lineColumn("生产批号", 80),
+        lineColumn("有效期", 80),
+        lineColumn("数量", 60, CellType::Number, KeyRule::Decimal),
         // The amount becomes member points, so it is always 数量 x 单价 and takes no keys.
-        col("单价", 70, CellType::Money, KeyRule::Decimal),
-        col("金额", 80, CellType::Money, KeyRule::Any, ro),
+        lineColumn("单价", 70, CellType::Money, KeyRule::Decimal),
+        lineColumn("金额", 80, CellType::Money, KeyRule::Any, ro),
     };
     k.columns[LineNo].hidden = true;
     k.columns[Batch].entry = k.columns[Expiry].entry = k.columns[Qty].entry = true;
