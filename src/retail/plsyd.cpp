@@ -249,15 +249,14 @@ void Tfmlsyd::gridTyped(int row, int col)
         for (const int c : {int(Name), int(Spec), int(Origin), int(Unit), int(Amount)})
             mLines->setText(row, c, QString());
     } else if (col == Qty || col == Price) {
-        if (mLines->text(row, GoodsId).isEmpty() || mLines->text(row, Qty).isEmpty()
-            || mLines->text(row, Price).isEmpty())
-            return;
         double qty = 0;
-        if (!Money::toNumber(mLines->text(row, Qty), &qty)) {
+        const bool filled = !mLines->text(row, GoodsId).isEmpty() && !mLines->text(row, Qty).isEmpty()
+            && !mLines->text(row, Price).isEmpty();
+        if (filled && !Money::toNumber(mLines->text(row, Qty), &qty)) {
             Prompt::info(QStringLiteral("输入格式错误"), kCaption, this);
             mLines->setText(row, Qty, QStringLiteral("1"));
-            return;
         }
+        // A quantity or price taken back takes the amount with it.
         mLines->recomputeAmount(row);
     }
     showTotal();

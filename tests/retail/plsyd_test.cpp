@@ -309,6 +309,16 @@ private slots:
         typeIn(w, 1, Price, QStringLiteral("2.1"), false);
         QCOMPARE(w.lines()->text(1, Amount), QStringLiteral("3.26")); // 3.255 to the fen
         QCOMPARE(text(w, "RzLEDDisplay1"), QStringLiteral("3.26"));
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(grid(w), Qt::Key_Backspace); // 单价 taken back: no amount
+        QCOMPARE(w.lines()->text(1, Amount), QString());
+        QCOMPARE(text(w, "RzLEDDisplay1"), QStringLiteral("0"));
+        QTest::keyClicks(grid(w), QStringLiteral("2.1"));
+        QCOMPARE(w.lines()->text(1, Amount), QStringLiteral("3.26"));
+        typeIn(w, 1, Qty, QStringLiteral("."), false); // a lone point is no quantity
+        QCOMPARE(prompts.lastText(), QStringLiteral("输入格式错误"));
+        QCOMPARE(w.lines()->text(1, Amount), QStringLiteral("2.1"));
+        typeIn(w, 1, Qty, QStringLiteral("1.55"), false);
         typeIn(w, 2, GoodsId, QStringLiteral("blg"), true);
         QCOMPARE(text(w, "RzLEDDisplay1"), QStringLiteral("11.26"));
 
