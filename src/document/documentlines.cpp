@@ -193,10 +193,11 @@ void DocumentLines::removeLine(int row)
 {
     if (row < 1 || row > mRows.size())
         return;
-    if (mRows.size() == 1) {
-        for (QString &c : mRows[0])
+    if (row == mRows.size()) {
+        // The last row is only blanked, so the grid never loses its spare row.
+        for (QString &c : mRows[row - 1])
             c.clear();
-        emitRow(1);
+        emitRow(row);
     } else {
         beginRemoveRows({}, row - 1, row - 1);
         mRows.removeAt(row - 1);

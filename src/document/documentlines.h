@@ -48,7 +48,7 @@ public:
 
     // Where Enter in (row, col) moves the caret; appends a row when it wraps from the last one.
     QPoint enterTarget(int row, int col);
-    // Removes line row `row` (rows below move up); the only remaining row is blanked instead.
+    // Removes line row `row` (rows below move up); the last row is blanked instead.
     void removeLine(int row);
 
     // Recomputes the amount of `row` when it has goods, quantity and price; true when set.

@@ -79,8 +79,13 @@ LineLookup purchasableGoods(const QString &typed, const QSqlDatabase &db)
     static const QString columns = QStringLiteral(
         "F_spid AS 编号, F_goodsname AS 名称, f_goodstyle AS 规格, f_goodsarea AS 产地, f_goodsunit AS 单位, "
         "F_qty AS 数量, f_buyprice AS 参考价");
+    return goods(typed, GoodsSearch::GoodsItems | GoodsSearch::Purchasable, columns, db);
+}
+
+LineLookup goods(const QString &typed, GoodsSearch::Filters filters, const QString &columns, const QSqlDatabase &db)
+{
     const QString text = typed.trimmed();
-    const GoodsSearch search(GoodsSearch::GoodsItems | GoodsSearch::Purchasable, db);
+    const GoodsSearch search(filters, db);
     LineLookup a;
     a.pick = search.pick(text, columns, QStringLiteral("F_spid"));
     const GoodsSearch::Answer answer = search.find(text);

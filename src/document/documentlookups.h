@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/documentkind.h"
+#include "refdata/core/goodssearch.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -25,6 +26,11 @@ StaffAnswer buyers(const QString &text, const QSqlDatabase &db = QSqlDatabase::d
 // it is a whole number, or a short or entry code containing it; all of them for an empty text.
 // Rows: 编号, 名称, 规格, 产地, 单位, 数量, 参考价.
 LineLookup purchasableGoods(const QString &text, const QSqlDatabase &db = QSqlDatabase::database());
+
+// The goods of `filters` that the trimmed text stands for (GoodsSearch), with the one row and
+// the pick list's rows read as `columns` (aliased; the id must be aliased 编号).
+LineLookup goods(const QString &text, GoodsSearch::Filters filters, const QString &columns,
+                 const QSqlDatabase &db = QSqlDatabase::database());
 
 // The current stock of a goods by the text of its id cell; empty when there is no such goods.
 QString goodsStock(const QString &idText, const QSqlDatabase &db = QSqlDatabase::database());

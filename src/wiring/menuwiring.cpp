@@ -26,6 +26,8 @@
 #include "reports/pclyp.h"
 #include "reports/pspyh.h"
 #include "reports/pxqyb.h"
+#include "retail/plsyd.h"
+#include "retail/pyddcx.h"
 #include "stock/pcgjh.h"
 #include "stock/pdb.h"
 #include "stock/pspcl.h"
@@ -57,6 +59,8 @@ void wireMenus()
     wire(QStringLiteral("mnuD01"), modalForm<Tfmxqyb>(fmxqyb));
     wire(QStringLiteral("mnuD02"), modalForm<Tfmspyh>(fmspyh));
     wire(QStringLiteral("mnuClyp"), modalForm<Tfmclyp>(fmclyp));
+    wire(QStringLiteral("tbA07"), single<Tfmlsyd>(fmlsyd));
+    wire(QStringLiteral("mnuA08"), modal<TFMYDDCX>());
     wire(QStringLiteral("mnuE01"), single<Tfmspxx>(fmspxx));
     wire(QStringLiteral("mnuE02"), single<Tfmks>(fmks));
     wire(QStringLiteral("mnuE03"), modal<Tfmzy>());

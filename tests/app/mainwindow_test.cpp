@@ -462,7 +462,7 @@ private Q_SLOTS:
             ++modals;
             return int(QDialog::Rejected);
         });
-        for (const QString &name : {"mnuC05", "mnuG08", "tbA07", "mnuD03"})
+        for (const QString &name : {"mnuC05", "mnuG08", "mnuD03"})
             action(main, name)->trigger();
         QCOMPARE(modals, 0);
         QCOMPARE(childWindows(main), 0);
@@ -484,10 +484,10 @@ private Q_SLOTS:
             return int(QDialog::Rejected);
         });
         for (const QString &name : {"mnuE03", "mnuE04", "mnuE05", "mnuF01", "mnuF02", "mnuChgPwd", "mnuGsxx", "mnuJfsz",
-                                   "mnuA02", "mnuA03", "mnuA04", "mnuA05", "mnuA06", "mnuG01", "mnuG02", "mnuG05"})
+                                   "mnuA02", "mnuA03", "mnuA04", "mnuA05", "mnuA06", "mnuG01", "mnuG02", "mnuG05", "mnuA08"})
             action(main, name)->trigger();
         QCOMPARE(opened, (QStringList{"fmzy", "fmcc", "fmhygl", "fmyhgl", "fmqx", "FMChgPwd", "fmgsxx", "fmjfsz", "fmlsdcx",
-                                    "fmsp", "fmxsy", "fmsky", "fmcxsp", "fmsplx", "fmkcyeb", "fmspflb"}));
+                                    "fmsp", "fmxsy", "fmsky", "fmcxsp", "fmsplx", "fmkcyeb", "fmspflb", "FMYDDCX"}));
     }
 };
 

@@ -3,8 +3,12 @@
 // Drives windows as a user does, by their widgets' object names: the tree of a category window
 // (RzTreeView1), its grid (RzDBGrid1), clicks on nodes and buttons.
 
+#include "app/xd.h"
+
 #include <QAbstractButton>
 #include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
@@ -77,6 +81,24 @@ inline void press(QWidget *w, const char *name)
 inline void press(QWidget &w, const char *name)
 {
     press(&w, name);
+}
+
+// What an edit or a label shows.
+inline QString text(QWidget *w, const char *name)
+{
+    if (auto *edit = w->findChild<QLineEdit *>(QString::fromLatin1(name)))
+        return edit->text();
+    return field<QLabel>(w, name)->text();
+}
+
+// In an open pick list: the row whose 编号 is `code` becomes current (the last row when none is).
+inline void chooseRow(Tfxd &xd, const QString &code)
+{
+    int row = xd.rowCount() - 1;
+    for (int r = 0; r < xd.rowCount(); ++r)
+        if (xd.value(r, QStringLiteral("编号")).toString().trimmed() == code)
+            row = r;
+    xd.grid()->setCurrentIndex(xd.grid()->model()->index(row, 0));
 }
 
 // Types text the way a user does, Chinese included (keyClicks cannot type it).

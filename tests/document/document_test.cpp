@@ -366,10 +366,16 @@ private slots:
         QCOMPARE(lines.keptLines().size(), 1);
         QCOMPARE(lines.totalFen(), 101);
 
-        // F5: rows below move up; the only row left is blanked, never removed.
+        // F5: rows below move up; the last row is blanked, never removed.
         lines.removeLine(1);
         QCOMPARE(lines.text(1, Column::GoodsId), QStringLiteral("6"));
         QCOMPARE(lines.lineRows(), PurchasePlan::kind().initialRows - 1);
+        // The last row is only blanked: the grid keeps its spare row.
+        const int rows = lines.lineRows();
+        lines.setText(rows, Column::GoodsId, QStringLiteral("8"));
+        lines.removeLine(rows);
+        QCOMPARE(lines.lineRows(), rows);
+        QCOMPARE(lines.text(rows, Column::GoodsId), QString());
         DocumentKind oneRow = PurchasePlan::kind();
         oneRow.initialRows = 1;
         DocumentLines single(oneRow);

@@ -1,0 +1,195 @@
+#include "retail/pyddcx.h"
+#include "ui_pyddcx.h"
+
+#include "app/core/session.h"
+#include "app/core/users.h"
+#include "app/dataset.h"
+#include "app/gridnavigator.h"
+#include "platform/dbfailure.h"
+#include "platform/prompt.h"
+#include "retail/core/reservation.h"
+#include "retail/reservationslip.h"
+
+#include <QAction>
+#include <QKeyEvent>
+
+namespace {
+
+const QString kCaption = QStringLiteral("提示");
+const QString kDate = QStringLiteral("yyyy-MM-dd");
+
+} // namespace
+
+TFMYDDCX::TFMYDDCX(QWidget *parent)
+    : QDialog(parent), mUi(new Ui::TFMYDDCX), mHeads(new DataSet(this)), mLines(new DataSet(this))
+{
+    mUi->setupUi(this);
+    setObjectName(QStringLiteral("FMYDDCX"));
+    setWindowFlag(Qt::Tool);
+
+    mHeads->setColumns({{QStringLiteral("F_Date"), QStringLiteral("日期"), 80},
+                        {QStringLiteral("F_Time"), QStringLiteral("时间"), 70},
+                        {QStringLiteral("F_proofNo"), QStringLiteral("单号"), 100},
+                        {QStringLiteral("F_Money"), QStringLiteral("预定金额"), 80},
+                        {QStringLiteral("f_dhsj"), QStringLiteral("到货日期"), 80},
+                        {QStringLiteral("F_Operator"), QStringLiteral("制单"), 70},
+                        {QStringLiteral("F_remark"), QStringLiteral("备注"), 160},
+                        {QStringLiteral("cardno"), QStringLiteral("会员"), 100}});
+    mHeads->attach(mUi->QLDBGrid1);
+    mUi->QLDBGrid1Footer->attach(mUi->QLDBGrid1, mHeads);
+    mUi->QLDBGrid1Footer->setFooter(QStringLiteral("F_Date"), GridFooter::Kind::Text, QStringLiteral("合计"));
+    mUi->QLDBGrid1Footer->setFooter(QStringLiteral("F_Money"), GridFooter::Kind::Sum);
+    mLines->setColumns({{QStringLiteral("F_Index"), QStringLiteral("序号"), 40},
+                        {QStringLiteral("F_spid"), QStringLiteral("编号"), 60},
+                        {QStringLiteral("F_GoodsName"), QStringLiteral("品名"), 140},
+                        {QStringLiteral("F_Goodstyle"), QStringLiteral("规格"), 80},
+                        {QStringLiteral("F_GoodsUnit"), QStringLiteral("单位"), 50},
+                        {QStringLiteral("F_GoodsArea"), QStringLiteral("产地"), 80},
+                        {QStringLiteral("F_Qty"), QStringLiteral("数量"), 60},
+                        {QStringLiteral("F_Price"), QStringLiteral("单价"), 60},
+                        {QStringLiteral("F_Money"), QStringLiteral("金额"), 70},
+                        {QStringLiteral("F_GoodsProofNo"), QStringLiteral("批号"), 80},
+                        {QStringLiteral("f_enddate"), QStringLiteral("有效期"), 80}});
+    mLines->attach(mUi->RzDBGrid2);
+    connect(mUi->QLDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TFMYDDCX::showLines);
+    GridNavigator::attach(mUi->QLDBGrid1, mUi->nbFirst, mUi->nbPrior, mUi->nbNext, mUi->nbLast);
+
+    auto *remove = new QAction(QStringLiteral("删除"), mUi->QLDBGrid1);
+    remove->setObjectName(QStringLiteral("N1"));
+    mUi->QLDBGrid1->addAction(remove);
+    mUi->QLDBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(remove, &QAction::triggered, this, &TFMYDDCX::N1Click);
+
+    mUi->RzEdit1->installEventFilter(this);
+    connect(mUi->RzBitBtn1, &QPushButton::clicked, this, &TFMYDDCX::RzBitBtn1Click);
+    connect(mUi->RzBitBtn2, &QPushButton::clicked, this, &TFMYDDCX::RzBitBtn2Click);
+
+    mUi->RzDateTimePicker1->setDate(QDate::currentDate());
+    mUi->RzDateTimePicker2->setDate(QDate::currentDate());
+    QString error;
+    const std::optional<QStringList> names = Users::names(&error);
+    if (reportIfFailed(names ? DbResult::success() : DbResult::failure(error), QStringLiteral("读取用户失败"), this))
+        for (const QString &name : *names)
+            mUi->RzComboBox1->addItem(name.trimmed());
+    mUi->RzComboBox1->setCurrentIndex(-1);
+    mUi->RzComboBox1->setEditText(QString());
+}
+
+TFMYDDCX::~TFMYDDCX()
+{
+    delete mUi;
+}
+
+bool TFMYDDCX::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == mUi->RzEdit1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            RzEdit1Enter();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFMYDDCX::RzBitBtn1Click()
+{
+    const QDate from = mUi->RzDateTimePicker1->date();
+    const QDate to = mUi->RzDateTimePicker2->date();
+    if (to < from) {
+        Prompt::info(QStringLiteral("查询起始日期错误，请重新输入 "), kCaption, this);
+        mUi->RzDateTimePicker1->setFocus();
+        return;
+    }
+    mFrom = from.toString(kDate);
+    mTo = to.toString(kDate);
+    mUser = mUi->RzComboBox1->currentText();
+    openHeads(0);
+}
+
+// Opens the heads of the last 查询 with the row `row` current (as near as the list allows).
+void TFMYDDCX::openHeads(int row)
+{
+    const PickQuery q = ReservationQuery::heads(mFrom, mTo, mUser);
+    mLines->close();
+    if (!mHeads->open(q.text, q.values)) {
+        reportIfFailed(DbResult::failure(mHeads->lastError()), QStringLiteral("查询预订单失败"), this);
+        return;
+    }
+    if (mHeads->rowCount() > 0)
+        mUi->QLDBGrid1->selectRow(qBound(0, row, mHeads->rowCount() - 1));
+    showLines();
+}
+
+QString TFMYDDCX::currentNumber() const
+{
+    const QModelIndex current = mUi->QLDBGrid1->currentIndex();
+    if (!mHeads->isOpen() || !current.isValid())
+        return QString();
+    return mHeads->value(current.row(), QStringLiteral("F_proofno")).toString().trimmed();
+}
+
+void TFMYDDCX::showLines()
+{
+    const QString number = currentNumber();
+    if (number.isEmpty()) {
+        mLines->close();
+        return;
+    }
+    const PickQuery q = ReservationQuery::lines(number);
+    if (!mLines->open(q.text, q.values))
+        reportIfFailed(DbResult::failure(mLines->lastError()), QStringLiteral("读取预订单明细失败"), this);
+}
+
+void TFMYDDCX::RzEdit1Enter()
+{
+    if (!mHeads->isOpen())
+        return;
+    const QString text = mUi->RzEdit1->text().trimmed();
+    if (text.isEmpty()) {
+        Prompt::info(QStringLiteral("请输入查询单据编号"), kCaption, this);
+        mUi->RzEdit1->setFocus();
+        return;
+    }
+    const ReservationQuery::Located found = ReservationQuery::locate(text, mFrom, mTo);
+    if (!reportIfFailed(found.status, QStringLiteral("查询预订单失败"), this))
+        return;
+    if (found.count == 0) {
+        Prompt::info(QStringLiteral("没有符合条件的单据"), kCaption, this);
+    } else if (found.count == 1) {
+        // Under a user filter the reservation may not be listed: the cursor then stays.
+        for (int r = 0; r < mHeads->rowCount(); ++r) {
+            if (mHeads->value(r, QStringLiteral("F_proofno")).toString().startsWith(found.number, Qt::CaseInsensitive)) {
+                mUi->QLDBGrid1->selectRow(r);
+                break;
+            }
+        }
+    } else {
+        Prompt::info(QStringLiteral("请输入精确单据编号"), kCaption, this);
+        mUi->RzEdit1->clear();
+        mUi->RzEdit1->setFocus();
+    }
+}
+
+void TFMYDDCX::RzBitBtn2Click()
+{
+    const QString number = currentNumber();
+    if (!number.isEmpty())
+        PrintReservationSlip(number, this);
+}
+
+void TFMYDDCX::N1Click()
+{
+    if (!Session::current().isExactAdmin())
+        return;
+    const QString number = currentNumber();
+    if (number.isEmpty())
+        return;
+    if (!Prompt::ask(QStringLiteral("确认要将[") + number + QStringLiteral("]删除吗?"), kCaption,
+                     PromptService::Icon::Question, this))
+        return;
+    const int row = mUi->QLDBGrid1->currentIndex().row();
+    if (!reportIfFailed(ReservationQuery::remove(number), QStringLiteral("删除预订单失败"), this))
+        return;
+    openHeads(row);
+}
