@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QDateEdit>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -191,6 +192,7 @@ void DocSheetForm::listShow()
     mLines->setLines(doc.lines);
     if (mTotal)
         mTotal->setText(DocumentLines::fenText(doc.head.totalFen));
+    headShown(doc.head);
 }
 
 void DocSheetForm::newClick()
@@ -205,6 +207,7 @@ void DocSheetForm::newClick()
     // unless another workstation saves first.
     if (mNumber)
         mNumber->setText(mStore.previewNumber());
+    started();
     if (mBuyer)
         mBuyer->setFocus();
     if (mGrid)
@@ -254,6 +257,7 @@ DocumentHead DocSheetForm::headFromForm() const
     h.remark = mRemark ? mRemark->text() : QString();
     h.operatorName = Session::current().user;
     h.totalFen = mLines->totalFen();
+    completeHead(h);
     return h;
 }
 
@@ -269,6 +273,8 @@ void DocSheetForm::saveClick()
             return;
         }
     }
+    if (!confirmSave(head))
+        return;
     mSession.saveAsked();
     applyButtons();
     QString number = head.number;
@@ -328,7 +334,9 @@ void DocSheetForm::auditClick()
         applyButtons();
         return;
     } else {
+        const QString number = mSession.current();
         Prompt::info(mKind.auditedText, QStringLiteral("提示"), this);
+        afterAudit(number);
     }
     reopenAtLast();
 }
@@ -360,9 +368,14 @@ void DocSheetForm::lastClick()
     navigated(mSession.last());
 }
 
+void DocSheetForm::showAt(int pos)
+{
+    navigated(mSession.goTo(pos));
+}
+
 void DocSheetForm::deleteClick()
 {
-    if (!reselect())
+    if (!mayDelete() || !reselect())
         return;
     const QString number = mSession.current().trimmed();
     if (!Prompt::askDefaultNo(QStringLiteral("确认要删除") + number + QStringLiteral("吗?"), QStringLiteral("提示"),
@@ -384,13 +397,27 @@ void DocSheetForm::printClick()
         return;
     if (!Prompt::ask(QStringLiteral("确认打印吗?"), QStringLiteral("提示"), PromptService::Icon::Question, this))
         return;
+    printDocument(mSession.current());
+}
+
+void DocSheetForm::printDocument(const QString &number)
+{
     ReportData data;
-    if (!reportIfFailed(mStore.reportData(mSession.current(), &data), QStringLiteral("打印失败"), this))
+    if (!reportIfFailed(mStore.reportData(number, &data), QStringLiteral("打印失败"), this))
         return;
     fmdy = new Tfmdy(this);
     fmdy->LoadTemplates(mKind.reportKey);
     fmdy->bindDataSet(data);
     fmdy->show();
+}
+
+void DocSheetForm::setSupplier(qint64 id, const QString &name)
+{
+    mPartnerId = id;
+    if (mSupplier)
+        mSupplier->setText(QString::number(id));
+    if (mSupplierName)
+        mSupplierName->setText(name.trimmed());
 }
 
 void DocSheetForm::exportClick()
@@ -462,10 +489,17 @@ void DocSheetForm::goodsLookup(int row)
         return;
     }
     if (a.count == 1) {
-        // A new goods replaces the whole line.
+        // A new goods replaces the whole line, but for what the kind keeps when it was typed.
+        QHash<int, QString> kept;
+        for (int c : mKind.keptOnMatch)
+            if (!mLines->text(row, c).trimmed().isEmpty())
+                kept.insert(c, mLines->text(row, c));
         for (int c = 1; c < mKind.columnCount(); ++c)
             mLines->setText(row, c, QString());
         mKind.hooks.fillLine(*mLines, row, a.row, mStore.database());
+        for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+            mLines->setText(row, it.key(), it.value());
+        mLines->recomputeAmount(row);
         if (mGrid && mKind.afterLookupColumn >= 0)
             mGrid->setCell(row, mKind.afterLookupColumn);
         goodsShown(row);

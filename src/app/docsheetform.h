@@ -51,6 +51,8 @@ public:
     void prevClick();      // 向前
     void nextClick();      // 向后
     void lastClick();      // 最后
+    // Moves the browse list to position `pos` and shows that document.
+    void showAt(int pos);
     void deleteClick();    // 删除
     void printClick();     // 打印
     void exportClick();    // 导出
@@ -65,6 +67,24 @@ protected:
     void attach();
     // The goods of `row` was shown (a lookup filled it, or a press on it): forms show its data.
     virtual void goodsShown(int row) { Q_UNUSED(row); }
+    // A stored document was put on screen; forms show their own head fields.
+    virtual void headShown(const DocumentHead &head) { Q_UNUSED(head); }
+    // 新增 blanked the form.
+    virtual void started() {}
+    // The head about to be saved: forms add their own head fields.
+    virtual void completeHead(DocumentHead &head) const { Q_UNUSED(head); }
+    // After the kind's save check and before the save question; false stops the save.
+    virtual bool confirmSave(const DocumentHead &head) { Q_UNUSED(head); return true; }
+    // May 删除 go on for the shown document? false: nothing happens.
+    virtual bool mayDelete() const { return true; }
+    // The audit of `number` committed.
+    virtual void afterAudit(const QString &number) { Q_UNUSED(number); }
+    // Prints a stored document with the kind's report key, without blocking.
+    void printDocument(const QString &number);
+    LineGrid *grid() const { return mGrid; }
+    QLineEdit *supplierEdit() const { return mSupplier; }
+    // Sets the supplier as a lookup would (id with its name).
+    void setSupplier(qint64 id, const QString &name);
 
 private:
     void applyButtons();

@@ -102,6 +102,7 @@ struct DocumentKind {
     int afterPriceColumn = -1; // where Enter in the price column goes; -1: column 1 of the next row
     int afterLookupColumn = -1; // where one goods match puts the caret
     QList<int> requiredColumns{1}; // a grid row becomes a line only when these cells are filled
+    QList<int> keptOnMatch;        // cells a single goods match keeps when they are filled (a pick overwrites)
 
     // The audit (approval); kinds without one list every sheet in the browse list.
     bool hasAudit = true;
@@ -125,6 +126,7 @@ struct DocumentKind {
 
     // Printing.
     QString reportKey;
+    QString reportOrder; // further sort of the printed lines before F_index ("g.F_drugform"); empty: none
 
     // Hooks for what a kind adds. Each runs on the store's connection; the ones named "in the
     // transaction" run inside the save's or the audit's and fail it by returning a failure.

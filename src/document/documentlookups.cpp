@@ -63,7 +63,7 @@ LineLookup purchasableGoods(const QString &typed, const QSqlDatabase &db)
     LineLookup a;
     a.pick = GoodsCatalogue::matching(typed.trimmed(), QStringLiteral(
         "F_spid AS 编号, F_goodsname AS 名称, f_goodstyle AS 规格, f_goodsarea AS 产地, f_goodsunit AS 单位, "
-        "F_qty AS 数量, f_buyprice AS 参考价"), db);
+        "F_qty AS 数量, f_buyprice AS 参考价, f_saleprice2 AS 零售价, f_fileno AS 批文"), db);
     a.pick.text += QStringLiteral(" AND COALESCE(f_tgflag, 0) = 0 ORDER BY F_spid");
     a.status = countRows(db, a.pick, &a.count, &a.row);
     return a;
@@ -82,6 +82,37 @@ QString goodsStock(const QString &idText, const QSqlDatabase &db)
     if (!q.exec() || !q.next())
         return QString();
     return QString::number(q.value(0).toDouble(), 'g', 15);
+}
+
+GoodsFacts goodsFacts(const QString &idText, const QSqlDatabase &db)
+{
+    GoodsFacts f;
+    bool whole = false;
+    const qlonglong id = idText.trimmed().toLongLong(&whole);
+    if (!whole)
+        return f;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT F_qty, f_saleprice2, f_fileno FROM goods WHERE F_spid = ? AND bz = 3"));
+    q.addBindValue(id);
+    if (!q.exec() || !q.next())
+        return f;
+    f.stock = q.value(0).toDouble();
+    f.retailPrice = q.value(1).toDouble();
+    f.approvalNo = q.value(2).toString().trimmed();
+    return f;
+}
+
+DbResult storageLocations(QStringList *out, const QSqlDatabase &db)
+{
+    out->clear();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT F_storeloc FROM storeloc")))
+        return DbResult::failure(q.lastError());
+    while (q.next())
+        out->append(q.value(0).toString().trimmed());
+    return DbResult::success();
 }
 
 } // namespace DocumentLookups

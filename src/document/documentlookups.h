@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 // Lookups the document forms share: buyers among the staff and purchasable goods. Each
 // answers none, one or several (then the rows for the pick list); typed text is bound.
@@ -23,10 +24,22 @@ StaffAnswer buyers(const QString &text, const QSqlDatabase &db = QSqlDatabase::d
 
 // Goods items that may be bought (not stopped) that the trimmed text stands for: the id when
 // it is a whole number, or a short or entry code containing it; all of them for an empty text.
-// Rows: 编号, 名称, 规格, 产地, 单位, 数量, 参考价.
+// Rows: 编号, 名称, 规格, 产地, 单位, 数量, 参考价, 零售价, 批文.
 LineLookup purchasableGoods(const QString &text, const QSqlDatabase &db = QSqlDatabase::database());
 
 // The current stock of a goods by the text of its id cell; empty when there is no such goods.
 QString goodsStock(const QString &idText, const QSqlDatabase &db = QSqlDatabase::database());
+
+// A goods' stock, retail price and approval number by the text of its id cell; zeros and an
+// empty number when there is no such goods.
+struct GoodsFacts {
+    double stock = 0;
+    double retailPrice = 0;
+    QString approvalNo;
+};
+GoodsFacts goodsFacts(const QString &idText, const QSqlDatabase &db = QSqlDatabase::database());
+
+// Every storage location, trimmed, in table order.
+DbResult storageLocations(QStringList *out, const QSqlDatabase &db = QSqlDatabase::database());
 
 } // namespace DocumentLookups

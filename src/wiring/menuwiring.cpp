@@ -16,6 +16,7 @@
 #include "refdata/pzy.h"
 #include "retail/plskp.h"
 #include "stock/pcgjh.h"
+#include "stock/pjhysd.h"
 
 using namespace Windows;
 
@@ -26,6 +27,7 @@ void wireMenus()
 {
     wire(QStringLiteral("mnuA01"), single<Tfmlskp>(fmlskp));
     wire(QStringLiteral("mnuB01"), single<Tfmcgjh>(fmcgjh));
+    wire(QStringLiteral("mnuB02"), single<Tfmjhysd>(fmjhysd));
     wire(QStringLiteral("mnuE01"), single<Tfmspxx>(fmspxx));
     wire(QStringLiteral("mnuE02"), single<Tfmks>(fmks));
     wire(QStringLiteral("mnuE03"), modal<Tfmzy>());

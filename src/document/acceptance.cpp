@@ -1,0 +1,177 @@
+#include "document/acceptance.h"
+
+#include "app/core/services.h"
+#include "app/core/session.h"
+#include "document/documentlines.h"
+#include "document/documentlookups.h"
+#include "stock/core/stockposting.h"
+#include "stock/core/supplierbooks.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace Acceptance {
+
+namespace {
+
+LineColumn col(const char *title, int width, CellType type = CellType::Text, KeyRule keys = KeyRule::Any,
+               bool readOnly = false, const char *field = "", const char *goodsField = "")
+{
+    LineColumn c;
+    c.title = QString::fromUtf8(title);
+    c.width = width;
+    c.type = type;
+    c.keys = keys;
+    c.readOnly = readOnly;
+    c.field = QString::fromLatin1(field);
+    c.goodsField = QString::fromLatin1(goodsField);
+    return c;
+}
+
+const QString kQuality = QStringLiteral("未见异常");
+const QString kConclusion = QStringLiteral("合格");
+
+// A chosen goods: its names, the default expiry, quantity 1 at its reference price and the
+// usual quality findings; area and batch are left for the user.
+void fillLine(DocumentLines &lines, int row, const QVariantMap &goods, const QSqlDatabase &db)
+{
+    lines.setText(row, GoodsId, goods.value(QStringLiteral("编号")).toString().trimmed());
+    lines.setText(row, Name, goods.value(QStringLiteral("名称")).toString());
+    lines.setText(row, Spec, goods.value(QStringLiteral("规格")).toString());
+    lines.setText(row, Origin, goods.value(QStringLiteral("产地")).toString());
+    lines.setText(row, Unit, goods.value(QStringLiteral("单位")).toString());
+    lines.setText(row, Location, QString());
+    lines.setText(row, Batch, QString());
+    lines.setText(row, Expiry, DefaultExpiryText(db));
+    lines.setText(row, Qty, QStringLiteral("1"));
+    const QString price = QString::number(goods.value(QStringLiteral("参考价")).toDouble(), 'f', 2);
+    lines.setText(row, Price, price);
+    lines.setText(row, Amount, price);
+    lines.setText(row, Quality, kQuality);
+    lines.setText(row, Conclusion, kConclusion);
+    lines.setText(row, Remark, QString());
+}
+
+DbResult audited(const QSqlDatabase &db, const DocumentHead &head, const QList<DocumentLine> &)
+{
+    SupplierBooks::Entry e;
+    e.kind = SupplierBooks::Kind::Acceptance;
+    e.supplierId = head.partnerId.toLongLong();
+    e.number = head.number;
+    e.moneyFen = head.totalFen;
+    e.buyer = head.staff;
+    e.date = Stock::StockService::today();
+    DbResult r = SupplierBooks::book(db, e);
+    if (!r)
+        return r;
+    const QString plan = head.extra.value(PlanColumn).toString().trimmed();
+    if (!plan.isEmpty()) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("UPDATE buyjhsps SET F_bz = 1 WHERE F_proofno = ?"));
+        q.addBindValue(plan);
+        if (!q.exec())
+            return DbResult::failure(q.lastError());
+    }
+    if (Session::current().checkInOutMode.trimmed() == QLatin1String("0")) {
+        const Stock::PostingResult p = Stock::StockService(db).postPurchaseDocument(head.number, Session::current().user);
+        if (!p.ok())
+            return DbResult::failure(QStringLiteral("posting: ") + p.reason);
+    }
+    return DbResult::success();
+}
+
+DocumentKind make()
+{
+    DocumentKind k;
+    k.name = QStringLiteral("验收开票");
+    k.heading = QStringLiteral("药品(商品)验收开票");
+    k.rightsCode = QStringLiteral("B02");
+    k.headTable = QStringLiteral("proofs");
+    k.lineTable = QStringLiteral("proofm");
+    k.numberKey = QStringLiteral("BuyProof");
+    k.kindColumn = QStringLiteral("F_proofflag");
+    k.kindValue = 1;
+    k.extraHeadColumns = {PlanColumn};
+    k.reportKey = QStringLiteral("buy");
+    k.reportOrder = QStringLiteral("g.F_drugform");
+    k.buyerPickMode = QStringLiteral("jhysry");
+    k.supplierPickMode = QStringLiteral("jhysks");
+    k.goodsPickMode = QStringLiteral("jhys");
+    k.saveQuestion = QStringLiteral("确认要保存验收单吗?");
+    k.auditQuestion = QStringLiteral("确认要审核验收单吗?");
+
+    const bool ro = true;
+    k.columns = {
+        col("", 36, CellType::Integer, KeyRule::Any, ro),
+        col("编号", 60, CellType::Integer, KeyRule::Any, false, "F_spid"),
+        col("商品名称", 140, CellType::Text, KeyRule::Any, ro, "", "F_goodsname"),
+        col("规格", 80, CellType::Text, KeyRule::Any, ro, "", "F_goodstyle"),
+        col("产地", 100, CellType::Text, KeyRule::Any, ro, "", "F_goodsarea"),
+        col("单位", 40, CellType::Text, KeyRule::Any, ro, "", "F_goodsunit"),
+        col("库区", 70, CellType::Text, KeyRule::Any, false, "f_storeloc"),
+        col("生产批号", 80, CellType::Text, KeyRule::Any, false, "f_goodsproofno"),
+        col("有效期至", 80, CellType::Text, KeyRule::Any, false, "f_enddate"),
+        col("数量", 55, CellType::Number, KeyRule::Decimal, false, "F_qty"),
+        col("单价", 60, CellType::Money, KeyRule::Decimal, false, "F_taxprice"),
+        col("金额", 70, CellType::Money, KeyRule::Any, ro, "F_taxmoney"),
+        col("质量状况", 70, CellType::Text, KeyRule::Any, false, "f_clast"),
+        col("验收结论", 60, CellType::Text, KeyRule::Any, false, "f_dlast"),
+        col("备注", 100, CellType::Text, KeyRule::Any, false, "F_remark"),
+    };
+    for (int c : {int(Batch), int(Expiry), int(Qty), int(Price)})
+        k.columns[c].entry = true;
+    k.wrapColumn = Remark;
+    k.qtyColumn = Qty;
+    k.priceColumn = Price;
+    k.amountColumn = Amount;
+    k.afterLookupColumn = Location;
+    k.keptOnMatch = {Qty, Price};
+    k.requiredColumns = {GoodsId, Name, Qty};
+
+    k.hooks.goodsLookup = [](const QString &text, const QSqlDatabase &db) {
+        return DocumentLookups::purchasableGoods(text, db);
+    };
+    k.hooks.fillLine = fillLine;
+    k.hooks.audited = audited;
+    return k;
+}
+
+} // namespace
+
+const DocumentKind &kind()
+{
+    static const DocumentKind k = make();
+    return k;
+}
+
+QString headProblem(const DocumentHead &head)
+{
+    if (head.staff.trimmed().isEmpty() || head.partnerId.isNull())
+        return QStringLiteral("采购员或供应商不能为空");
+    return QString();
+}
+
+QList<Finding> lineFindings(const DocumentLines &lines, const QDate &today, int nearExpiryDays)
+{
+    QList<Finding> out;
+    for (int row = 1; row <= lines.lineRows(); ++row) {
+        if (lines.text(row, Name).trimmed().isEmpty())
+            continue;
+        const QString rowText = QString::number(row);
+        const QDate expiry = QDate::fromString(lines.text(row, Expiry).trimmed(), QStringLiteral("yyyy-MM-dd"));
+        if (!expiry.isValid()) {
+            out.append({Finding::Refuse, row, Expiry, rowText + QStringLiteral("行日期格式错误")});
+            return out;
+        }
+        // An expiry already past is nearer than any, not farther: it asks too.
+        if (today.isValid() && today.daysTo(expiry) < nearExpiryDays)
+            out.append({Finding::Ask, row, Expiry, rowText + QStringLiteral("行为近效期商品，要保存吗?")});
+        if (lines.text(row, Location).trimmed().isEmpty()) {
+            out.append({Finding::Refuse, row, Location, rowText + QStringLiteral("库区不能为空")});
+            return out;
+        }
+    }
+    return out;
+}
+
+} // namespace Acceptance
