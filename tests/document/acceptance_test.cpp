@@ -280,7 +280,7 @@ private slots:
         DocumentStore store(kind());
         const QString no = saveOne(store, QStringLiteral("GJ0000009"));
         exec(QStringLiteral("INSERT INTO buyjhsps (F_proofno, f_checkflag) VALUES ('GJ0000009', 1)"));
-        exec(QStringLiteral("DROP TABLE storeproofm"));
+        QVERIFY(QSqlQuery().exec(QStringLiteral("DROP TABLE storeproofm")));
         const DocResult r = store.audit(no, QStringLiteral("admin"), QStringLiteral("2026-12-02"));
         QCOMPARE(r.status, DocStatus::Failed);
         QCOMPARE(count(QStringLiteral("SELECT f_checkflag FROM proofs WHERE F_proofno = ?"), {no}), 0);
