@@ -81,6 +81,8 @@ protected:
     virtual void afterAudit(const QString &number) { Q_UNUSED(number); }
     // Prints a stored document with the kind's report key, without blocking.
     void printDocument(const QString &number);
+    // Shows the lines' total in the total pane.
+    void showTotal();
     LineGrid *grid() const { return mGrid; }
     QLineEdit *supplierEdit() const { return mSupplier; }
     // Sets the supplier as a lookup would (id with its name).
@@ -101,7 +103,6 @@ private:
     void fillFromPick(Tfxd &dialog, int pickRow);
     // 编辑, 审核 and 删除 start on the shown document only while it is still unaudited.
     bool reselect();
-    void showTotal();
 
     const DocumentKind &mKind;
     DocumentStore mStore;

@@ -172,7 +172,7 @@ bool Tfmjhysd::eventFilter(QObject *watched, QEvent *event)
                 takeLocation();
                 return true;
             }
-        } else if (event->type() == QEvent::FocusOut && mUi->ComboBox1->isVisible()) {
+        } else if (event->type() == QEvent::FocusOut && !mUi->ComboBox1->isHidden()) {
             const int row = lines()->CurrentRow;
             if (mUi->ComboBox1->currentIndex() >= 0 && row >= 1)
                 lines()->setText(row, Location, mUi->ComboBox1->currentText());
@@ -180,7 +180,7 @@ bool Tfmjhysd::eventFilter(QObject *watched, QEvent *event)
         }
     } else if (watched == grid() && event->type() == QEvent::FocusOut) {
         // The drop-down taking the focus is still the grid's own editing.
-        if (!mUi->ComboBox1->isVisible())
+        if (mUi->ComboBox1->isHidden())
             checkExpiryOnLeave();
     }
     return DocSheetForm::eventFilter(watched, event);
@@ -219,6 +219,7 @@ void Tfmjhysd::planImportClick()
             ++row;
         }
         l.CurrentRow = 1;
+        showTotal(); // over every line, the rows beyond the plan's included
     }
     grid()->setFocus();
     grid()->setCell(1, Batch);

@@ -17,6 +17,7 @@
 #include "retail/plskp.h"
 #include "stock/pcgjh.h"
 #include "stock/pjhysd.h"
+#include "stock/prksh.h"
 
 using namespace Windows;
 
@@ -28,6 +29,7 @@ void wireMenus()
     wire(QStringLiteral("mnuA01"), single<Tfmlskp>(fmlskp));
     wire(QStringLiteral("mnuB01"), single<Tfmcgjh>(fmcgjh));
     wire(QStringLiteral("mnuB02"), single<Tfmjhysd>(fmjhysd));
+    wire(QStringLiteral("mnuC01"), modal<Tfmrksh>());
     wire(QStringLiteral("mnuE01"), single<Tfmspxx>(fmspxx));
     wire(QStringLiteral("mnuE02"), single<Tfmks>(fmks));
     wire(QStringLiteral("mnuE03"), modal<Tfmzy>());
