@@ -400,6 +400,13 @@ void DocSheetForm::printClick()
     printDocument(mSession.current());
 }
 
+void DocSheetForm::afterAudit(const QString &number)
+{
+    if (mKind.printAfterAudit
+        && Prompt::ask(QStringLiteral("确认打印吗?"), QStringLiteral("提示"), PromptService::Icon::Question, this))
+        printDocument(number);
+}
+
 void DocSheetForm::printDocument(const QString &number)
 {
     ReportData data;
@@ -475,11 +482,14 @@ void DocSheetForm::supplierLookup()
 
 void DocSheetForm::goodsLookup(int row)
 {
-    if (!mKind.hooks.goodsLookup || (row > 1 && mLines->text(row - 1, 2).trimmed().isEmpty()))
+    if ((!mKind.hooks.goodsLookup && !mKind.hooks.sourceLookup)
+        || (row > 1 && mLines->text(row - 1, 2).trimmed().isEmpty()))
         return;
     mLines->CurrentRow = row;
     mLines->CurrentCol = 1;
-    const LineLookup a = mKind.hooks.goodsLookup(mLines->text(row, 1), mStore.database());
+    const LineLookup a = mKind.hooks.sourceLookup
+        ? mKind.hooks.sourceLookup(headFromForm(), mLines->text(row, 1), mStore.database())
+        : mKind.hooks.goodsLookup(mLines->text(row, 1), mStore.database());
     if (!reportIfFailed(a.status, QStringLiteral("读取商品失败"), this))
         return;
     if (a.count == 0) {
@@ -514,7 +524,8 @@ void DocSheetForm::goodsLookup(int row)
 void DocSheetForm::fillFromPick(Tfxd &dialog, int pickRow)
 {
     QVariantMap goods;
-    for (const char *alias : {"编号", "名称", "规格", "产地", "单位", "数量", "参考价", "零售价", "批文"}) {
+    for (const char *alias : {"编号", "名称", "规格", "产地", "单位", "数量", "参考价", "零售价", "批文", "进价", "批号",
+                              "有效期", "库存id", "入库日期", "货位", "单号", "日期", "供应商id"}) {
         const QString name = QString::fromUtf8(alias);
         const QVariant v = dialog.value(pickRow, name);
         if (v.isValid())

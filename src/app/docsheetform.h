@@ -77,8 +77,8 @@ protected:
     virtual bool confirmSave(const DocumentHead &head) { Q_UNUSED(head); return true; }
     // May 删除 go on for the shown document? false: nothing happens.
     virtual bool mayDelete() const { return true; }
-    // The audit of `number` committed.
-    virtual void afterAudit(const QString &number) { Q_UNUSED(number); }
+    // The audit of `number` committed: the kind's print question.
+    virtual void afterAudit(const QString &number);
     // Prints a stored document with the kind's report key, without blocking.
     void printDocument(const QString &number);
     // Shows the lines' total in the total pane.

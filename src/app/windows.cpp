@@ -1,5 +1,9 @@
 #include "app/windows.h"
 
+#include <QDialog>
+#include <QEvent>
+#include <QVBoxLayout>
+
 #include <QHash>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -98,6 +102,39 @@ Opener opener(const QString &itemName)
 void unwireAll()
 {
     openers().clear();
+}
+
+namespace {
+
+// Ends the dialog when the form it carries is closed (its 退出).
+class CloseToReject : public QObject
+{
+public:
+    CloseToReject(QDialog *dialog) : QObject(dialog), mDialog(dialog) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close)
+            mDialog->reject();
+        return false;
+    }
+
+private:
+    QDialog *mDialog;
+};
+
+} // namespace
+
+int execForm(QWidget *form)
+{
+    QDialog dialog(mainWindow());
+    dialog.setWindowTitle(form->windowTitle());
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    form->setParent(&dialog);
+    layout->addWidget(form);
+    form->installEventFilter(new CloseToReject(&dialog));
+    dialog.resize(form->size());
+    return Modal::exec(&dialog);
 }
 
 } // namespace Windows

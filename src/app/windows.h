@@ -56,6 +56,18 @@ int openModal()
     return Modal::exec(&dialog);
 }
 
+// Shows a window form (not a dialog) modally over the main window, inside a dialog that ends
+// when the form closes; the form is freed with it. Returns the dialog's result.
+int execForm(QWidget *form);
+
+template <class T>
+int openModalForm(QPointer<T> &instance)
+{
+    instance = new T();
+    const int result = execForm(instance);
+    return result;
+}
+
 template <class T>
 void openByName(const QString &formName)
 {
@@ -74,6 +86,12 @@ template <class T>
 Opener modal()
 {
     return [] { openModal<T>(); };
+}
+
+template <class T>
+Opener modalForm(QPointer<T> &instance)
+{
+    return [&instance] { openModalForm<T>(instance); };
 }
 
 template <class T>

@@ -1,11 +1,9 @@
 #include "document/acceptance.h"
 
 #include "app/core/services.h"
-#include "app/core/session.h"
 #include "document/documentlines.h"
 #include "document/documentlookups.h"
-#include "stock/core/stockposting.h"
-#include "stock/core/supplierbooks.h"
+#include "document/purchaseaudit.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,19 +12,6 @@ namespace Acceptance {
 
 namespace {
 
-LineColumn col(const char *title, int width, CellType type = CellType::Text, KeyRule keys = KeyRule::Any,
-               bool readOnly = false, const char *field = "", const char *goodsField = "")
-{
-    LineColumn c;
-    c.title = QString::fromUtf8(title);
-    c.width = width;
-    c.type = type;
-    c.keys = keys;
-    c.readOnly = readOnly;
-    c.field = QString::fromLatin1(field);
-    c.goodsField = QString::fromLatin1(goodsField);
-    return c;
-}
 
 const QString kQuality = QStringLiteral("未见异常");
 const QString kConclusion = QStringLiteral("合格");
@@ -54,14 +39,7 @@ void fillLine(DocumentLines &lines, int row, const QVariantMap &goods, const QSq
 
 DbResult audited(const QSqlDatabase &db, const DocumentHead &head, const QList<DocumentLine> &)
 {
-    SupplierBooks::Entry e;
-    e.kind = SupplierBooks::Kind::Acceptance;
-    e.supplierId = head.partnerId.toLongLong();
-    e.number = head.number;
-    e.moneyFen = head.totalFen;
-    e.buyer = head.staff;
-    e.date = Stock::StockService::today();
-    DbResult r = SupplierBooks::book(db, e);
+    DbResult r = PurchaseAudit::book(SupplierBooks::Kind::Acceptance, db, head);
     if (!r)
         return r;
     const QString plan = head.extra.value(PlanColumn).toString().trimmed();
@@ -72,12 +50,7 @@ DbResult audited(const QSqlDatabase &db, const DocumentHead &head, const QList<D
         if (!q.exec())
             return DbResult::failure(q.lastError());
     }
-    if (Session::current().checkInOutMode.trimmed() == QLatin1String("0")) {
-        const Stock::PostingResult p = Stock::StockService(db).postPurchaseDocument(head.number, Session::current().user);
-        if (!p.ok())
-            return DbResult::failure(QStringLiteral("posting: ") + p.reason);
-    }
-    return DbResult::success();
+    return PurchaseAudit::postUnlessStockInAudit(db, head);
 }
 
 DocumentKind make()
@@ -92,6 +65,7 @@ DocumentKind make()
     k.kindColumn = QStringLiteral("F_proofflag");
     k.kindValue = 1;
     k.extraHeadColumns = {PlanColumn};
+    k.printAfterAudit = true;
     k.reportKey = QStringLiteral("buy");
     k.reportOrder = QStringLiteral("g.F_drugform");
     k.buyerPickMode = QStringLiteral("jhysry");
@@ -102,21 +76,21 @@ DocumentKind make()
 
     const bool ro = true;
     k.columns = {
-        col("", 36, CellType::Integer, KeyRule::Any, ro),
-        col("编号", 60, CellType::Integer, KeyRule::Any, false, "F_spid"),
-        col("商品名称", 140, CellType::Text, KeyRule::Any, ro, "", "F_goodsname"),
-        col("规格", 80, CellType::Text, KeyRule::Any, ro, "", "F_goodstyle"),
-        col("产地", 100, CellType::Text, KeyRule::Any, ro, "", "F_goodsarea"),
-        col("单位", 40, CellType::Text, KeyRule::Any, ro, "", "F_goodsunit"),
-        col("库区", 70, CellType::Text, KeyRule::Any, false, "f_storeloc"),
-        col("生产批号", 80, CellType::Text, KeyRule::Any, false, "f_goodsproofno"),
-        col("有效期至", 80, CellType::Text, KeyRule::Any, false, "f_enddate"),
-        col("数量", 55, CellType::Number, KeyRule::Decimal, false, "F_qty"),
-        col("单价", 60, CellType::Money, KeyRule::Decimal, false, "F_taxprice"),
-        col("金额", 70, CellType::Money, KeyRule::Any, ro, "F_taxmoney"),
-        col("质量状况", 70, CellType::Text, KeyRule::Any, false, "f_clast"),
-        col("验收结论", 60, CellType::Text, KeyRule::Any, false, "f_dlast"),
-        col("备注", 100, CellType::Text, KeyRule::Any, false, "F_remark"),
+        lineColumn("", 36, CellType::Integer, KeyRule::Any, ro),
+        lineColumn("编号", 60, CellType::Integer, KeyRule::Any, false, "F_spid"),
+        lineColumn("商品名称", 140, CellType::Text, KeyRule::Any, ro, "", "F_goodsname"),
+        lineColumn("规格", 80, CellType::Text, KeyRule::Any, ro, "", "F_goodstyle"),
+        lineColumn("产地", 100, CellType::Text, KeyRule::Any, ro, "", "F_goodsarea"),
+        lineColumn("单位", 40, CellType::Text, KeyRule::Any, ro, "", "F_goodsunit"),
+        lineColumn("库区", 70, CellType::Text, KeyRule::Any, false, "f_storeloc"),
+        lineColumn("生产批号", 80, CellType::Text, KeyRule::Any, false, "f_goodsproofno"),
+        lineColumn("有效期至", 80, CellType::Text, KeyRule::Any, false, "f_enddate"),
+        lineColumn("数量", 55, CellType::Number, KeyRule::Decimal, false, "F_qty"),
+        lineColumn("单价", 60, CellType::Money, KeyRule::Decimal, false, "F_taxprice"),
+        lineColumn("金额", 70, CellType::Money, KeyRule::Any, ro, "F_taxmoney"),
+        lineColumn("质量状况", 70, CellType::Text, KeyRule::Any, false, "f_clast"),
+        lineColumn("验收结论", 60, CellType::Text, KeyRule::Any, false, "f_dlast"),
+        lineColumn("备注", 100, CellType::Text, KeyRule::Any, false, "F_remark"),
     };
     for (int c : {int(Batch), int(Expiry), int(Qty), int(Price)})
         k.columns[c].entry = true;

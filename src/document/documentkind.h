@@ -39,6 +39,21 @@ struct LineColumn {
     QString goodsField;    // on load, taken from the line's goods row instead of the line table
 };
 
+// A column as the kinds' tables list them.
+inline LineColumn lineColumn(const char *title, int width, CellType type = CellType::Text, KeyRule keys = KeyRule::Any,
+                             bool readOnly = false, const char *field = "", const char *goodsField = "")
+{
+    LineColumn c;
+    c.title = QString::fromUtf8(title);
+    c.width = width;
+    c.type = type;
+    c.keys = keys;
+    c.readOnly = readOnly;
+    c.field = QString::fromLatin1(field);
+    c.goodsField = QString::fromLatin1(goodsField);
+    return c;
+}
+
 // A document's header as the form edits it and the store writes it.
 struct DocumentHead {
     QString number;
@@ -101,6 +116,7 @@ struct DocumentKind {
     int amountColumn = -1;  // := qty x price, in fen
     int afterPriceColumn = -1; // where Enter in the price column goes; -1: column 1 of the next row
     int afterLookupColumn = -1; // where one goods match puts the caret
+    int nextLineColumn = -1;    // Enter here goes to column 1 of the next row as well
     QList<int> requiredColumns{1}; // a grid row becomes a line only when these cells are filled
     QList<int> keptOnMatch;        // cells a single goods match keeps when they are filled (a pick overwrites)
 
@@ -126,6 +142,7 @@ struct DocumentKind {
 
     // Printing.
     QString reportKey;
+    bool printAfterAudit = false; // a committed audit asks "确认打印吗?" and prints the document
     QString reportOrder; // further sort of the printed lines before F_index ("g.F_drugform"); empty: none
 
     // Hooks for what a kind adds. Each runs on the store's connection; the ones named "in the
@@ -139,6 +156,9 @@ struct DocumentKind {
         std::function<DbResult(const QSqlDatabase &, const DocumentHead &, const QList<DocumentLine> &)> audited;
         // The goods a text in column 1 stands for.
         std::function<LineLookup(const QString &text, const QSqlDatabase &)> goodsLookup;
+        // Instead of goodsLookup when set: the lines' sources a text stands for, which depend on
+        // the head (a supplier's stock rows or acceptance lines).
+        std::function<LineLookup(const DocumentHead &, const QString &text, const QSqlDatabase &)> sourceLookup;
         // Writes a chosen goods row (the lookup's or the pick list's) into line `row`.
         std::function<void(DocumentLines &, int row, const QVariantMap &goods, const QSqlDatabase &)> fillLine;
     } hooks;

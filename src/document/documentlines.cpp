@@ -177,7 +177,7 @@ QPoint DocumentLines::enterTarget(int row, int col)
             ensureRows(row + 1);
         return QPoint(1, row + 1);
     };
-    if (col >= mKind.wrapColumn)
+    if (col >= mKind.wrapColumn || (col == mKind.nextLineColumn && col >= 0))
         return nextRow();
     if (col == mKind.priceColumn && mKind.priceColumn >= 0)
         return mKind.afterPriceColumn >= 0 ? QPoint(mKind.afterPriceColumn, row) : nextRow();

@@ -10,9 +10,6 @@
 
 namespace DocumentLookups {
 
-namespace {
-
-// Reads up to two rows of `pick` to tell none, one or several apart; the one row by alias.
 DbResult countRows(const QSqlDatabase &db, const PickQuery &pick, int *count, QVariantMap *row)
 {
     QSqlQuery q(db);
@@ -34,8 +31,6 @@ DbResult countRows(const QSqlDatabase &db, const PickQuery &pick, int *count, QV
         row->clear();
     return DbResult::success();
 }
-
-} // namespace
 
 StaffAnswer buyers(const QString &typed, const QSqlDatabase &db)
 {

@@ -18,6 +18,9 @@ struct StaffAnswer {
     DbResult status;
 };
 
+// Reads up to two rows of `pick` to tell none, one or several apart; the one row by alias.
+DbResult countRows(const QSqlDatabase &db, const PickQuery &pick, int *count, QVariantMap *row);
+
 // Staff members (numbers longer than a department's two characters) whose number or short
 // code contains the trimmed text; all of them for an empty text.
 StaffAnswer buyers(const QString &text, const QSqlDatabase &db = QSqlDatabase::database());

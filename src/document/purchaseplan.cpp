@@ -8,19 +8,6 @@ namespace PurchasePlan {
 
 namespace {
 
-LineColumn col(const char *title, int width, CellType type = CellType::Text, KeyRule keys = KeyRule::Any,
-               bool readOnly = false, const char *field = "", const char *goodsField = "")
-{
-    LineColumn c;
-    c.title = QString::fromUtf8(title);
-    c.width = width;
-    c.type = type;
-    c.keys = keys;
-    c.readOnly = readOnly;
-    c.field = QString::fromLatin1(field);
-    c.goodsField = QString::fromLatin1(goodsField);
-    return c;
-}
 
 // A chosen goods fills columns 1 to 8 (quantity 1, price and amount its purchase price) and
 // the supplier of its newest audited acceptance.
@@ -65,17 +52,17 @@ DocumentKind make()
 
     const bool ro = true;
     k.columns = {
-        col("", 36, CellType::Integer, KeyRule::Any, ro),
-        col("商品编号", 70, CellType::Integer, KeyRule::Any, false, "F_spid"),
-        col("商品名称", 150, CellType::Text, KeyRule::Any, ro, "", "F_goodsname"),
-        col("规格", 90, CellType::Text, KeyRule::Any, ro, "", "F_goodstyle"),
-        col("产地", 110, CellType::Text, KeyRule::Any, ro, "", "F_goodsarea"),
-        col("单位", 40, CellType::Text, KeyRule::Any, ro, "", "F_goodsunit"),
-        col("数量", 60, CellType::Number, KeyRule::Decimal, false, "F_qty"),
-        col("单价", 70, CellType::Money, KeyRule::Decimal, false, "F_taxprice"),
-        col("金额", 80, CellType::Money, KeyRule::Any, ro, "F_taxmoney"),
-        col("备注", 120, CellType::Text, KeyRule::Any, false, "F_remark"),
-        col("上次进货来源", 150, CellType::Text, KeyRule::Any, false, "F_goodsno"),
+        lineColumn("", 36, CellType::Integer, KeyRule::Any, ro),
+        lineColumn("商品编号", 70, CellType::Integer, KeyRule::Any, false, "F_spid"),
+        lineColumn("商品名称", 150, CellType::Text, KeyRule::Any, ro, "", "F_goodsname"),
+        lineColumn("规格", 90, CellType::Text, KeyRule::Any, ro, "", "F_goodstyle"),
+        lineColumn("产地", 110, CellType::Text, KeyRule::Any, ro, "", "F_goodsarea"),
+        lineColumn("单位", 40, CellType::Text, KeyRule::Any, ro, "", "F_goodsunit"),
+        lineColumn("数量", 60, CellType::Number, KeyRule::Decimal, false, "F_qty"),
+        lineColumn("单价", 70, CellType::Money, KeyRule::Decimal, false, "F_taxprice"),
+        lineColumn("金额", 80, CellType::Money, KeyRule::Any, ro, "F_taxmoney"),
+        lineColumn("备注", 120, CellType::Text, KeyRule::Any, false, "F_remark"),
+        lineColumn("上次进货来源", 150, CellType::Text, KeyRule::Any, false, "F_goodsno"),
     };
     k.columns[GoodsId].entry = k.columns[Qty].entry = k.columns[Price].entry = true;
     k.wrapColumn = Remark;

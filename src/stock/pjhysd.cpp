@@ -113,8 +113,7 @@ void Tfmjhysd::afterAudit(const QString &number)
 {
     mUi->RzEdit5->clear();
     showMaker(QString());
-    if (Prompt::ask(QStringLiteral("确认打印吗?"), QStringLiteral("提示"), PromptService::Icon::Question, this))
-        printDocument(number);
+    DocSheetForm::afterAudit(number);
 }
 
 void Tfmjhysd::cellEntered(int row, int col)

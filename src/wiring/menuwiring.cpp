@@ -16,6 +16,8 @@
 #include "refdata/pzy.h"
 #include "retail/plskp.h"
 #include "stock/pcgjh.h"
+#include "stock/pjhbj.h"
+#include "stock/pjhthd.h"
 #include "stock/pjhysd.h"
 #include "stock/prksh.h"
 
@@ -29,6 +31,8 @@ void wireMenus()
     wire(QStringLiteral("mnuA01"), single<Tfmlskp>(fmlskp));
     wire(QStringLiteral("mnuB01"), single<Tfmcgjh>(fmcgjh));
     wire(QStringLiteral("mnuB02"), single<Tfmjhysd>(fmjhysd));
+    wire(QStringLiteral("mnuB04"), modalForm<Tfmjhthd>(fmjhthd));
+    wire(QStringLiteral("mnuB05"), modalForm<Tfmjhbj>(fmjhbj));
     wire(QStringLiteral("mnuC01"), modal<Tfmrksh>());
     wire(QStringLiteral("mnuE01"), single<Tfmspxx>(fmspxx));
     wire(QStringLiteral("mnuE02"), single<Tfmks>(fmks));
