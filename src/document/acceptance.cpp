@@ -20,11 +20,7 @@ const QString kConclusion = QStringLiteral("合格");
 // usual quality findings; area and batch are left for the user.
 void fillLine(DocumentLines &lines, int row, const QVariantMap &goods, const QSqlDatabase &db)
 {
-    lines.setText(row, GoodsId, goods.value(QStringLiteral("编号")).toString().trimmed());
-    lines.setText(row, Name, goods.value(QStringLiteral("名称")).toString());
-    lines.setText(row, Spec, goods.value(QStringLiteral("规格")).toString());
-    lines.setText(row, Origin, goods.value(QStringLiteral("产地")).toString());
-    lines.setText(row, Unit, goods.value(QStringLiteral("单位")).toString());
+    PurchaseAudit::fillGoods(lines, row, goods);
     lines.setText(row, Location, QString());
     lines.setText(row, Batch, QString());
     lines.setText(row, Expiry, DefaultExpiryText(db));
@@ -55,33 +51,18 @@ DbResult audited(const QSqlDatabase &db, const DocumentHead &head, const QList<D
 
 DocumentKind make()
 {
-    DocumentKind k;
+    DocumentKind k = PurchaseAudit::purchaseKind(1, QStringLiteral("BuyProof"), QStringLiteral("buy"), QStringLiteral("jhys"));
     k.name = QStringLiteral("验收开票");
     k.heading = QStringLiteral("药品(商品)验收开票");
     k.rightsCode = QStringLiteral("B02");
-    k.headTable = QStringLiteral("proofs");
-    k.lineTable = QStringLiteral("proofm");
-    k.numberKey = QStringLiteral("BuyProof");
-    k.kindColumn = QStringLiteral("F_proofflag");
-    k.kindValue = 1;
     k.extraHeadColumns = {PlanColumn};
-    k.printAfterAudit = true;
-    k.reportKey = QStringLiteral("buy");
     k.reportOrder = QStringLiteral("g.F_drugform");
-    k.buyerPickMode = QStringLiteral("jhysry");
-    k.supplierPickMode = QStringLiteral("jhysks");
-    k.goodsPickMode = QStringLiteral("jhys");
     k.saveQuestion = QStringLiteral("确认要保存验收单吗?");
     k.auditQuestion = QStringLiteral("确认要审核验收单吗?");
 
     const bool ro = true;
-    k.columns = {
-        lineColumn("", 36, CellType::Integer, KeyRule::Any, ro),
-        lineColumn("编号", 60, CellType::Integer, KeyRule::Any, false, "F_spid"),
-        lineColumn("商品名称", 140, CellType::Text, KeyRule::Any, ro, "", "F_goodsname"),
-        lineColumn("规格", 80, CellType::Text, KeyRule::Any, ro, "", "F_goodstyle"),
-        lineColumn("产地", 100, CellType::Text, KeyRule::Any, ro, "", "F_goodsarea"),
-        lineColumn("单位", 40, CellType::Text, KeyRule::Any, ro, "", "F_goodsunit"),
+    k.columns = PurchaseAudit::goodsColumns();
+    k.columns += {
         lineColumn("库区", 70, CellType::Text, KeyRule::Any, false, "f_storeloc"),
         lineColumn("生产批号", 80, CellType::Text, KeyRule::Any, false, "f_goodsproofno"),
         lineColumn("有效期至", 80, CellType::Text, KeyRule::Any, false, "f_enddate"),

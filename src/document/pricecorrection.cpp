@@ -16,11 +16,7 @@ namespace {
 void fillLine(DocumentLines &lines, int row, const QVariantMap &src, const QSqlDatabase &)
 {
     auto v = [&](const char *alias) { return src.value(QString::fromUtf8(alias)).toString().trimmed(); };
-    lines.setText(row, GoodsId, v("编号"));
-    lines.setText(row, Name, v("名称"));
-    lines.setText(row, Spec, v("规格"));
-    lines.setText(row, Origin, v("产地"));
-    lines.setText(row, Unit, v("单位"));
+    PurchaseAudit::fillGoods(lines, row, src);
     lines.setText(row, StockId, v("库存id"));
     lines.setText(row, Batch, v("批号"));
     lines.setText(row, Expiry, v("有效期"));
@@ -44,33 +40,18 @@ DbResult audited(const QSqlDatabase &db, const DocumentHead &head, const QList<D
 
 DocumentKind make()
 {
-    DocumentKind k;
+    DocumentKind k = PurchaseAudit::purchaseKind(7, QStringLiteral("BuyBJProof"), QStringLiteral("buybj"), QStringLiteral("jhbj"));
     k.name = QStringLiteral("进货订价估正");
     k.heading = QStringLiteral("进货订价估正");
     k.rightsCode = QStringLiteral("B05");
-    k.headTable = QStringLiteral("proofs");
-    k.lineTable = QStringLiteral("proofm");
-    k.numberKey = QStringLiteral("BuyBJProof");
-    k.kindColumn = QStringLiteral("F_proofflag");
-    k.kindValue = 7;
-    k.printAfterAudit = true;
-    k.reportKey = QStringLiteral("buybj");
-    k.buyerPickMode = QStringLiteral("jhbjry");
-    k.supplierPickMode = QStringLiteral("jhbjks");
-    k.goodsPickMode = QStringLiteral("jhbj");
     k.saveQuestion = QStringLiteral("确认要保存订价单吗?");
     k.auditQuestion = QStringLiteral("确认要审核变价单吗?");
     k.alreadyAuditedText = QStringLiteral("单据已审核");
     k.initialRows = 16;
 
     const bool ro = true;
-    k.columns = {
-        lineColumn("", 36, CellType::Integer, KeyRule::Any, ro),
-        lineColumn("编号", 60, CellType::Integer, KeyRule::Any, false, "F_spid"),
-        lineColumn("商品名称", 140, CellType::Text, KeyRule::Any, ro, "", "F_goodsname"),
-        lineColumn("规格", 80, CellType::Text, KeyRule::Any, ro, "", "F_goodstyle"),
-        lineColumn("产地", 100, CellType::Text, KeyRule::Any, ro, "", "F_goodsarea"),
-        lineColumn("单位", 40, CellType::Text, KeyRule::Any, ro, "", "F_goodsunit"),
+    k.columns = PurchaseAudit::goodsColumns();
+    k.columns += {
         lineColumn("库存id", 60, CellType::Integer, KeyRule::Any, ro, "F_kcid"),
         lineColumn("生产批号", 80, CellType::Text, KeyRule::Any, ro, "f_goodsproofno"),
         lineColumn("有效期至", 80, CellType::Text, KeyRule::Any, ro, "f_enddate"),
@@ -93,8 +74,7 @@ DocumentKind make()
     k.hooks.sourceLookup = PurchaseSources::acceptanceLines;
     k.hooks.fillLine = fillLine;
     k.hooks.saveCheck = [](const DocumentHead &, const DocumentLines &lines) {
-        const int row = PurchaseAudit::firstBadExpiry(lines, Name, Expiry);
-        return row ? QString::number(row) + QStringLiteral("行日期格式错误") : QString();
+        return PurchaseAudit::badExpiryText(lines, Name, Expiry);
     };
     k.hooks.saved = [](const QSqlDatabase &db, const DocumentHead &head, const QList<DocumentLine> &lines) {
         return PurchaseSources::checkCorrectionSources(db, head, lines, GoodsId, StockId, Source);

@@ -12,11 +12,7 @@ namespace {
 void fillLine(DocumentLines &lines, int row, const QVariantMap &src, const QSqlDatabase &)
 {
     auto v = [&](const char *alias) { return src.value(QString::fromUtf8(alias)).toString().trimmed(); };
-    lines.setText(row, GoodsId, v("编号"));
-    lines.setText(row, Name, v("名称"));
-    lines.setText(row, Spec, v("规格"));
-    lines.setText(row, Origin, v("产地"));
-    lines.setText(row, Unit, v("单位"));
+    PurchaseAudit::fillGoods(lines, row, src);
     lines.setText(row, Location, v("货位"));
     lines.setText(row, Batch, v("批号"));
     lines.setText(row, Expiry, v("有效期"));
@@ -32,33 +28,18 @@ void fillLine(DocumentLines &lines, int row, const QVariantMap &src, const QSqlD
 
 DocumentKind make()
 {
-    DocumentKind k;
+    DocumentKind k = PurchaseAudit::purchaseKind(-1, QStringLiteral("BuyBack"), QStringLiteral("buyback"), QStringLiteral("jhth"));
     k.name = QStringLiteral("进货退货");
     k.heading = QStringLiteral("进货退货单据");
     k.rightsCode = QStringLiteral("B04");
-    k.headTable = QStringLiteral("proofs");
-    k.lineTable = QStringLiteral("proofm");
-    k.numberKey = QStringLiteral("BuyBack");
-    k.kindColumn = QStringLiteral("F_proofflag");
-    k.kindValue = -1;
-    k.printAfterAudit = true;
-    k.reportKey = QStringLiteral("buyback");
-    k.buyerPickMode = QStringLiteral("jhthry");
-    k.supplierPickMode = QStringLiteral("jhthks");
-    k.goodsPickMode = QStringLiteral("jhth");
     k.saveQuestion = QStringLiteral("确认要保存退货单吗?");
     k.auditQuestion = QStringLiteral("确认要审核退货单吗?");
     k.alreadyAuditedText = QStringLiteral("此单据已审核");
     k.initialRows = 17;
 
     const bool ro = true;
-    k.columns = {
-        lineColumn("", 36, CellType::Integer, KeyRule::Any, ro),
-        lineColumn("编号", 60, CellType::Integer, KeyRule::Any, false, "F_spid"),
-        lineColumn("商品名称", 140, CellType::Text, KeyRule::Any, ro, "", "F_goodsname"),
-        lineColumn("规格", 80, CellType::Text, KeyRule::Any, ro, "", "F_goodstyle"),
-        lineColumn("产地", 100, CellType::Text, KeyRule::Any, ro, "", "F_goodsarea"),
-        lineColumn("单位", 40, CellType::Text, KeyRule::Any, ro, "", "F_goodsunit"),
+    k.columns = PurchaseAudit::goodsColumns();
+    k.columns += {
         lineColumn("库区", 70, CellType::Text, KeyRule::Any, ro, "f_storeloc"),
         lineColumn("生产批号", 80, CellType::Text, KeyRule::Any, ro, "f_goodsproofno"),
         lineColumn("有效期至", 80, CellType::Text, KeyRule::Any, ro, "f_enddate"),
@@ -85,8 +66,7 @@ DocumentKind make()
     k.hooks.sourceLookup = PurchaseSources::stockRows;
     k.hooks.fillLine = fillLine;
     k.hooks.saveCheck = [](const DocumentHead &, const DocumentLines &lines) {
-        const int row = PurchaseAudit::firstBadExpiry(lines, Name, Expiry);
-        return row ? QString::number(row) + QStringLiteral("行日期格式错误") : QString();
+        return PurchaseAudit::badExpiryText(lines, Name, Expiry);
     };
     k.hooks.saved = [](const QSqlDatabase &db, const DocumentHead &head, const QList<DocumentLine> &lines) {
         return PurchaseSources::checkReturnSources(db, head, lines, GoodsId, StockRow);

@@ -1,6 +1,7 @@
 #include "docfixture.h"
 #include "testdb.h"
 #include "testregistry.h"
+#include "pickfirst.h"
 
 #include "app/core/session.h"
 #include "app/linegrid.h"
@@ -113,14 +114,7 @@ private slots:
     void matchKeepsTypedPickOverwrites()
     {
         ScriptedPrompt prompts;
-        Modal::ScopedHook hook([&](QDialog *d) {
-            auto *xd = qobject_cast<Tfxd *>(d);
-            if (!xd)
-                return int(QDialog::Rejected);
-            xd->grid()->setCurrentIndex(xd->grid()->model()->index(0, 0));
-            xd->RzBitBtn1Click();
-            return d->result();
-        });
+        Modal::ScopedHook hook(pickFirstRow());
         Tfmjhysd w;
         click(w, 1);
         DocumentLines *l = w.lines();

@@ -1,6 +1,7 @@
 #include "docfixture.h"
 #include "testdb.h"
 #include "testregistry.h"
+#include "pickfirst.h"
 
 #include "app/core/session.h"
 #include "app/linegrid.h"
@@ -86,14 +87,7 @@ private slots:
         QFETCH(int, caretCol);
         using namespace PurchaseReturn;
         ScriptedPrompt prompts;
-        Modal::ScopedHook hook([](QDialog *d) {
-            auto *xd = qobject_cast<Tfxd *>(d);
-            if (!xd)
-                return int(QDialog::Rejected);
-            xd->grid()->setCurrentIndex(xd->grid()->model()->index(0, 0));
-            xd->RzBitBtn1Click();
-            return d->result();
-        });
+        Modal::ScopedHook hook(pickFirstRow());
         Tfmjhthd w;
         pickLine(w);
         DocumentLines *l = w.lines();
@@ -124,14 +118,7 @@ private slots:
     {
         using namespace PriceCorrection;
         ScriptedPrompt prompts;
-        Modal::ScopedHook hook([](QDialog *d) {
-            auto *xd = qobject_cast<Tfxd *>(d);
-            if (!xd)
-                return int(QDialog::Rejected);
-            xd->grid()->setCurrentIndex(xd->grid()->model()->index(0, 0));
-            xd->RzBitBtn1Click();
-            return d->result();
-        });
+        Modal::ScopedHook hook(pickFirstRow());
         Tfmjhbj w;
         auto *grid = child<LineGrid>(w, "RzStringGrid1");
         click(w, 1);
