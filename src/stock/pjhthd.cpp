@@ -9,6 +9,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 
 QPointer<Tfmjhthd> fmjhthd;
 
@@ -34,6 +35,13 @@ Tfmjhthd::Tfmjhthd(QWidget *parent) : DocSheetForm(PurchaseReturn::kind(), paren
                     mRestoring = true;
                     grid()->setCell(previous.row() + 1, Qty);
                     mRestoring = false;
+                    // The view selects the refused cell after this signal; the highlight follows
+                    // the caret once the key is done.
+                    const QPersistentModelIndex back = grid()->currentIndex();
+                    QTimer::singleShot(0, grid(), [g = grid(), back] {
+                        if (back.isValid() && g->currentIndex() == back)
+                            g->selectionModel()->select(back, QItemSelectionModel::ClearAndSelect);
+                    });
                 }
             });
 }
