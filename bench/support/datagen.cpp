@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <memory>
 #include <numeric>
 #include <random>
@@ -112,7 +114,8 @@ struct StockRow {
     std::string entryText, expiryText;
     int supplier = 0; // 1-based client id
     std::string shelf;
-    int stockIn = 0;  // stock-in number
+    int stockIn = 0;  // stock-in number, and the number of the acceptance it posted
+    int line = 0;     // the row's line in that acceptance
     double qty = 0;   // now
     double sold = 0;
 };
@@ -193,6 +196,7 @@ private:
     void makeStock();
     void makeMembers();
     void makeTickets();
+    bool writeAcceptances(Raw::BulkWriter &w, const std::function<bool(const char *)> &fail);
     std::string spec(int kind);
 
     Options mOpt;
@@ -201,6 +205,7 @@ private:
     int mDays = 0;
     std::vector<Goods> mGoods;
     std::vector<StockRow> mRows;
+    std::vector<std::vector<int>> mAcceptances; // stock rows of acceptance n + 1, in line order
     std::vector<Member> mMembers;
     std::vector<Ticket> mTickets;
     std::vector<Line> mLines;
@@ -318,22 +323,31 @@ void Generator::makeStock()
         if (location == 1)
             mGoods[size_t(g)].otherFront.push_back(id);
     }
-    // Stock-in numbers: rows received on the same day share one, six lines at most.
+    // Acceptances: rows received on the same day from the same supplier share one, six lines
+    // at most; each was posted under a stock-in number of the same sequence.
     std::vector<int> order(mRows.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return mRows[size_t(a)].entry < mRows[size_t(b)].entry; });
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const StockRow &x = mRows[size_t(a)], &y = mRows[size_t(b)];
+        return x.entry != y.entry ? x.entry < y.entry : x.supplier < y.supplier;
+    });
     int stockIn = 0;
     QDate last;
+    int lastSupplier = 0;
     int onThis = 0;
     for (int id : order) {
         StockRow &r = mRows[size_t(id)];
-        if (r.entry != last || onThis == 6) {
+        if (r.entry != last || r.supplier != lastSupplier || onThis == 6) {
             ++stockIn;
             onThis = 0;
             last = r.entry;
+            lastSupplier = r.supplier;
+            mAcceptances.push_back({});
         }
         ++onThis;
         r.stockIn = stockIn;
+        r.line = onThis;
+        mAcceptances.back().push_back(id);
     }
 }
 
@@ -411,6 +425,140 @@ void Generator::makeTickets()
     }
     for (const StockRow &r : mRows)
         mGoods[size_t(r.goods)].total += r.qty;
+}
+
+// Every stock row came in through an audited acceptance, posted as a posting leaves it: the
+// acceptance lines name their stock rows, the stock-in record copies the document, and the
+// supplier's books hold the acceptance.
+bool Generator::writeAcceptances(Raw::BulkWriter &w, const std::function<bool(const char *)> &fail)
+{
+    const std::string buyer = mStaffNames.empty() ? std::string("采购") : mStaffNames.front();
+    std::vector<double> totals(mAcceptances.size());
+    for (size_t a = 0; a < mAcceptances.size(); ++a)
+        for (int id : mAcceptances[a]) {
+            const StockRow &r = mRows[size_t(id)];
+            totals[a] += round2((r.qty + r.sold) * r.price);
+        }
+    if (!w.begin("proofs", {"F_proofno", "f_ksid", "F_date", "F_staff", "F_allmoney", "F_operator", "f_proofflag",
+                            "F_ownerno", "f_checkflag", "f_checkdate", "f_checkman", "F_transflag"}))
+        return fail("proofs");
+    for (size_t a = 0; a < mAcceptances.size(); ++a) {
+        const StockRow &first = mRows[size_t(mAcceptances[a].front())];
+        w.text(number("JH", qint64(a) + 1));
+        w.integer(first.supplier);
+        w.text(first.entryText);
+        w.text(buyer);
+        w.real(round2(totals[a]));
+        w.text("admin");
+        w.integer(1);
+        w.text("");
+        w.integer(1);
+        w.text(first.entryText);
+        w.text("admin");
+        w.integer(1);
+        if (!w.endRow())
+            return fail("proofs");
+    }
+    if (!w.end())
+        return fail("proofs");
+    if (!w.begin("proofm", {"f_proofno", "F_index", "F_spid", "F_qty", "F_taxprice", "F_taxmoney", "f_storeloc",
+                            "f_goodsproofno", "f_enddate", "f_clast", "f_dlast", "F_kcid"}))
+        return fail("proofm");
+    for (size_t i = 0; i < mRows.size(); ++i) {
+        const StockRow &r = mRows[i];
+        const double received = r.qty + r.sold;
+        w.text(number("JH", r.stockIn));
+        w.integer(r.line);
+        w.integer(r.goods + 1);
+        w.real(received);
+        w.real(r.price);
+        w.real(round2(received * r.price));
+        w.text(kLocations[r.location].name);
+        w.text(r.batch);
+        w.text(r.expiryText);
+        w.text("未见异常");
+        w.text("合格");
+        w.integer(qint64(i) + 1);
+        if (!w.endRow())
+            return fail("proofm");
+    }
+    if (!w.end())
+        return fail("proofm");
+    if (!w.begin("storeproofs", {"F_proofno", "F_ksid", "F_staff", "F_money", "f_proofflag", "f_linkproofno", "f_date",
+                                 "f_operator"}))
+        return fail("storeproofs");
+    for (size_t a = 0; a < mAcceptances.size(); ++a) {
+        const StockRow &first = mRows[size_t(mAcceptances[a].front())];
+        w.text(number("RK", qint64(a) + 1));
+        w.integer(first.supplier);
+        w.text(buyer);
+        w.real(round2(totals[a]));
+        w.integer(1);
+        w.text(number("JH", qint64(a) + 1));
+        w.text(first.entryText);
+        w.text("admin");
+        if (!w.endRow())
+            return fail("storeproofs");
+    }
+    if (!w.end())
+        return fail("storeproofs");
+    // The record copies the lines as they stood before the posting: no stock id yet.
+    if (!w.begin("storeproofm", {"f_proofno", "f_index", "f_spid", "f_storeloc", "f_goodsproofno", "f_enddate", "f_qty",
+                                 "f_price", "f_money", "f_kcid"}))
+        return fail("storeproofm");
+    for (const StockRow &r : mRows) {
+        const double received = r.qty + r.sold;
+        w.text(number("RK", r.stockIn));
+        w.integer(r.line);
+        w.integer(r.goods + 1);
+        w.text(kLocations[r.location].name);
+        w.text(r.batch);
+        w.text(r.expiryText);
+        w.real(received);
+        w.real(r.price);
+        w.real(round2(received * r.price));
+        w.null();
+        if (!w.endRow())
+            return fail("storeproofm");
+    }
+    if (!w.end())
+        return fail("storeproofm");
+    std::map<int, std::pair<int, qint64>> books; // supplier -> acceptances, fen
+    if (!w.begin("ClientAcnt", {"F_ksid", "F_Date", "F_ProofNo", "F_Money", "F_AcntStyle", "F_AcntStyleNo", "F_Flag",
+                                "F_Staff", "F_Remark"}))
+        return fail("ClientAcnt");
+    for (size_t a = 0; a < mAcceptances.size(); ++a) {
+        const StockRow &first = mRows[size_t(mAcceptances[a].front())];
+        auto &b = books[first.supplier];
+        ++b.first;
+        b.second += qint64(std::llround(totals[a] * 100));
+        w.integer(first.supplier);
+        w.text(first.entryText);
+        w.text(number("JH", qint64(a) + 1));
+        w.real(round2(totals[a]));
+        w.text("应付款");
+        w.text("102");
+        w.text("1");
+        w.text(buyer);
+        w.text("进货");
+        if (!w.endRow())
+            return fail("ClientAcnt");
+    }
+    if (!w.end())
+        return fail("ClientAcnt");
+    if (!w.begin("clientinfo", {"F_ksid", "F_buytimes", "F_BuyMoney", "F_BuyOweMoney"}))
+        return fail("clientinfo");
+    for (const auto &[supplier, b] : books) {
+        w.integer(supplier);
+        w.integer(b.first);
+        w.real(double(b.second) / 100.0);
+        w.real(double(b.second) / 100.0);
+        if (!w.endRow())
+            return fail("clientinfo");
+    }
+    if (!w.end())
+        return fail("clientinfo");
+    return true;
 }
 
 bool Generator::write(Raw::Connection &c, QString *error)
@@ -565,7 +713,7 @@ bool Generator::write(Raw::Connection &c, QString *error)
         w->integer(r.supplier);
         w->text(r.entryText);
         w->text(r.shelf);
-        w->text(number("RK", r.stockIn));
+        w->text(number("JH", r.stockIn));
         if (!w->endRow())
             return fail("singprof");
     }
@@ -580,7 +728,7 @@ bool Generator::write(Raw::Connection &c, QString *error)
     for (size_t i = 0; i < mRows.size(); ++i) {
         const StockRow &r = mRows[i];
         const double received = r.qty + r.sold;
-        w->text(number("RK", r.stockIn));
+        w->text(number("JH", r.stockIn));
         w->integer(r.goods + 1);
         w->real(received);
         w->real(round2(received * r.price));
@@ -596,6 +744,9 @@ bool Generator::write(Raw::Connection &c, QString *error)
     }
     if (!w->end())
         return fail("storeacnt");
+    progress("acceptances behind the stock rows and the suppliers' books");
+    if (!writeAcceptances(*w, fail))
+        return false;
 
     // Ticket totals and member points before the heads are written.
     std::vector<double> totals(mTickets.size()), costs(mTickets.size());
@@ -729,7 +880,8 @@ bool Generator::write(Raw::Connection &c, QString *error)
                                              })->stockIn;
     for (const auto &[key, next] : {std::pair{"LSProof", qint64(mTickets.size()) + 1},
                                     std::pair{"Retail", qint64(mTickets.size()) + 1},
-                                    std::pair{"storein", qint64(stockIns) + 1}}) {
+                                    std::pair{"storein", qint64(stockIns) + 1},
+                                    std::pair{"BuyProof", qint64(stockIns) + 1}}) {
         if (!c.run("UPDATE sysid SET f_curvalue = ? WHERE f_proofname = ?", {Raw::Value(next), Raw::Value(key)})) {
             *error = QString::fromStdString(c.error());
             return false;
