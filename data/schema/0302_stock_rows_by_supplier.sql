@@ -1,3 +1,3 @@
 -- A purchase return picks among the batches one supplier delivered that still hold stock.
 
-CREATE INDEX singprof_ksid ON singprof (F_ksid, F_qty);
+CREATE INDEX singprof_ksid ON singprof (F_ksid);
