@@ -82,6 +82,7 @@ DocumentKind make()
     k.afterLookupColumn = Location;
     k.keptOnMatch = {Qty, Price};
     k.requiredColumns = {GoodsId, Name, Qty};
+    k.nonZeroColumn = Qty;
 
     k.hooks.goodsLookup = [](const QString &text, const QSqlDatabase &db) {
         return DocumentLookups::purchasableGoods(text, db);

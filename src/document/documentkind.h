@@ -119,6 +119,7 @@ struct DocumentKind {
     int nextLineColumn = -1;    // Enter here goes to column 1 of the next row as well
     QList<int> requiredColumns{1}; // a grid row becomes a line only when these cells are filled
     QList<int> keptOnMatch;        // cells a single goods match keeps when they are filled (a pick overwrites)
+    int nonZeroColumn = -1;        // a row whose number here is 0 is no line
 
     // The audit (approval); kinds without one list every sheet in the browse list.
     bool hasAudit = true;

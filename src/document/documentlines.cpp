@@ -260,6 +260,12 @@ QList<DocumentLine> DocumentLines::keptLines() const
         for (int c : mKind.requiredColumns)
             if (c < 0 || c >= mKind.columnCount() || mRows[i][c].trimmed().isEmpty())
                 kept = false;
+        if (kept && mKind.nonZeroColumn > 0 && mKind.nonZeroColumn < mKind.columnCount()) {
+            bool number = false;
+            const double v = mRows[i][mKind.nonZeroColumn].trimmed().toDouble(&number);
+            if (number && v == 0)
+                kept = false;
+        }
         if (kept)
             lines.append(DocumentLine{i + 1, mRows[i]});
     }

@@ -70,6 +70,7 @@ DocumentKind make()
     k.amountColumn = Amount;
     k.afterLookupColumn = Qty;
     k.requiredColumns = {GoodsId, Name, Qty};
+    k.nonZeroColumn = Qty;
 
     k.hooks.sourceLookup = PurchaseSources::acceptanceLines;
     k.hooks.fillLine = fillLine;

@@ -62,6 +62,7 @@ DocumentKind make()
     k.afterPriceColumn = Amount;
     k.afterLookupColumn = Qty;
     k.requiredColumns = {GoodsId, Name, Qty};
+    k.nonZeroColumn = Qty;
 
     k.hooks.sourceLookup = PurchaseSources::stockRows;
     k.hooks.fillLine = fillLine;

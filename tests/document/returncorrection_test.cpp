@@ -123,6 +123,31 @@ private slots:
         QCOMPARE(PurchaseSources::stockRows(DocumentHead{}, QString(), QSqlDatabase::database()).count, 0);
     }
 
+    // A line whose quantity is 0 is no line, in every purchase document.
+    void zeroQuantityIsNoLine_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::newRow("acceptance") << 0;
+        QTest::newRow("return") << 1;
+        QTest::newRow("correction") << 2;
+    }
+    void zeroQuantityIsNoLine()
+    {
+        QFETCH(int, which);
+        const DocumentKind &k = which == 0 ? Acceptance::kind() : which == 1 ? PurchaseReturn::kind() : PriceCorrection::kind();
+        DocumentLines lines(k);
+        lines.ensureRows(3);
+        for (int row = 1; row <= 3; ++row) {
+            lines.setText(row, 1, QString::number(mGoods));
+            lines.setText(row, 2, QStringLiteral("阿莫西林胶囊"));
+            lines.setText(row, k.qtyColumn, row == 2 ? QStringLiteral("0") : QStringLiteral("1.5"));
+        }
+        QList<int> kept;
+        for (const DocumentLine &l : lines.keptLines())
+            kept << l.index;
+        QCOMPARE(kept, (QList<int>{1, 3}));
+    }
+
     // Saved as picked; the audit books the supplier and takes the goods out of the batch.
     void returnSavedAndAudited()
     {
