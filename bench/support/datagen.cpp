@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <memory>
 #include <numeric>
 #include <random>
@@ -112,9 +114,12 @@ struct StockRow {
     std::string entryText, expiryText;
     int supplier = 0; // 1-based client id
     std::string shelf;
-    int stockIn = 0;  // stock-in number
+    int stockIn = 0;  // stock-in number, and the number of the acceptance it posted
+    int line = 0;     // the row's line in that acceptance
     double qty = 0;   // now
     double sold = 0;
+    double returned = 0; // sent back to the supplier by a purchase return
+    double received() const { return qty + sold + returned; }
 };
 
 struct Member {
@@ -191,8 +196,11 @@ private:
 
     void makeGoods();
     void makeStock();
+    void makeReturns();
     void makeMembers();
     void makeTickets();
+    bool writeAcceptances(Raw::BulkWriter &w, const std::function<bool(const char *)> &fail);
+    bool writeReturns(Raw::BulkWriter &w, const std::function<bool(const char *)> &fail);
     std::string spec(int kind);
 
     Options mOpt;
@@ -201,6 +209,8 @@ private:
     int mDays = 0;
     std::vector<Goods> mGoods;
     std::vector<StockRow> mRows;
+    std::vector<std::vector<int>> mAcceptances; // stock rows of acceptance n + 1, in line order
+    std::vector<int> mReturns;                   // stock row of purchase return n + 1
     std::vector<Member> mMembers;
     std::vector<Ticket> mTickets;
     std::vector<Line> mLines;
@@ -238,6 +248,7 @@ void Generator::build()
         mStaffNames.push_back(std::string(kSurnames[s % count(kSurnames)]) + kGiven[(s * 7) % count(kGiven)]);
     makeGoods();
     makeStock();
+    makeReturns();
     makeMembers();
     makeTickets();
 }
@@ -318,22 +329,46 @@ void Generator::makeStock()
         if (location == 1)
             mGoods[size_t(g)].otherFront.push_back(id);
     }
-    // Stock-in numbers: rows received on the same day share one, six lines at most.
+    // Acceptances: rows received on the same day from the same supplier share one, six lines
+    // at most; each was posted under a stock-in number of the same sequence.
     std::vector<int> order(mRows.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return mRows[size_t(a)].entry < mRows[size_t(b)].entry; });
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const StockRow &x = mRows[size_t(a)], &y = mRows[size_t(b)];
+        return x.entry != y.entry ? x.entry < y.entry : x.supplier < y.supplier;
+    });
     int stockIn = 0;
     QDate last;
+    int lastSupplier = 0;
     int onThis = 0;
     for (int id : order) {
         StockRow &r = mRows[size_t(id)];
-        if (r.entry != last || onThis == 6) {
+        if (r.entry != last || r.supplier != lastSupplier || onThis == 6) {
             ++stockIn;
             onThis = 0;
             last = r.entry;
+            lastSupplier = r.supplier;
+            mAcceptances.push_back({});
         }
         ++onThis;
         r.stockIn = stockIn;
+        r.line = onThis;
+        mAcceptances.back().push_back(id);
+    }
+}
+
+// Some batches went partly back to their supplier: one return of the first line of every 40th
+// acceptance. Its own random stream, so the rest of the pharmacy is the same with or without it.
+void Generator::makeReturns()
+{
+    std::mt19937_64 rng(mOpt.seed ^ 0x4a54ULL);
+    for (size_t a = 39; a < mAcceptances.size(); a += 40) {
+        StockRow &r = mRows[size_t(mAcceptances[a].front())];
+        if (r.qty < 2)
+            continue;
+        r.returned = double(1 + rng() % quint64(r.qty / 2));
+        r.qty -= r.returned;
+        mReturns.push_back(mAcceptances[a].front());
     }
 }
 
@@ -411,6 +446,286 @@ void Generator::makeTickets()
     }
     for (const StockRow &r : mRows)
         mGoods[size_t(r.goods)].total += r.qty;
+}
+
+// Every stock row came in through an audited acceptance, posted as a posting leaves it: the
+// acceptance lines name their stock rows, the stock-in record copies the document, and the
+// supplier's books hold the acceptance.
+bool Generator::writeAcceptances(Raw::BulkWriter &w, const std::function<bool(const char *)> &fail)
+{
+    const std::string buyer = mStaffNames.empty() ? std::string("采购") : mStaffNames.front();
+    std::vector<double> totals(mAcceptances.size());
+    for (size_t a = 0; a < mAcceptances.size(); ++a)
+        for (int id : mAcceptances[a]) {
+            const StockRow &r = mRows[size_t(id)];
+            totals[a] += round2(r.received() * r.price);
+        }
+    if (!w.begin("proofs", {"F_proofno", "f_ksid", "F_date", "F_staff", "F_allmoney", "F_operator", "f_proofflag",
+                            "F_ownerno", "f_checkflag", "f_checkdate", "f_checkman", "F_transflag"}))
+        return fail("proofs");
+    for (size_t a = 0; a < mAcceptances.size(); ++a) {
+        const StockRow &first = mRows[size_t(mAcceptances[a].front())];
+        w.text(number("JH", qint64(a) + 1));
+        w.integer(first.supplier);
+        w.text(first.entryText);
+        w.text(buyer);
+        w.real(round2(totals[a]));
+        w.text("admin");
+        w.integer(1);
+        w.text("");
+        w.integer(1);
+        w.text(first.entryText);
+        w.text("admin");
+        w.integer(1);
+        if (!w.endRow())
+            return fail("proofs");
+    }
+    if (!w.end())
+        return fail("proofs");
+    if (!w.begin("proofm", {"f_proofno", "F_index", "F_spid", "F_qty", "F_taxprice", "F_taxmoney", "f_storeloc",
+                            "f_goodsproofno", "f_enddate", "f_clast", "f_dlast", "F_kcid"}))
+        return fail("proofm");
+    for (size_t i = 0; i < mRows.size(); ++i) {
+        const StockRow &r = mRows[i];
+        const double received = r.received();
+        w.text(number("JH", r.stockIn));
+        w.integer(r.line);
+        w.integer(r.goods + 1);
+        w.real(received);
+        w.real(r.price);
+        w.real(round2(received * r.price));
+        w.text(kLocations[r.location].name);
+        w.text(r.batch);
+        w.text(r.expiryText);
+        w.text("未见异常");
+        w.text("合格");
+        w.integer(qint64(i) + 1);
+        if (!w.endRow())
+            return fail("proofm");
+    }
+    if (!w.end())
+        return fail("proofm");
+    if (!w.begin("storeproofs", {"F_proofno", "F_ksid", "F_staff", "F_money", "f_proofflag", "f_linkproofno", "f_date",
+                                 "f_operator"}))
+        return fail("storeproofs");
+    for (size_t a = 0; a < mAcceptances.size(); ++a) {
+        const StockRow &first = mRows[size_t(mAcceptances[a].front())];
+        w.text(number("RK", qint64(a) + 1));
+        w.integer(first.supplier);
+        w.text(buyer);
+        w.real(round2(totals[a]));
+        w.integer(1);
+        w.text(number("JH", qint64(a) + 1));
+        w.text(first.entryText);
+        w.text("admin");
+        if (!w.endRow())
+            return fail("storeproofs");
+    }
+    if (!w.end())
+        return fail("storeproofs");
+    // The record copies the lines as they stood before the posting: no stock id yet.
+    if (!w.begin("storeproofm", {"f_proofno", "f_index", "f_spid", "f_storeloc", "f_goodsproofno", "f_enddate", "f_qty",
+                                 "f_price", "f_money", "f_kcid"}))
+        return fail("storeproofm");
+    for (const StockRow &r : mRows) {
+        const double received = r.received();
+        w.text(number("RK", r.stockIn));
+        w.integer(r.line);
+        w.integer(r.goods + 1);
+        w.text(kLocations[r.location].name);
+        w.text(r.batch);
+        w.text(r.expiryText);
+        w.real(received);
+        w.real(r.price);
+        w.real(round2(received * r.price));
+        w.null();
+        if (!w.endRow())
+            return fail("storeproofm");
+    }
+    if (!w.end())
+        return fail("storeproofm");
+    std::map<int, std::pair<int, qint64>> books; // supplier -> acceptances, fen
+    if (!w.begin("ClientAcnt", {"F_ksid", "F_Date", "F_ProofNo", "F_Money", "F_AcntStyle", "F_AcntStyleNo", "F_Flag",
+                                "F_Staff", "F_Remark"}))
+        return fail("ClientAcnt");
+    for (size_t a = 0; a < mAcceptances.size(); ++a) {
+        const StockRow &first = mRows[size_t(mAcceptances[a].front())];
+        auto &b = books[first.supplier];
+        ++b.first;
+        b.second += qint64(std::llround(totals[a] * 100));
+        w.integer(first.supplier);
+        w.text(first.entryText);
+        w.text(number("JH", qint64(a) + 1));
+        w.real(round2(totals[a]));
+        w.text("应付款");
+        w.text("102");
+        w.text("1");
+        w.text(buyer);
+        w.text("进货");
+        if (!w.endRow())
+            return fail("ClientAcnt");
+    }
+    if (!w.end())
+        return fail("ClientAcnt");
+    std::map<int, std::pair<int, qint64>> returned; // supplier -> returns, fen
+    for (int id : mReturns) {
+        const StockRow &r = mRows[size_t(id)];
+        auto &b = returned[r.supplier];
+        ++b.first;
+        b.second += qint64(std::llround(round2(r.returned * r.price) * 100));
+    }
+    if (!w.begin("clientinfo", {"F_ksid", "F_buytimes", "F_BuyMoney", "F_BuyOweMoney", "F_buybacktimes",
+                                "F_BuybackMoney"}))
+        return fail("clientinfo");
+    for (const auto &[supplier, b] : books) {
+        w.integer(supplier);
+        w.integer(b.first);
+        w.real(double(b.second) / 100.0);
+        w.real(double(b.second) / 100.0);
+        const auto back = returned.find(supplier);
+        w.integer(back == returned.end() ? 0 : back->second.first);
+        w.real(back == returned.end() ? 0.0 : double(back->second.second) / 100.0);
+        if (!w.endRow())
+            return fail("clientinfo");
+    }
+    if (!w.end())
+        return fail("clientinfo");
+    return writeReturns(w, fail);
+}
+
+// The returns, audited and posted: document, stock-in record, "进退" ledger row, books.
+bool Generator::writeReturns(Raw::BulkWriter &w, const std::function<bool(const char *)> &fail)
+{
+    const std::string buyer = mStaffNames.empty() ? std::string("采购") : mStaffNames.front();
+    const qint64 firstStockIn = qint64(mAcceptances.size()) + 1;
+    auto dateOf = [&](const StockRow &r) {
+        const QDate d = std::min(r.entry.addDays(30), mOpt.lastDay);
+        return dateText(d);
+    };
+    auto money = [](const StockRow &r) { return round2(r.returned * r.price); };
+    if (!w.begin("proofs", {"F_proofno", "f_ksid", "F_date", "F_staff", "F_allmoney", "F_operator", "f_proofflag",
+                            "F_ownerno", "f_checkflag", "f_checkdate", "f_checkman", "F_transflag"}))
+        return fail("returns");
+    for (size_t n = 0; n < mReturns.size(); ++n) {
+        const StockRow &r = mRows[size_t(mReturns[n])];
+        w.text(number("JT", qint64(n) + 1));
+        w.integer(r.supplier);
+        w.text(dateOf(r));
+        w.text(buyer);
+        w.real(money(r));
+        w.text("admin");
+        w.integer(-1);
+        w.text("");
+        w.integer(1);
+        w.text(dateOf(r));
+        w.text("admin");
+        w.integer(1);
+        if (!w.endRow())
+            return fail("returns");
+    }
+    if (!w.end())
+        return fail("returns");
+    if (!w.begin("proofm", {"f_proofno", "F_index", "F_spid", "F_qty", "F_taxprice", "F_taxmoney", "f_storeloc",
+                            "f_goodsproofno", "f_enddate", "f_clast", "f_dlast", "F_kcid"}))
+        return fail("return lines");
+    for (size_t n = 0; n < mReturns.size(); ++n) {
+        const StockRow &r = mRows[size_t(mReturns[n])];
+        w.text(number("JT", qint64(n) + 1));
+        w.integer(1);
+        w.integer(r.goods + 1);
+        w.real(r.returned);
+        w.real(r.price);
+        w.real(money(r));
+        w.text(kLocations[r.location].name);
+        w.text(r.batch);
+        w.text(r.expiryText);
+        w.text(r.entryText);
+        w.text(std::to_string(mReturns[n] + 1));
+        w.integer(mReturns[n] + 1);
+        if (!w.endRow())
+            return fail("return lines");
+    }
+    if (!w.end())
+        return fail("return lines");
+    if (!w.begin("storeproofs", {"F_proofno", "F_ksid", "F_staff", "F_money", "f_proofflag", "f_linkproofno", "f_date",
+                                 "f_operator"}))
+        return fail("return stock-in");
+    for (size_t n = 0; n < mReturns.size(); ++n) {
+        const StockRow &r = mRows[size_t(mReturns[n])];
+        w.text(number("RK", firstStockIn + qint64(n)));
+        w.integer(r.supplier);
+        w.text(buyer);
+        w.real(money(r));
+        w.integer(-1);
+        w.text(number("JT", qint64(n) + 1));
+        w.text(dateOf(r));
+        w.text("admin");
+        if (!w.endRow())
+            return fail("return stock-in");
+    }
+    if (!w.end())
+        return fail("return stock-in");
+    if (!w.begin("storeproofm", {"f_proofno", "f_index", "f_spid", "f_storeloc", "f_goodsproofno", "f_enddate", "f_qty",
+                                 "f_price", "f_money", "f_kcid"}))
+        return fail("return stock-in lines");
+    for (size_t n = 0; n < mReturns.size(); ++n) {
+        const StockRow &r = mRows[size_t(mReturns[n])];
+        w.text(number("RK", firstStockIn + qint64(n)));
+        w.integer(1);
+        w.integer(r.goods + 1);
+        w.text(kLocations[r.location].name);
+        w.text(r.batch);
+        w.text(r.expiryText);
+        w.real(r.returned);
+        w.real(r.price);
+        w.real(money(r));
+        w.integer(mReturns[n] + 1);
+        if (!w.endRow())
+            return fail("return stock-in lines");
+    }
+    if (!w.end())
+        return fail("return stock-in lines");
+    if (!w.begin("storeacnt", {"f_proofno", "F_spid", "F_qty", "F_money", "F_ksid", "f_goodsproofno", "f_enddate",
+                               "F_kcid", "F_storeloc", "F_iostyle", "F_date"}))
+        return fail("return ledger");
+    for (size_t n = 0; n < mReturns.size(); ++n) {
+        const StockRow &r = mRows[size_t(mReturns[n])];
+        w.text(number("JT", qint64(n) + 1));
+        w.integer(r.goods + 1);
+        w.real(r.returned);
+        w.real(money(r));
+        w.integer(r.supplier);
+        w.text(r.batch);
+        w.text(r.expiryText);
+        w.integer(mReturns[n] + 1);
+        w.text(kLocations[r.location].name);
+        w.text("进退");
+        w.text(dateOf(r));
+        if (!w.endRow())
+            return fail("return ledger");
+    }
+    if (!w.end())
+        return fail("return ledger");
+    if (!w.begin("ClientAcnt", {"F_ksid", "F_Date", "F_ProofNo", "F_Money", "F_AcntStyle", "F_AcntStyleNo", "F_Flag",
+                                "F_Staff", "F_Remark"}))
+        return fail("return books");
+    for (size_t n = 0; n < mReturns.size(); ++n) {
+        const StockRow &r = mRows[size_t(mReturns[n])];
+        w.integer(r.supplier);
+        w.text(dateOf(r));
+        w.text(number("JT", qint64(n) + 1));
+        w.real(money(r));
+        w.text("应付款");
+        w.text("102");
+        w.text("-1");
+        w.text(buyer);
+        w.text("退货");
+        if (!w.endRow())
+            return fail("return books");
+    }
+    if (!w.end())
+        return fail("return books");
+    return true;
 }
 
 bool Generator::write(Raw::Connection &c, QString *error)
@@ -559,7 +874,7 @@ bool Generator::write(Raw::Connection &c, QString *error)
         return fail("singprof");
     for (size_t i = 0; i < mRows.size(); ++i) {
         const StockRow &r = mRows[i];
-        const double received = r.qty + r.sold;
+        const double received = r.received();
         w->integer(qint64(i) + 1);
         w->integer(r.goods + 1);
         w->text(kLocations[r.location].name);
@@ -571,7 +886,7 @@ bool Generator::write(Raw::Connection &c, QString *error)
         w->integer(r.supplier);
         w->text(r.entryText);
         w->text(r.shelf);
-        w->text(number("RK", r.stockIn));
+        w->text(number("JH", r.stockIn));
         if (!w->endRow())
             return fail("singprof");
     }
@@ -585,8 +900,8 @@ bool Generator::write(Raw::Connection &c, QString *error)
         return fail("storeacnt");
     for (size_t i = 0; i < mRows.size(); ++i) {
         const StockRow &r = mRows[i];
-        const double received = r.qty + r.sold;
-        w->text(number("RK", r.stockIn));
+        const double received = r.received();
+        w->text(number("JH", r.stockIn));
         w->integer(r.goods + 1);
         w->real(received);
         w->real(round2(received * r.price));
@@ -602,6 +917,9 @@ bool Generator::write(Raw::Connection &c, QString *error)
     }
     if (!w->end())
         return fail("storeacnt");
+    progress("acceptances behind the stock rows and the suppliers' books");
+    if (!writeAcceptances(*w, fail))
+        return false;
 
     // Ticket totals and member points before the heads are written.
     std::vector<double> totals(mTickets.size()), costs(mTickets.size());
@@ -735,7 +1053,9 @@ bool Generator::write(Raw::Connection &c, QString *error)
                                              })->stockIn;
     for (const auto &[key, next] : {std::pair{"LSProof", qint64(mTickets.size()) + 1},
                                     std::pair{"Retail", qint64(mTickets.size()) + 1},
-                                    std::pair{"storein", qint64(stockIns) + 1}}) {
+                                    std::pair{"storein", qint64(stockIns + mReturns.size()) + 1},
+                                    std::pair{"BuyProof", qint64(stockIns) + 1},
+                                    std::pair{"BuyBack", qint64(mReturns.size()) + 1}}) {
         if (!c.run("UPDATE sysid SET f_curvalue = ? WHERE f_proofname = ?", {Raw::Value(next), Raw::Value(key)})) {
             *error = QString::fromStdString(c.error());
             return false;

@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QDateEdit>
 #include <QKeyEvent>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -246,6 +247,7 @@ void DocSheetForm::newClick()
     if (mNumber)
         mNumber->setText(mStore.previewNumber());
     headShown(headFromForm());
+    started();
     if (mBuyer)
         mBuyer->setFocus();
     if (mGrid)
@@ -324,6 +326,8 @@ void DocSheetForm::saveClick()
             return;
         }
     }
+    if (!confirmSave(head))
+        return;
     mSession.saveAsked();
     applyButtons();
     QString number = head.number;
@@ -389,10 +393,9 @@ void DocSheetForm::auditClick()
         applyButtons();
         return;
     } else {
+        const QString number = mSession.current();
         Prompt::info(mKind.auditedText, QStringLiteral("提示"), this);
-        if (!mKind.printAfterAuditQuestion.isEmpty() && !mKind.reportKey.isEmpty()
-            && Prompt::ask(mKind.printAfterAuditQuestion, QStringLiteral("提示"), PromptService::Icon::Question, this))
-            printDocument(r.number);
+        afterAudit(number);
     }
     reopenAtLast();
 }
@@ -424,9 +427,14 @@ void DocSheetForm::lastClick()
     navigated(mSession.last());
 }
 
+void DocSheetForm::showAt(int pos)
+{
+    navigated(mSession.goTo(pos));
+}
+
 void DocSheetForm::deleteClick()
 {
-    if (!reselect())
+    if (!mayDelete() || !reselect())
         return;
     const QString number = mSession.current().trimmed();
     if (!Prompt::askDefaultNo(QStringLiteral("确认要删除") + number + QStringLiteral("吗?"), QStringLiteral("提示"),
@@ -451,6 +459,13 @@ void DocSheetForm::printClick()
     printDocument(mSession.current());
 }
 
+void DocSheetForm::afterAudit(const QString &number)
+{
+    if (!mKind.printAfterAuditQuestion.isEmpty() && !mKind.reportKey.isEmpty()
+        && Prompt::ask(mKind.printAfterAuditQuestion, QStringLiteral("提示"), PromptService::Icon::Question, this))
+        printDocument(number);
+}
+
 void DocSheetForm::printDocument(const QString &number)
 {
     ReportData data;
@@ -463,6 +478,15 @@ void DocSheetForm::printDocument(const QString &number)
         Modal::exec(fmdy);
     else
         fmdy->show();
+}
+
+void DocSheetForm::setSupplier(qint64 id, const QString &name)
+{
+    mPartnerId = id;
+    if (mSupplier)
+        mSupplier->setText(QString::number(id));
+    if (mSupplierName)
+        mSupplierName->setText(name.trimmed());
 }
 
 void DocSheetForm::exportClick()
@@ -520,7 +544,8 @@ void DocSheetForm::supplierLookup()
 
 void DocSheetForm::goodsLookup(int row)
 {
-    if (!mKind.hooks.goodsLookup || (row > 1 && mLines->text(row - 1, 2).trimmed().isEmpty()))
+    if ((!mKind.hooks.goodsLookup && !mKind.hooks.sourceLookup)
+        || (row > 1 && mLines->text(row - 1, 2).trimmed().isEmpty()))
         return;
     mLines->CurrentRow = row;
     mLines->CurrentCol = 1;
@@ -534,10 +559,17 @@ void DocSheetForm::goodsLookup(int row)
         return;
     }
     if (a.count == 1) {
-        // A new goods replaces the whole line.
+        // A new goods replaces the whole line, but for what the kind keeps when it was typed.
+        QHash<int, QString> kept;
+        for (int c : mKind.keptOnMatch)
+            if (!mLines->text(row, c).trimmed().isEmpty())
+                kept.insert(c, mLines->text(row, c));
         for (int c = 1; c < mKind.columnCount(); ++c)
             mLines->setText(row, c, QString());
         mKind.hooks.fillLine(*mLines, row, a.row, mStore.database());
+        for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+            mLines->setText(row, it.key(), it.value());
+        mLines->recomputeAmount(row);
         if (mGrid && mKind.afterLookupColumn >= 0)
             mGrid->setCell(row, mKind.afterLookupColumn);
         goodsShown(row);
@@ -553,6 +585,9 @@ void DocSheetForm::goodsLookup(int row)
 
 LineLookup DocSheetForm::lookupGoods(const QString &text)
 {
+    // A kind whose lines come from the header's partner (a return's batches) asks with the head.
+    if (mKind.hooks.sourceLookup)
+        return mKind.hooks.sourceLookup(headFromForm(), text, mStore.database());
     return mKind.hooks.goodsLookup(text, mStore.database());
 }
 
@@ -560,7 +595,7 @@ void DocSheetForm::fillFromPick(Tfxd &dialog, int pickRow)
 {
     QVariantMap goods;
     for (const char *alias : {"编号", "名称", "规格", "产地", "单位", "数量", "参考价", "零售价", "会员价", "批文", "进价",
-                              "批号", "效期", "库存编号", "供应商id"}) {
+                              "批号", "效期", "有效期", "库存编号", "库存id", "入库日期", "货位", "单号", "日期", "供应商id"}) {
         const QString name = QString::fromUtf8(alias);
         const QVariant v = dialog.value(pickRow, name);
         if (v.isValid())

@@ -51,6 +51,8 @@ public:
     void prevClick();      // 向前
     void nextClick();      // 向后
     void lastClick();      // 最后
+    // Moves the browse list to position `pos` and shows that document.
+    void showAt(int pos);
     void deleteClick();    // 删除
     void printClick();     // 打印
     void exportClick();    // 导出
@@ -87,6 +89,17 @@ protected:
     void showTotal();
     // Shows the print module with document `number` (printing happens outside any transaction).
     void printDocument(const QString &number);
+    // 新增 blanked the form.
+    virtual void started() {}
+    // After the kind's save check and before the save question; false stops the save.
+    virtual bool confirmSave(const DocumentHead &head) { Q_UNUSED(head); return true; }
+    // May 删除 go on for the shown document? false: nothing happens.
+    virtual bool mayDelete() const { return true; }
+    // The audit of `number` committed: the kind's print question.
+    virtual void afterAudit(const QString &number);
+    QLineEdit *supplierEdit() const { return mSupplier; }
+    // Sets the supplier as a lookup would (id with its name).
+    void setSupplier(qint64 id, const QString &name);
 
 private:
     void navigated(bool moved);

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QVBoxLayout>
+
 #include <QHash>
 #include <QVBoxLayout>
 #include <QMdiArea>

@@ -136,6 +136,8 @@ struct DocumentKind {
     int afterLookupColumn = -1; // where one goods match puts the caret
     QList<int> requiredColumns{1}; // a grid row becomes a line only when these cells are filled
     bool skipZeroQty = false; // ... and, when set, only when its quantity is not 0
+    QList<int> keptOnMatch;        // cells a single goods match keeps when they are filled (a pick overwrites)
+    int nonZeroColumn = -1;        // a row whose number here is 0 is no line
 
     // The audit (approval); kinds without one list every sheet in the browse list.
     bool hasAudit = true;
@@ -165,6 +167,7 @@ struct DocumentKind {
     QString printAfterAuditQuestion; // asked after a successful audit; Yes prints the sheet
     bool printModal = false; // the print module blocks the window until it closes
     bool printWhenShown = false; // 打印 is off while nothing stored is shown (empty, entry)
+    QString reportOrder; // further sort of the printed lines before F_index ("g.F_drugform"); empty: none
 
     // Hooks for what a kind adds. Each runs on the store's connection; the ones named "in the
     // transaction" run inside the save's or the audit's and fail it by returning a failure.
@@ -183,6 +186,9 @@ struct DocumentKind {
         std::function<DbResult(const QSqlDatabase &, const DocumentHead &, const QList<DocumentLine> &)> audited;
         // The goods a text in column 1 stands for.
         std::function<LineLookup(const QString &text, const QSqlDatabase &)> goodsLookup;
+        // Instead of goodsLookup when set: the lines' sources a text stands for, which depend on
+        // the head (a supplier's stock rows or acceptance lines).
+        std::function<LineLookup(const DocumentHead &, const QString &text, const QSqlDatabase &)> sourceLookup;
         // Writes a chosen goods row (the lookup's or the pick list's) into line `row`.
         std::function<void(DocumentLines &, int row, const QVariantMap &goods, const QSqlDatabase &)> fillLine;
     } hooks;

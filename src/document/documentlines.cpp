@@ -268,6 +268,12 @@ QList<DocumentLine> DocumentLines::keptLines() const
                 kept = false;
         if (kept && mKind.skipZeroQty && mKind.qtyColumn >= 0 && mRows[i][mKind.qtyColumn].trimmed().toDouble() == 0)
             kept = false;
+        if (kept && mKind.nonZeroColumn > 0 && mKind.nonZeroColumn < mKind.columnCount()) {
+            bool number = false;
+            const double v = mRows[i][mKind.nonZeroColumn].trimmed().toDouble(&number);
+            if (number && v == 0)
+                kept = false;
+        }
         if (kept)
             lines.append(DocumentLine{i + 1, mRows[i]});
     }

@@ -10,9 +10,6 @@
 
 namespace DocumentLookups {
 
-namespace {
-
-// Reads up to two rows of `pick` to tell none, one or several apart; the one row by alias.
 DbResult countRows(const QSqlDatabase &db, const PickQuery &pick, int *count, QVariantMap *row)
 {
     QSqlQuery q(db);
@@ -78,7 +75,7 @@ LineLookup purchasableGoods(const QString &typed, const QSqlDatabase &db)
     // The one place that says how a document finds its goods.
     static const QString columns = QStringLiteral(
         "F_spid AS 编号, F_goodsname AS 名称, f_goodstyle AS 规格, f_goodsarea AS 产地, f_goodsunit AS 单位, "
-        "F_qty AS 数量, f_buyprice AS 参考价");
+        "F_qty AS 数量, f_buyprice AS 参考价, f_saleprice2 AS 零售价, f_fileno AS 批文");
     return goods(typed, GoodsSearch::GoodsItems | GoodsSearch::Purchasable, columns, db);
 }
 
@@ -152,5 +149,25 @@ DbResult storageLocations(QStringList *names, const QSqlDatabase &db)
         names->append(q.value(0).toString().trimmed());
     return DbResult::success();
 }
+
+GoodsFacts goodsFacts(const QString &idText, const QSqlDatabase &db)
+{
+    GoodsFacts f;
+    bool whole = false;
+    const qlonglong id = idText.trimmed().toLongLong(&whole);
+    if (!whole)
+        return f;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT F_qty, f_saleprice2, f_fileno FROM goods WHERE F_spid = ? AND bz = 3"));
+    q.addBindValue(id);
+    if (!q.exec() || !q.next())
+        return f;
+    f.stock = q.value(0).toDouble();
+    f.retailPrice = q.value(1).toDouble();
+    f.approvalNo = q.value(2).toString().trimmed();
+    return f;
+}
+
 
 } // namespace DocumentLookups

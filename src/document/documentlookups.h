@@ -5,6 +5,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 // Lookups the document forms share: buyers among the staff and purchasable goods. Each
 // answers none, one or several (then the rows for the pick list); typed text is bound.
@@ -18,13 +19,16 @@ struct StaffAnswer {
     DbResult status;
 };
 
+// Reads up to two rows of `pick` to tell none, one or several apart; the one row by alias.
+DbResult countRows(const QSqlDatabase &db, const PickQuery &pick, int *count, QVariantMap *row);
+
 // Staff members (numbers longer than a department's two characters) whose number or short
 // code contains the trimmed text; all of them for an empty text.
 StaffAnswer buyers(const QString &text, const QSqlDatabase &db = QSqlDatabase::database());
 
 // Goods items that may be bought (not stopped) that the trimmed text stands for: the id when
 // it is a whole number, or a short or entry code containing it; all of them for an empty text.
-// Rows: 编号, 名称, 规格, 产地, 单位, 数量, 参考价.
+// Rows: 编号, 名称, 规格, 产地, 单位, 数量, 参考价, 零售价, 批文.
 LineLookup purchasableGoods(const QString &text, const QSqlDatabase &db = QSqlDatabase::database());
 
 // The goods of `filters` that the trimmed text stands for (GoodsSearch), with the one row and
@@ -44,7 +48,16 @@ LineLookup stockRowsAt(const QString &text, const QString &location, const QSqlD
 // What stock row `idText` holds now, as number text; empty when there is no such row.
 QString stockRowQty(const QString &idText, const QSqlDatabase &db = QSqlDatabase::database());
 
-// The names of every storage location, trimmed, in name order.
-DbResult storageLocations(QStringList *names, const QSqlDatabase &db = QSqlDatabase::database());
+// A goods' stock, retail price and approval number by the text of its id cell; zeros and an
+// empty number when there is no such goods.
+struct GoodsFacts {
+    double stock = 0;
+    double retailPrice = 0;
+    QString approvalNo;
+};
+GoodsFacts goodsFacts(const QString &idText, const QSqlDatabase &db = QSqlDatabase::database());
+
+// Every storage location, trimmed, in table order.
+DbResult storageLocations(QStringList *out, const QSqlDatabase &db = QSqlDatabase::database());
 
 } // namespace DocumentLookups

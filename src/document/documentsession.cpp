@@ -75,6 +75,19 @@ bool DocumentSession::last()
     return true;
 }
 
+bool DocumentSession::goTo(int pos)
+{
+    if (isEntry() || pos < 0 || pos >= mList.size())
+        return false;
+    mPos = pos;
+    mEnabled |= First | Prev | Next | Last;
+    if (pos == 0)
+        mEnabled &= ~Buttons(First | Prev);
+    if (pos == mList.size() - 1)
+        mEnabled &= ~Buttons(Next | Last);
+    return true;
+}
+
 void DocumentSession::startNew()
 {
     mState = State::New;

@@ -55,6 +55,8 @@ public:
     bool prev();
     bool next();
     bool last();
+    // Moves to position `pos` of the list (a located document).
+    bool goTo(int pos);
 
     void startNew();
     void startEdit();

@@ -422,7 +422,8 @@ DbResult DocumentStore::reportData(const QString &number, ReportData *out) const
                                                                          "LEFT JOIN goods g ON g.F_spid = m.F_spid");
     if (!k.partnerColumn.isEmpty())
         sql += QStringLiteral(" LEFT JOIN client c ON c.F_ksid = h.") + k.partnerColumn;
-    sql += QStringLiteral(" WHERE h.F_proofno = ? ORDER BY m.F_index");
+    sql += QStringLiteral(" WHERE h.F_proofno = ? ORDER BY ")
+        + (k.reportOrder.isEmpty() ? QString() : k.reportOrder + QStringLiteral(", ")) + QStringLiteral("m.F_index");
     QSqlQuery q(mDb);
     q.prepare(sql);
     q.addBindValue(number.trimmed());

@@ -35,6 +35,10 @@
 #include "stock/pkcjycx.h"
 #include "stock/pkcxe.h"
 #include "stock/psptj.h"
+#include "stock/pjhbj.h"
+#include "stock/pjhthd.h"
+#include "stock/pjhysd.h"
+#include "stock/prksh.h"
 
 using namespace Windows;
 
@@ -61,6 +65,10 @@ void wireMenus()
     wire(QStringLiteral("mnuClyp"), modalForm<Tfmclyp>(fmclyp));
     wire(QStringLiteral("tbA07"), single<Tfmlsyd>(fmlsyd));
     wire(QStringLiteral("mnuA08"), modal<TFMYDDCX>());
+    wire(QStringLiteral("mnuB02"), single<Tfmjhysd>(fmjhysd));
+    wire(QStringLiteral("mnuB04"), modalForm<Tfmjhthd>(fmjhthd));
+    wire(QStringLiteral("mnuB05"), modalForm<Tfmjhbj>(fmjhbj));
+    wire(QStringLiteral("mnuC01"), modal<Tfmrksh>());
     wire(QStringLiteral("mnuE01"), single<Tfmspxx>(fmspxx));
     wire(QStringLiteral("mnuE02"), single<Tfmks>(fmks));
     wire(QStringLiteral("mnuE03"), modal<Tfmzy>());

@@ -156,12 +156,12 @@ private Q_SLOTS:
 
     void listsTheTemplatesOfAKeyInAnyLetterCase()
     {
-        registerTemplate(QStringLiteral("buyback"), QStringLiteral("  退货单  "));
+        registerTemplate(QStringLiteral("testback"), QStringLiteral("  退货单  "));
         registerTemplate(QStringLiteral("TestReceipt"), QStringLiteral("小票"));
-        registerTemplate(QStringLiteral("BUYBACK"), QStringLiteral("退货单二"));
+        registerTemplate(QStringLiteral("TESTBACK"), QStringLiteral("退货单二"));
         auto *m = new Tfmdy;
         QCOMPARE(fmdy, m);
-        m->LoadTemplates(QStringLiteral("BuyBack"));
+        m->LoadTemplates(QStringLiteral("TestBack"));
         QCOMPARE(items(templates(m)), (QStringList{QStringLiteral("退货单"), QStringLiteral("退货单二")}));
         QCOMPARE(templates(m)->currentText(), QStringLiteral("退货单"));
         m->LoadTemplates(QStringLiteral("nothing"));

@@ -13,6 +13,8 @@
 #include "wiring/menuwiring.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -30,6 +32,7 @@ private slots:
         QTest::addColumn<QString>("menuItem");
         QTest::addColumn<QString>("formName");
         QTest::newRow("purchase plan") << QStringLiteral("mnuB01") << QStringLiteral("fmcgjh");
+        QTest::newRow("acceptance") << QStringLiteral("mnuB02") << QStringLiteral("fmjhysd");
     }
     void typeOneLineAndSave()
     {
@@ -38,6 +41,9 @@ private slots:
         TestDatabase tdb;
         REQUIRE_DB(tdb);
         const qint64 goods = addGoods(QStringLiteral("阿莫西林胶囊"), QStringLiteral("amxl"), 12.5, 40);
+        addStaff(QStringLiteral("0101"), QStringLiteral("张采购"), QStringLiteral("zcg"));
+        addClient(QStringLiteral("广州医药"), QStringLiteral("gzyy"));
+        exec(QStringLiteral("INSERT INTO storeloc (F_storeloc) VALUES ('A区')"));
         Session::current().user = QStringLiteral("admin");
         ScriptedPrompt prompts;
         Tfmmain main;
@@ -50,11 +56,21 @@ private slots:
         QCOMPARE(form->objectName(), formName);
 
         form->findChild<QAbstractButton *>(QStringLiteral("RzToolButton1"))->click();
+        // The head as a user fills it: a buyer and a supplier, each by its lookup.
+        for (const auto &[edit, code] : {std::pair{"RzEdit1", "zcg"}, std::pair{"RzEdit2", "gzyy"}}) {
+            if (auto *e = form->findChild<QLineEdit *>(QString::fromLatin1(edit))) {
+                e->setText(QString::fromLatin1(code));
+                QTest::keyClick(e, Qt::Key_Return);
+            }
+        }
         auto *grid = form->findChild<LineGrid *>(QStringLiteral("RzStringGrid1"));
         grid->setCell(1, 1);
         QTest::keyClicks(grid, QStringLiteral("amxl"));
         QTest::keyClick(grid, Qt::Key_Return);
         QCOMPARE(form->lines()->text(1, 1), QString::number(goods));
+        // A storage-area drop-down over the cell the lookup moved to takes its first entry.
+        if (auto *combo = form->findChild<QComboBox *>(QStringLiteral("ComboBox1")); combo && !combo->isHidden())
+            QTest::keyClick(combo, Qt::Key_Return);
         form->findChild<QAbstractButton *>(QStringLiteral("RzToolButton2"))->click();
         QVERIFY2(prompts.texts().contains(form->kind().savedText), qPrintable(prompts.texts().join(u'|')));
 

@@ -525,7 +525,8 @@ PostingResult StockService::postPurchaseDocument(const QString &proofNoText, con
             if (l.stockId == 0)
                 return fail(QStringLiteral("return line %1 names no stock row").arg(l.index));
             ledger.kind = Kind::PurchaseReturn;
-            const StockResult moved = moveRow(l.stockId, -l.qty, ledger);
+            // A return never takes a batch below zero: it cannot send back what is no longer there.
+            const StockResult moved = moveRow(l.stockId, -l.qty, ledger, GoodsTotal::Adjust, Negative::Refuse);
             if (!moved)
                 return fail(QStringLiteral("line %1: %2").arg(l.index).arg(moved.reason));
         }

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/docsheetform.h"
+
+#include <QPointer>
+
+namespace Ui {
+class Tfmjhysd;
+}
+
+// The goods acceptance "验收开票": goods received from a supplier with area, batch, expiry and
+// the quality found; typed, picked or imported from an approved purchase plan. Its audit books
+// the supplier and, unless the stock-in audit is on, posts the goods.
+class Tfmjhysd : public DocSheetForm
+{
+    Q_OBJECT
+public:
+    explicit Tfmjhysd(QWidget *parent = nullptr);
+    ~Tfmjhysd() override;
+
+    void planImportClick(); // 计划单倒入
+    void editGoodsClick();  // 修改商品信息
+    void locate();          // Enter in 定位
+    // Writes the storage-area drop-down's text into column 6 and moves on to the batch.
+    void takeLocation();
+
+protected:
+    void goodsShown(int row) override;
+    void headShown(const DocumentHead &head) override;
+    void started() override;
+    void headFilled(DocumentHead &head) const override;
+    bool confirmSave(const DocumentHead &head) override;
+    bool mayDelete() const override;
+    void afterAudit(const QString &number) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void cellEntered(int row, int col);
+    void checkExpiryOnLeave();
+    void showMaker(const QString &name);
+
+    Ui::Tfmjhysd *mUi;
+    QString mMaker;
+};
+
+extern QPointer<Tfmjhysd> fmjhysd;
