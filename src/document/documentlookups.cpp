@@ -32,6 +32,8 @@ DbResult countRows(const QSqlDatabase &db, const PickQuery &pick, int *count, QV
     return DbResult::success();
 }
 
+namespace {
+
 // The quantity `sql` reads for the id in a cell, as number text; empty for no such row.
 QString quantityById(const QString &sql, const QString &idText, const QSqlDatabase &db)
 {
