@@ -134,7 +134,8 @@ void Tfmlssk::RzBitBtn1Click()
     const TicketSaveResult r = SaveTicket(mDraft, {mUi->ComboBox3->currentText(), received, diff});
     if (!r.ok) {
         qWarning("retail ticket %s not saved: %s", qPrintable(mDraft.proofNo), qPrintable(r.message));
-        Prompt::error(TicketSaveFailedText(), QStringLiteral("错误"), this);
+        Prompt::error(r.insufficientStock && !r.shortText.isEmpty() ? r.shortText : TicketSaveFailedText(),
+                      QStringLiteral("错误"), this);
         reject();
         return;
     }
