@@ -408,6 +408,17 @@ private Q_SLOTS:
         enterLine(w, QStringLiteral("amxljn"), QStringLiteral("2"));
         QCOMPARE(column(w, C::Price, 2), (QStringList{"8", "11"}));
         QCOMPARE(text(w, "RzLEDDisplay1"), QStringLiteral("30"));
+
+        // A text that finds nobody leaves no member behind: no member prices, no card number.
+        prompts.clear();
+        enterField(w, "RzEdit1", QStringLiteral("zzz"));
+        QCOMPARE(prompts.texts(), QStringList{"没有符合条件的会员"});
+        for (const char *cleared : {"RzEdit1", "RzEdit6", "RzEdit2"})
+            QCOMPARE(text(w, cleared), QString());
+        w.lineGrid()->setCurrentIndex(w.ticket()->index(2, C::Code));
+        enterLine(w, QStringLiteral("blgkl"));
+        QCOMPARE(cell(w, 3, C::Price), QStringLiteral("8"));
+        QCOMPARE(w.ticketDraft().cardNo, QString());
     }
 
     void quantityCaps_data()
