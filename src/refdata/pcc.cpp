@@ -194,6 +194,11 @@ void Tfmcc::RzToolButton4Click()
         qWarning("location save: %s", qPrintable(saved.reason));
     const bool ok = saved.ok;
     plainMessage(ok ? QStringLiteral(" 数据保存成功！") : QStringLiteral(" 数据存储错误"), this);
+    if (!ok) {
+        // The panel stays open with what was typed, so the user can correct it and save again.
+        panel->nameEdit()->setFocus();
+        return;
+    }
     listShow();
     RzToolButton5Click();
 }

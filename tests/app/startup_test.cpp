@@ -223,7 +223,8 @@ private Q_SLOTS:
         QCOMPARE(prompts.shown.first().caption, QStringLiteral("提示"));
         QFile f(AppPaths::bootIni());
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), QByteArray("[EMS]\nserver=db-server\ndatabase=shop\nyh=clerk\nmm=pw\n"));
+        // The password is kept as typed, blanks and all.
+        QCOMPARE(f.readAll(), QByteArray("[EMS]\nserver=db-server\ndatabase=shop\nyh=clerk\nmm=\"pw \"\n"));
         QCOMPARE(QFile::permissions(AppPaths::bootIni()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
                  QFileDevice::Permissions());
     }
