@@ -4,6 +4,8 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -61,9 +63,42 @@ bool isField(QWidget *w)
         || qobject_cast<QAbstractItemView *>(w);
 }
 
+// Enter on a focused button presses it.
+class ButtonPress : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || (key->modifiers() & ~Qt::KeypadModifier))
+            return false;
+        if (!qobject_cast<QPushButton *>(watched) && !qobject_cast<QToolButton *>(watched))
+            return false;
+        auto *button = static_cast<QAbstractButton *>(watched);
+        if (!button->isEnabled() || !button->isVisible())
+            return false;
+        button->click();
+        return true;
+    }
+};
+
 } // namespace
 
 namespace EnterFocus {
+
+void pressFocusedButtons()
+{
+    static QPointer<ButtonPress> installed;
+    if (installed || !QCoreApplication::instance())
+        return;
+    installed = new ButtonPress(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(installed);
+}
 
 void install(QWidget *window)
 {

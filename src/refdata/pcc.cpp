@@ -16,8 +16,7 @@ namespace {
 // The window's messages are plain ones, without an icon.
 void plainMessage(const QString &text, QWidget *parent)
 {
-    PromptService::instance().message(parent, text, QGuiApplication::applicationDisplayName(),
-                                      PromptService::Icon::None, PromptService::Buttons::Ok);
+    Prompt::plain(text, parent);
 }
 
 } // namespace

@@ -316,9 +316,7 @@ void Tfmspxx::RzEdit1Enter()
     const GoodsSearch search;
     const GoodsSearch::Answer found = search.find(text);
     if (found.count == 0) {
-        PromptService::instance().message(this, QStringLiteral("没有符合条件的单据"),
-                                          QGuiApplication::applicationDisplayName(), PromptService::Icon::None,
-                                          PromptService::Buttons::Ok);
+        Prompt::plain(QStringLiteral("没有符合条件的单据"), this);
         return;
     }
     if (found.count == 1) {
