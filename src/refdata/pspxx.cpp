@@ -2,6 +2,7 @@
 #include "ui_pspxx.h"
 
 #include "app/core/session.h"
+#include "app/windows.h"
 #include "platform/modal.h"
 #include "platform/prompt.h"
 #include "app/codetree.h"
@@ -17,7 +18,6 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMdiSubWindow>
 #include <QStyle>
 #include <QTreeWidget>
 
@@ -106,12 +106,8 @@ Tfmspxx::~Tfmspxx()
 void Tfmspxx::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (mShown)
-        return;
-    mShown = true;
-    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        frame->showMaximized();
-    FormShow();
+    if (Windows::firstShowMaximized(this, &mShown))
+        FormShow();
 }
 
 void Tfmspxx::FormShow()
