@@ -3,6 +3,7 @@
 
 #include "app/core/session.h"
 #include "app/core/services.h"
+#include "app/gridwidths.h"
 #include "platform/core/money.h"
 #include "platform/dbfailure.h"
 #include "platform/enterfocus.h"
@@ -198,6 +199,8 @@ void Tfmlskp::FormShow()
 {
     mUi->RzStatusPane1->setText(ServerDateText());
     mUi->RzLabel4->setText(NextDocumentNumber(QStringLiteral("LSProof")));
+    // Room for the whole number, whatever the window's width.
+    mUi->RzLabel4->setMinimumWidth(mUi->RzLabel4->fontMetrics().horizontalAdvance(QStringLiteral("LS00000000000")));
     loadLocations();
     loadLists();
     ensureTillParameters();
@@ -349,6 +352,7 @@ void Tfmlskp::refreshTotal()
     TotalFen = PerDoseFen * mUi->RzNumericEdit1->text().toInt() + doctorFeeFen();
     mUi->RzLEDDisplay1->setText(Money::plainText(TotalFen));
     ZcbFen = mTicket->costFen();
+    GridWidths::fitContent(mUi->rzstringgrid1);
 }
 
 // ---- Events -------------------------------------------------------------------------------

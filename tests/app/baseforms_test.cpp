@@ -228,6 +228,22 @@ private Q_SLOTS:
         QVERIFY(exportButton->isEnabled());
     }
 
+    // A column narrower than what it shows (a date, a phone number) widens to it; a wider
+    // one keeps its width.
+    void gridColumnsFitTheirContent()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        DataSet ds;
+        QTableView grid;
+        ds.setColumns({{QStringLiteral("d"), QStringLiteral("日期"), 20}, {QStringLiteral("n"), QStringLiteral("名"), 300}});
+        ds.attach(&grid);
+        QVERIFY(ds.open(QStringLiteral("SELECT '2026-12-12' AS d, '1' AS n")));
+        const QFontMetrics metrics(grid.font());
+        QVERIFY(grid.columnWidth(0) > metrics.horizontalAdvance(QStringLiteral("2026-12-12")));
+        QCOMPARE(grid.columnWidth(1), 300);
+    }
+
     // 打印 hands the print module the rows as the grid shows them: sorted and filtered.
     void printTakesTheRowsAsShown()
     {
