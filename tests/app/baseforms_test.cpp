@@ -127,6 +127,8 @@ private Q_SLOTS:
         QTest::newRow("underscore taken literally") << "_" << QStringList() << "4" << "维C银翘片";
         QTest::newRow("percent taken literally") << "%" << QStringList() << "" << "";
         QTest::newRow("quote") << "x' OR '1'='1" << QStringList() << "" << "";
+        // Beyond any id: compared as a code only, never as an id (no database error).
+        QTest::newRow("13-digit barcode") << "6901234567890" << QStringList() << "" << "";
     }
 
     void goodsLookup()
