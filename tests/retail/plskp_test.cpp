@@ -513,6 +513,40 @@ private Q_SLOTS:
         QCOMPARE(text(w, "RzStatusPane2"), QStringLiteral("10"));
     }
 
+    // A line moved to the last batch by a double-click takes more than that batch from the
+    // others; a second line of the goods is capped by what the first leaves.
+    void lastBatchAndSecondLineNeverSellShort()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        const Shop shop = makeShop();
+        ScriptedPrompt prompts;
+        Counter s(QStringLiteral("0"));
+        Tfmlskp &w = *s.counter;
+        salesperson(w);
+        enterLine(w, QStringLiteral("amxljn"));
+        QTest::mouseClick(w.lineGrid()->viewport(), Qt::LeftButton, {},
+                          w.lineGrid()->visualRect(w.ticket()->index(0, C::Qty)).center());
+        auto *batches = child<QTableView>(w, "RzDBGrid1");
+        const QModelIndex last = batches->model()->index(2, 0);
+        emit batches->doubleClicked(last);
+        QCOMPARE(cell(w, 1, C::StockId), QString::number(shop.aBatches[2]));
+        w.lineGrid()->setCurrentIndex(w.ticket()->index(0, C::Qty));
+        key(w, Qt::Key_Backspace);
+        type(w, QStringLiteral("12"));
+        key(w, Qt::Key_Return);
+        QCOMPARE(prompts.texts(), QStringList{});
+        QCOMPARE(column(w, C::Qty, 2), (QStringList{"10", "2.00"}));
+        QCOMPARE(column(w, C::StockId, 2),
+                 (QStringList{QString::number(shop.aBatches[2]), QString::number(shop.aBatches[0])}));
+
+        // 18 at the front, 12 on the ticket: a second line of 10 is cut to 6.
+        enterLine(w, QStringLiteral("amxljn"), QStringLiteral("10"));
+        QCOMPARE(prompts.texts(), QStringList{"零售数量不能大于零售库存总量"});
+        QCOMPARE(cell(w, 3, C::Qty), QStringLiteral("6.00"));
+        QCOMPARE(caret(w), QPoint(C::Qty, 3));
+    }
+
     void quantityKeysAndNegativeLines_data()
     {
         QTest::addColumn<QString>("user");
