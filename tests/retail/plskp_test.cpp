@@ -209,6 +209,18 @@ struct PaymentSpy {
     Modal::ScopedHook hook;
 };
 
+// A counter that may not sell below zero, its salesperson typed and one line of goods A.
+struct LineOfA {
+    LineOfA() : s(QStringLiteral("0")), w(*s.counter)
+    {
+        salesperson(w);
+        enterLine(w, QStringLiteral("amxljn"));
+    }
+    ScriptedPrompt prompts;
+    Counter s;
+    Tfmlskp &w;
+};
+
 } // namespace
 
 class CounterWindowTest : public QObject
@@ -470,11 +482,9 @@ private Q_SLOTS:
         TestDatabase tdb;
         REQUIRE_DB(tdb);
         const Shop shop = makeShop();
-        ScriptedPrompt prompts;
-        Counter s(QStringLiteral("0"));
-        Tfmlskp &w = *s.counter;
-        salesperson(w);
-        enterLine(w, QStringLiteral("amxljn"));
+        LineOfA sale;
+        Tfmlskp &w = sale.w;
+        ScriptedPrompt &prompts = sale.prompts;
         enterLine(w, QStringLiteral("blgkl"), QStringLiteral("2"));
         // Back to the first line: 12 is more than its first batch; the caret is held there
         // until Enter confirms the quantity.
@@ -520,11 +530,9 @@ private Q_SLOTS:
         TestDatabase tdb;
         REQUIRE_DB(tdb);
         const Shop shop = makeShop();
-        ScriptedPrompt prompts;
-        Counter s(QStringLiteral("0"));
-        Tfmlskp &w = *s.counter;
-        salesperson(w);
-        enterLine(w, QStringLiteral("amxljn"));
+        LineOfA sale;
+        Tfmlskp &w = sale.w;
+        ScriptedPrompt &prompts = sale.prompts;
         QTest::mouseClick(w.lineGrid()->viewport(), Qt::LeftButton, {},
                           w.lineGrid()->visualRect(w.ticket()->index(0, C::Qty)).center());
         auto *batches = child<QTableView>(w, "RzDBGrid1");
