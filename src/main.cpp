@@ -2,6 +2,7 @@
 #include "app/startup.h"
 #include "platform/core/programend.h"
 #include "platform/core/qttranslations.h"
+#include "platform/enterfocus.h"
 #include "wiring/menuwiring.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pharmacy"));
     installQtChineseTranslations(app);
+    EnterFocus::pressFocusedButtons();
     wireMenus();
     auto session = startApplication();
     if (!session)

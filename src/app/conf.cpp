@@ -44,7 +44,7 @@ void TConfigForm::SpeedButton1Click()
     const QString server = mUi->Edit1->text().trimmed();
     const QString database = mUi->Edit4->text().trimmed();
     const QString user = mUi->Edit2->text().trimmed();
-    const QString password = mUi->Edit3->text().trimmed();
+    const QString password = mUi->Edit3->text(); // blanks may belong to a password
     if (server.isEmpty() || database.isEmpty() || user.isEmpty()) {
         Prompt::info(QStringLiteral("数据库服务器或数据库名或用户不能为空"), QStringLiteral("提示"), this);
         return;

@@ -1,5 +1,6 @@
 #include "app/dataset.h"
 
+#include "app/gridwidths.h"
 #include "app/pdm.h"
 
 #include <QHeaderView>
@@ -188,6 +189,7 @@ void DataSet::applyColumns(QTableView *grid) const
     if (mColumns.isEmpty()) {
         for (int c = 0; c < count; ++c)
             grid->setColumnHidden(c, false);
+        GridWidths::fitContent(grid);
         return;
     }
     QList<int> shown;
@@ -203,4 +205,5 @@ void DataSet::applyColumns(QTableView *grid) const
         grid->setColumnHidden(c, !shown.contains(c));
     for (int i = 0; i < shown.size(); ++i)
         header->moveSection(header->visualIndex(shown.at(i)), i);
+    GridWidths::fitContent(grid);
 }

@@ -83,18 +83,19 @@ void Tfmgspmb::rzbitbtn1Click()
 
 void Tfmgspmb::updateOutputButtons()
 {
-    const QAbstractItemModel *model = mUi->RzDBGrid1->model();
-    const bool rows = model && model->rowCount() > 0;
-    mUi->RzBitBtn2->setEnabled(rows && !ReportKey.isEmpty());
-    mUi->RzBitBtn3->setEnabled(rows);
+    // A query that found nothing still prints and exports (its empty form, its titles).
+    const bool queried = mQuery1->isOpen();
+    mUi->RzBitBtn2->setEnabled(queried && !ReportKey.isEmpty());
+    mUi->RzBitBtn3->setEnabled(queried);
 }
 
 void Tfmgspmb::printReport()
 {
-    // The module prints from its own copy of the rows, so the query may run again meanwhile.
+    // The module prints from its own copy of the rows, so the query may run again meanwhile;
+    // the rows in the order and under the filter the grid shows them.
     fmdy = new Tfmdy(this);
     fmdy->LoadTemplates(ReportKey);
-    fmdy->bindDataSet(ReportData::fromModel(*mQuery1->sourceModel()));
+    fmdy->bindDataSet(ReportData::fromModel(*mQuery1->model()));
     fmdy->show();
 }
 

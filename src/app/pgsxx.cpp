@@ -4,6 +4,7 @@
 #include "app/core/company.h"
 #include "platform/dbfailure.h"
 #include "platform/enterfocus.h"
+#include "platform/prompt.h"
 
 const QString Tfmgsxx::DefaultCompanyName = QStringLiteral("本公司");
 
@@ -68,8 +69,13 @@ void Tfmgsxx::keepEdits()
 void Tfmgsxx::RzBitBtn1Click()
 {
     keepEdits();
-    if (!mUi->RzDBEdit1->text().isEmpty()
-        && !reportIfFailed(Company::save(gRow.info), QStringLiteral("保存公司信息失败"), this))
+    // Closing without a word would look like a save: the user is told and keeps the window.
+    if (mUi->RzDBEdit1->text().trimmed().isEmpty()) {
+        Prompt::info(QStringLiteral("公司名称不能为空"), QStringLiteral("提示"), this);
+        mUi->RzDBEdit1->setFocus();
+        return;
+    }
+    if (!reportIfFailed(Company::save(gRow.info), QStringLiteral("保存公司信息失败"), this))
         return;
     accept();
 }

@@ -234,6 +234,9 @@ void Tfmmain::buildToolbar()
     mToolbar->setMovable(false);
     auto add = [this](const QString &caption, const QString &name) {
         QAction *action = mToolbar->addAction(caption);
+        // The button shows the caption's accelerator letter underlined and Alt with that
+        // letter presses it (the plain icon text would drop the "&").
+        action->setIconText(caption);
         action->setObjectName(name);
         mToolbar->widgetForAction(action)->setObjectName(name);
         return action;
@@ -291,7 +294,13 @@ void Tfmmain::FormShow()
 
 bool Tfmmain::readSystemParameters()
 {
-    return reportIfFailed(SystemParameters::readInto(Session::current()), QStringLiteral("读取系统参数失败"), this);
+    const DbResult read = SystemParameters::readInto(Session::current());
+    if (read)
+        return true;
+    // Whoever mends the database needs the table and the database's reason.
+    qWarning("system parameters: %s", qPrintable(read.reason));
+    Prompt::error(QStringLiteral("读取系统参数失败（系统参数表 syspara）：%1").arg(read.reason), QStringLiteral("错误"), this);
+    return false;
 }
 
 void Tfmmain::showCurrentUser()

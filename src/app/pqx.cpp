@@ -131,8 +131,11 @@ void Tfmqx::FormShow()
 
 void Tfmqx::showUser(QTreeWidgetItem *node)
 {
-    if (!node || node == mRoot)
+    if (!node || node == mRoot) {
+        // Away from a user node nothing is saved for the user shown before.
+        RightsUserId.clear();
         return;
+    }
     const int id = node->data(0, kUserIdRole).toInt();
     RightsUserId = QString::number(id);
     QString error;
@@ -187,7 +190,8 @@ QString Tfmqx::checkedCodes() const
 void Tfmqx::RzBitBtn1Click()
 {
     // Without a chosen user there is nobody to store the rights for.
-    if (!mUi->RzTreeView1->currentItem() || RightsUserId.isEmpty())
+    QTreeWidgetItem *node = mUi->RzTreeView1->currentItem();
+    if (!node || node == mRoot || RightsUserId.isEmpty())
         return;
     QString error;
     const Users::Result result = Users::setRights(RightsUserId.toInt(), checkedCodes(),

@@ -6,6 +6,7 @@
 #include "platform/modal.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDialog>
 
 #include <cstdio>
@@ -36,6 +37,8 @@ std::unique_ptr<AppSession> startApplication()
         });
     // The main window exists before the data module, which writes into its status bar.
     session->main = std::make_unique<Tfmmain>();
+    // Plain messages carry the program's title, from the first one on.
+    QGuiApplication::setApplicationDisplayName(session->main->windowTitle());
     session->dm = std::make_unique<TF_DM>();
     if (!session->dm->DataModuleCreate(session->main.get()))
         return nullptr;

@@ -49,6 +49,19 @@ bool Tulog::run(QWidget *parent)
     return true;
 }
 
+// Once users exist the first admin password is never read again: it leaves boot.ini rather
+// than stay there in plain text.
+void Tulog::forgetFirstAdminPassword()
+{
+    const QString path = AppPaths::bootIni();
+    IniFile ini = IniFile::load(path);
+    if (!ini.existed() || !ini.remove(QStringLiteral("EMS"), kAdminPasswordKey))
+        return;
+    QString error;
+    if (!ini.save(path, &error))
+        qWarning("boot.ini: the first admin password could not be removed: %s", qPrintable(error));
+}
+
 bool Tulog::FormShow()
 {
     QString error;
@@ -75,6 +88,8 @@ bool Tulog::FormShow()
         Prompt::error(error, QStringLiteral("错误"), this);
         return false;
     }
+    if (!names->isEmpty())
+        forgetFirstAdminPassword();
     mUi->RzComboBox1->clear();
     mUi->RzComboBox1->addItems(*names);
     mUi->RzComboBox1->setCurrentIndex(names->isEmpty() ? -1 : 0);

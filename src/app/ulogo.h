@@ -25,6 +25,7 @@ public:
 private:
     // Lists the users, creating "admin" when there is none. False when nobody can log in.
     bool FormShow();
+    static void forgetFirstAdminPassword();
     void RzBitBtn1Click();
     void RzBitBtn2Click();
 

@@ -92,6 +92,16 @@ QMdiSubWindow *showChild(QWidget *w)
     return frame;
 }
 
+bool firstShowMaximized(QWidget *child, bool *shown)
+{
+    if (*shown)
+        return false;
+    *shown = true;
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(child->parentWidget()))
+        frame->showMaximized();
+    return true;
+}
+
 void bringForward(QWidget *w)
 {
     QMdiSubWindow *frame = subWindowOf(w);

@@ -33,6 +33,9 @@ QWidget *mainWindow();
 QMdiSubWindow *showChild(QWidget *w);
 // Brings an open child window forward (restoring it when minimised).
 void bringForward(QWidget *w);
+// For a child window's showEvent: the first time (`*shown` still false) its frame is maximised
+// and the answer is true, so the window fills itself then; later shows answer false.
+bool firstShowMaximized(QWidget *child, bool *shown);
 // The first open child window whose form name is exactly `formName`, shown maximised.
 // False when none is open.
 bool ActivateMdiChild(const QString &formName);

@@ -2,6 +2,7 @@
 #include "ui_xd.h"
 
 #include "app/dataset.h"
+#include "app/gridwidths.h"
 #include "platform/modal.h"
 #include "platform/dbfailure.h"
 #include "platform/prompt.h"
@@ -124,6 +125,7 @@ bool Tfxd::load()
         static const int firstWidths[] = {90, 160, 75, 80, 40};
         for (int c = 0; c < mQuery->columnCount(); ++c)
             grid->setColumnWidth(c, c < 5 ? firstWidths[c] : 85);
+        GridWidths::fitContent(grid);
         if (mQuery->rowCount() > 0)
             grid->setCurrentIndex(mQuery->model()->index(0, 0));
     }

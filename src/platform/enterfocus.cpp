@@ -4,10 +4,14 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <functional>
 
 namespace {
 
@@ -28,29 +32,48 @@ void focusNext(QWidget *from)
     }
 }
 
-class Filter : public QObject
+// Return or the keypad's Enter, without Shift, Ctrl or Alt.
+bool isPlainEnter(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & ~Qt::KeypadModifier);
+}
+
+// Hands a plain Enter to `act`, which says whether it took the key.
+class EnterFilter : public QObject
 {
 public:
-    using QObject::QObject;
+    EnterFilter(QObject *parent, std::function<bool(QObject *)> act) : QObject(parent), mAct(std::move(act)) {}
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
-            return false;
-        if (key->modifiers() & ~Qt::KeypadModifier)
-            return false;
-        auto *w = qobject_cast<QWidget *>(watched);
-        // An open drop-down takes Enter as its choice.
-        if (auto *combo = qobject_cast<QComboBox *>(w); combo && combo->view()->isVisible())
-            return false;
-        focusNext(w);
-        return true;
-    }
+    bool eventFilter(QObject *watched, QEvent *event) override { return isPlainEnter(event) && mAct(watched); }
+
+private:
+    std::function<bool(QObject *)> mAct;
 };
+
+bool moveOn(QObject *watched)
+{
+    auto *w = qobject_cast<QWidget *>(watched);
+    // An open drop-down takes Enter as its choice.
+    if (auto *combo = qobject_cast<QComboBox *>(w); combo && combo->view()->isVisible())
+        return false;
+    focusNext(w);
+    return true;
+}
+
+bool press(QObject *watched)
+{
+    if (!qobject_cast<QPushButton *>(watched) && !qobject_cast<QToolButton *>(watched))
+        return false;
+    auto *button = static_cast<QAbstractButton *>(watched);
+    if (!button->isEnabled() || !button->isVisible())
+        return false;
+    button->click();
+    return true;
+}
 
 bool isField(QWidget *w)
 {
@@ -65,9 +88,18 @@ bool isField(QWidget *w)
 
 namespace EnterFocus {
 
+void pressFocusedButtons()
+{
+    static QPointer<EnterFilter> installed;
+    if (installed || !QCoreApplication::instance())
+        return;
+    installed = new EnterFilter(QCoreApplication::instance(), press);
+    QCoreApplication::instance()->installEventFilter(installed);
+}
+
 void install(QWidget *window)
 {
-    auto *filter = new Filter(window);
+    auto *filter = new EnterFilter(window, moveOn);
     const auto widgets = window->findChildren<QWidget *>();
     for (QWidget *w : widgets) {
         // The line edit inside a combo or spin box belongs to its box.

@@ -10,4 +10,9 @@ namespace EnterFocus {
 // inside `window` that exist now.
 void install(QWidget *window);
 
+// Enter on a focused push or tool button presses it, in every window of the program (the
+// buttons of the old forms do not press themselves on Enter; only Space did). Installed once,
+// on the application.
+void pressFocusedButtons();
+
 } // namespace EnterFocus

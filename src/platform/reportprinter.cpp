@@ -1,6 +1,7 @@
 #include "platform/reportprinter.h"
 
 #include "platform/core/apppaths.h"
+#include "platform/core/privatefile.h"
 #include "platform/modal.h"
 #include "platform/prompt.h"
 
@@ -123,6 +124,8 @@ void setPrinterCheck(std::function<bool()> check)
 
 bool writePdf(const ReportDocument &doc, const QString &file, QString *error, const QPageLayout *layout)
 {
+    // Reports show members' and customers' details: the file is the user's alone.
+    PrivateFile::create(file);
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(file);

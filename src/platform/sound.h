@@ -3,7 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-// Plays sound files one after the other, each call returning when its sound has ended.
+// Plays sound files one after the other. The speakers queue them and return at once, so
+// nothing waits for a sound; a machine whose audio does not play stays silent.
 // Tests install a recorder instead of the speakers.
 class SoundPlayer
 {

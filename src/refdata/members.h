@@ -13,8 +13,7 @@ namespace Members {
 // A message box without an icon, under the program's name.
 inline void plainMessage(const QString &text, QWidget *parent)
 {
-    PromptService::instance().message(parent, text, QGuiApplication::applicationDisplayName(),
-                                      PromptService::Icon::None, PromptService::Buttons::Ok);
+    Prompt::plain(text, parent);
 }
 
 } // namespace Members

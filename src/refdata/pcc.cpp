@@ -16,8 +16,7 @@ namespace {
 // The window's messages are plain ones, without an icon.
 void plainMessage(const QString &text, QWidget *parent)
 {
-    PromptService::instance().message(parent, text, QGuiApplication::applicationDisplayName(),
-                                      PromptService::Icon::None, PromptService::Buttons::Ok);
+    Prompt::plain(text, parent);
 }
 
 } // namespace
@@ -194,6 +193,11 @@ void Tfmcc::RzToolButton4Click()
         qWarning("location save: %s", qPrintable(saved.reason));
     const bool ok = saved.ok;
     plainMessage(ok ? QStringLiteral(" 数据保存成功！") : QStringLiteral(" 数据存储错误"), this);
+    if (!ok) {
+        // The panel stays open with what was typed, so the user can correct it and save again.
+        panel->nameEdit()->setFocus();
+        return;
+    }
     listShow();
     RzToolButton5Click();
 }

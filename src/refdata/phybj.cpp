@@ -10,6 +10,7 @@
 #include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 namespace {
 
@@ -33,6 +34,7 @@ Tfmhybj::Tfmhybj(const QString &editMode, const QString &cardNo, const QString &
     mCalendar = picker->calendarWidget();
     mCalendar->installEventFilter(this);
     picker->installEventFilter(this);
+    connect(picker, &QDateEdit::dateChanged, this, [this] { mBirthDateTouched = true; });
 
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         QComboBox *combo = mUi->RzComboBox1;
@@ -56,13 +58,26 @@ Tfmhybj::~Tfmhybj()
 QString Tfmhybj::birthDateText() const
 {
     const QDate d = mUi->RzDateTimePicker1->date();
+    // A stored value the picker could not show stays as it was unless the user set a date.
+    if (d == kNoDate && !mUnreadBirthDate.isEmpty() && !mBirthDateTouched)
+        return mUnreadBirthDate;
     return d == kNoDate ? QString() : d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 void Tfmhybj::setBirthDateText(const QString &text)
 {
-    const QDate d = QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd"));
+    // Older data and other programs wrote dates without leading zeros, with slashes or dots,
+    // or with a time after them.
+    QString t = text.trimmed().section(QRegularExpression(QStringLiteral("[ T]")), 0, 0);
+    t.replace(u'/', u'-').replace(u'.', u'-');
+    QDate d = QDate::fromString(t, QStringLiteral("yyyy-M-d"));
+    if (!d.isValid())
+        d = QDate::fromString(t, QStringLiteral("yyyyMMdd"));
+    if (d.isValid() && d <= kNoDate)
+        d = QDate();
+    mUnreadBirthDate = d.isValid() ? QString() : text.trimmed();
     mUi->RzDateTimePicker1->setDate(d.isValid() ? d : kNoDate);
+    mBirthDateTouched = false;
 }
 
 void Tfmhybj::FormShow()

@@ -34,5 +34,7 @@ private:
 
     Ui::Tfmhybj *mUi;
     QString mCategoryCode;
+    QString mUnreadBirthDate;       // the stored birth date when the picker cannot show it
+    bool mBirthDateTouched = false; // the user changed the picker since it was filled
     QCalendarWidget *mCalendar = nullptr;
 };

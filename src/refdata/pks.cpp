@@ -4,6 +4,7 @@
 #include "app/codetree.h"
 #include "app/core/session.h"
 #include "app/dataset.h"
+#include "app/windows.h"
 #include "platform/core/connection.h"
 #include "platform/dbfailure.h"
 #include "platform/hiddenbox.h"
@@ -11,7 +12,6 @@
 #include "refdata/core/partners.h"
 #include "refdata/pksbj.h"
 
-#include <QMdiSubWindow>
 #include <QTreeWidget>
 
 QPointer<Tfmks> fmks;
@@ -66,12 +66,8 @@ Tfmks::~Tfmks()
 void Tfmks::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (mShown)
-        return;
-    mShown = true;
-    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        frame->showMaximized();
-    FormShow();
+    if (Windows::firstShowMaximized(this, &mShown))
+        FormShow();
 }
 
 void Tfmks::FormShow()

@@ -2,6 +2,7 @@
 #include "ui_pspxx.h"
 
 #include "app/core/session.h"
+#include "app/windows.h"
 #include "platform/modal.h"
 #include "platform/prompt.h"
 #include "app/codetree.h"
@@ -17,7 +18,6 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMdiSubWindow>
 #include <QStyle>
 #include <QTreeWidget>
 
@@ -57,6 +57,10 @@ Tfmspxx::Tfmspxx(QWidget *parent) : QWidget(parent), mUi(new Ui::Tfmspxx), mGrid
         grid->setColumnWidth(c, GoodsGrid::columns().at(c).width);
     connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, mGrid, &GoodsGrid::sortByColumn);
     connect(grid, &QTableView::clicked, this, &Tfmspxx::RzDBGrid1CellClick);
+    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this, grid](const QModelIndex &now) {
+        if (grid->hasFocus() && now.isValid())
+            RzDBGrid1CellClick(now);
+    });
     connect(grid, &QTableView::doubleClicked, this, &Tfmspxx::RzDBGrid1DblClick);
 
     QTreeWidget *tree = mUi->RzTreeView1;
@@ -102,12 +106,8 @@ Tfmspxx::~Tfmspxx()
 void Tfmspxx::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (mShown)
-        return;
-    mShown = true;
-    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        frame->showMaximized();
-    FormShow();
+    if (Windows::firstShowMaximized(this, &mShown))
+        FormShow();
 }
 
 void Tfmspxx::FormShow()
@@ -180,6 +180,8 @@ bool Tfmspxx::locateGoods(qint64 id)
     QTableView *grid = mUi->RzDBGrid1;
     grid->setCurrentIndex(mGrid->index(row, 0));
     grid->scrollTo(mGrid->index(row, 0));
+    // The highlighted goods is the one 编辑 and 删除 act on.
+    RzDBGrid1CellClick(mGrid->index(row, 0));
     return true;
 }
 
@@ -203,7 +205,7 @@ void Tfmspxx::RzTreeView1Click(QTreeWidgetItem *node)
 
 void Tfmspxx::RzDBGrid1CellClick(const QModelIndex &index)
 {
-    // Only a row the user clicked is chosen for 编辑 and 删除; locating never chooses one.
+    // The row clicked, located or reached by keyboard is the one chosen for 编辑 and 删除.
     if (!index.isValid() || mGrid->idAt(index.row()) == 0) {
         SelectedGoodsId.clear();
         mUi->RzToolButton6->setEnabled(false);
@@ -284,11 +286,14 @@ void Tfmspxx::deleteGoods()
     // Only "admin" itself (exactly, letter case included) deletes goods; others are not told.
     if (!Session::current().isExactAdmin())
         return;
-    if (!Prompt::askDefaultNo(QStringLiteral("如果发生了业务，删除此商品可能造成数据丢失，确认删除此信息吗？"),
+    const qint64 id = SelectedGoodsId.toLongLong();
+    const int row = mGrid->rowOfId(id);
+    const QString name = row < 0 ? QString() : mGrid->value(row, QStringLiteral("F_goodsname")).toString().trimmed();
+    // The question names the goods, so the user sees which one goes.
+    if (!Prompt::askDefaultNo(QStringLiteral("[%1]%2\n").arg(id).arg(name)
+                                  + QStringLiteral("如果发生了业务，删除此商品可能造成数据丢失，确认删除此信息吗？"),
                               QStringLiteral("提示"), PromptService::Icon::Question, this))
         return;
-    // The goods the user clicked, not the row the grid may have been moved to since.
-    const qint64 id = SelectedGoodsId.toLongLong();
     if (!reportIfFailed(GoodsStore().remove(id), QStringLiteral("删除商品失败"), this))
         return;
     mGrid->removeId(id);
@@ -307,9 +312,7 @@ void Tfmspxx::RzEdit1Enter()
     const GoodsSearch search;
     const GoodsSearch::Answer found = search.find(text);
     if (found.count == 0) {
-        PromptService::instance().message(this, QStringLiteral("没有符合条件的单据"),
-                                          QGuiApplication::applicationDisplayName(), PromptService::Icon::None,
-                                          PromptService::Buttons::Ok);
+        Prompt::plain(QStringLiteral("没有符合条件的单据"), this);
         return;
     }
     if (found.count == 1) {

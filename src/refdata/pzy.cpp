@@ -119,7 +119,7 @@ void Tfmzy::RzToolButton3Click()
     // Only persons are deleted; documents keep the person's name.
     if (SelectedStaffNo.isEmpty())
         return;
-    if (!Prompt::ask(QStringLiteral("确认删除此信息吗？"), QStringLiteral("提示"), PromptService::Icon::Question, this))
+    if (!Prompt::askDefaultNo(QStringLiteral("确认删除此信息吗？"), QStringLiteral("提示"), PromptService::Icon::Question, this))
         return;
     reportIfFailed(StaffStore().remove(SelectedStaffNo), QStringLiteral("删除员工失败"), this);
     listPersons(mGridDepartment);

@@ -3,6 +3,7 @@
 
 #include "app/core/session.h"
 #include "app/core/services.h"
+#include "app/gridwidths.h"
 #include "platform/core/money.h"
 #include "platform/dbfailure.h"
 #include "platform/enterfocus.h"
@@ -22,6 +23,7 @@
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 QPointer<Tfmlskp> fmlskp;
 
@@ -50,10 +52,11 @@ public:
         editor->setFrame(false);
         editor->setObjectName(QStringLiteral("gridEditor"));
         const QPersistentModelIndex cell(index);
-        TicketModel *model = mCounter->mTicket;
-        QObject::connect(editor, &QLineEdit::textEdited, editor, [model, cell](const QString &text) {
+        Tfmlskp *counter = mCounter;
+        // Typing and pasting both arrive here, so this is where a quantity is checked.
+        QObject::connect(editor, &QLineEdit::textEdited, editor, [counter, editor, cell](const QString &text) {
             if (cell.isValid())
-                model->setText(cell.row(), cell.column(), text);
+                counter->cellEdited(editor, cell.row(), cell.column(), text);
         });
         mCounter->mEditor = editor;
         return editor;
@@ -196,6 +199,8 @@ void Tfmlskp::FormShow()
 {
     mUi->RzStatusPane1->setText(ServerDateText());
     mUi->RzLabel4->setText(NextDocumentNumber(QStringLiteral("LSProof")));
+    // Room for the whole number, whatever the window's width.
+    mUi->RzLabel4->setMinimumWidth(mUi->RzLabel4->fontMetrics().horizontalAdvance(QStringLiteral("LS00000000000")));
     loadLocations();
     loadLists();
     ensureTillParameters();
@@ -273,6 +278,10 @@ void Tfmlskp::RzEdit1Enter()
     const MemberSearch::Answer found = MemberSearch::find(t, MemberSearch::Scope::ActiveCards);
     if (found.count == 0) {
         Prompt::info(QStringLiteral("没有符合条件的会员"), QStringLiteral("提示"), this);
+        // Member prices and the ticket's card number come only from a member found.
+        mUi->RzEdit1->clear();
+        mUi->RzEdit6->clear();
+        mUi->RzEdit2->clear();
     } else if (found.count == 1) {
         mUi->RzEdit1->setText(found.member.cardNo);
         mUi->RzEdit6->setText(found.member.name);
@@ -343,6 +352,7 @@ void Tfmlskp::refreshTotal()
     TotalFen = PerDoseFen * mUi->RzNumericEdit1->text().toInt() + doctorFeeFen();
     mUi->RzLEDDisplay1->setText(Money::plainText(TotalFen));
     ZcbFen = mTicket->costFen();
+    GridWidths::fitContent(mUi->rzstringgrid1);
 }
 
 // ---- Events -------------------------------------------------------------------------------
@@ -515,6 +525,50 @@ bool Tfmlskp::gridKey(QObject *from, QKeyEvent *key)
     return true;
 }
 
+void Tfmlskp::cellEdited(QLineEdit *editor, int row0, int col, const QString &text)
+{
+    if (col == Col::Qty) {
+        const QString refused = quantityRefusal(text);
+        if (!refused.isEmpty()) {
+            // The cell keeps the value it had before the key or the paste.
+            const QString before = mTicket->text(row0, col);
+            const int caret = editor->cursorPosition() - (int(text.size()) - int(before.size()));
+            editor->setText(before);
+            editor->setCursorPosition(qBound(0, caret, int(before.size())));
+            tellLater(refused, row0 + 1, col);
+            return;
+        }
+    }
+    mTicket->setText(row0, col, text);
+}
+
+QString Tfmlskp::quantityRefusal(const QString &text) const
+{
+    if (text.contains(u'-') && !mayTypeMinus())
+        return NoReturnRightText();
+    const QString t = text.trimmed();
+    double v = 0;
+    if (t.isEmpty() || t == u"-" || TicketModel::toNumber(t, &v))
+        return QString();
+    return QStringLiteral("输入格式错误");
+}
+
+QString Tfmlskp::NoReturnRightText()
+{
+    return QStringLiteral("您没有退货权限，数量不能为负数");
+}
+
+void Tfmlskp::tellLater(const QString &message, int row, int col)
+{
+    // A message box takes the focus, which closes (and frees) the cell editor whose key or
+    // paste is still being handled: the message waits until that handling has returned.
+    QTimer::singleShot(0, this, [this, message, row, col] {
+        Prompt::info(message, QStringLiteral("提示"), this);
+        mUi->rzstringgrid1->setFocus();
+        setCaret(row, col);
+    });
+}
+
 void Tfmlskp::gridKeyUp(QKeyEvent *key)
 {
     Q_UNUSED(key);
@@ -528,7 +582,8 @@ void Tfmlskp::gridKeyUp(QKeyEvent *key)
     if (result == TicketModel::Confirm::NotANumber) {
         if (mEditor)
             mEditor->setText(mTicket->text(row0, Col::Qty));
-        Prompt::info(QStringLiteral("输入格式错误"), QStringLiteral("提示"), this);
+        refreshTotal();
+        tellLater(QStringLiteral("输入格式错误"), CurrentRow, Col::Qty);
         return;
     }
     if (result == TicketModel::Confirm::Done)
@@ -796,6 +851,26 @@ void Tfmlskp::checkout()
     if (mUi->RzEdit3->text().isEmpty()) {
         Prompt::info(QStringLiteral("销售员不能为空"), QStringLiteral("提示"), this);
         mUi->RzEdit3->setFocus();
+        return;
+    }
+    bool anyLine = false;
+    for (int r = 0; r < mTicket->rowCount(); ++r) {
+        if (!mTicket->isPresent(r))
+            continue;
+        anyLine = true;
+        if (mTicket->quantity(r).value_or(0) < 0 && !mayTypeMinus()) {
+            Prompt::info(NoReturnRightText(), QStringLiteral("提示"), this);
+            CurrentRow = r + 1;
+            mUi->rzstringgrid1->setFocus();
+            setCaret(CurrentRow, Col::Qty);
+            return;
+        }
+    }
+    if (!anyLine) {
+        // Nothing to sell: the payment would save an empty ticket and use up its numbers.
+        Prompt::info(QStringLiteral("没有零售商品，不能收款"), QStringLiteral("提示"), this);
+        mUi->rzstringgrid1->setFocus();
+        setCaret(1, Col::Code);
         return;
     }
     for (int r = 0; r < mTicket->rowCount(); ++r) {

@@ -95,6 +95,12 @@ private:
     // Line grid.
     bool gridKey(QObject *from, QKeyEvent *key);
     void gridKeyUp(QKeyEvent *key);
+    // A cell's text as the cashier typed or pasted it; a refused quantity leaves the cell as
+    // it was and says why once the editor's event has been handled.
+    void cellEdited(QLineEdit *editor, int row0, int col, const QString &text);
+    QString quantityRefusal(const QString &text) const; // empty: the text may stand in 数量
+    static QString NoReturnRightText();
+    void tellLater(const QString &message, int row, int col);
     bool gridMousePress(QMouseEvent *mouse);
     void gridEnter();
     void goodsLookup();

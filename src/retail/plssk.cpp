@@ -134,7 +134,9 @@ void Tfmlssk::RzBitBtn1Click()
     const TicketSaveResult r = SaveTicket(mDraft, {mUi->ComboBox3->currentText(), received, diff});
     if (!r.ok) {
         qWarning("retail ticket %s not saved: %s", qPrintable(mDraft.proofNo), qPrintable(r.message));
-        Prompt::error(TicketSaveFailedText(), QStringLiteral("错误"), this);
+        // Refused for stock, the cashier also reads which goods and how much is missing.
+        Prompt::error(r.shortText.isEmpty() ? TicketSaveFailedText() : TicketSaveFailedText() + u'\n' + r.shortText,
+                      QStringLiteral("错误"), this);
         reject();
         return;
     }

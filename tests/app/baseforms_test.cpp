@@ -5,6 +5,8 @@
 #include "app/dataset.h"
 #include "app/pbas_edit.h"
 #include "app/pbasdj.h"
+#include "app/pdm.h"
+#include "app/pdy.h"
 #include "app/pgspmb.h"
 #include "app/stringgrid.h"
 #include "platform/core/dialect.h"
@@ -15,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QTableView>
 #include <QTableWidget>
@@ -124,6 +127,8 @@ private Q_SLOTS:
         QTest::newRow("underscore taken literally") << "_" << QStringList() << "4" << "维C银翘片";
         QTest::newRow("percent taken literally") << "%" << QStringList() << "" << "";
         QTest::newRow("quote") << "x' OR '1'='1" << QStringList() << "" << "";
+        // Beyond any id: compared as a code only, never as an id (no database error).
+        QTest::newRow("13-digit barcode") << "6901234567890" << QStringList() << "" << "";
     }
 
     void goodsLookup()
@@ -218,10 +223,58 @@ private Q_SLOTS:
         w.ReportKey = QStringLiteral("gjjl");
         query->click();
         QVERIFY(print->isEnabled());
+        // Nothing found: the empty result still prints and exports.
         w.withRows = false;
         query->click();
-        QVERIFY(!print->isEnabled());
-        QVERIFY(!exportButton->isEnabled());
+        QVERIFY(print->isEnabled());
+        QVERIFY(exportButton->isEnabled());
+    }
+
+    // A column narrower than what it shows (a date, a phone number) widens to it; a wider
+    // one keeps its width.
+    void gridColumnsFitTheirContent()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        DataSet ds;
+        QTableView grid;
+        ds.setColumns({{QStringLiteral("d"), QStringLiteral("日期"), 20}, {QStringLiteral("n"), QStringLiteral("名"), 300}});
+        ds.attach(&grid);
+        QVERIFY(ds.open(QStringLiteral("SELECT '2026-12-12' AS d, '1' AS n")));
+        const QFontMetrics metrics(grid.font());
+        QVERIFY(grid.columnWidth(0) > metrics.horizontalAdvance(QStringLiteral("2026-12-12")));
+        QCOMPARE(grid.columnWidth(1), 300);
+    }
+
+    // 打印 hands the print module the rows as the grid shows them: sorted and filtered.
+    void printTakesTheRowsAsShown()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        makeGoods();
+        ScriptedPrompt prompts;
+        Records w;
+        w.ReportKey = QStringLiteral("gjjl");
+        w.show();
+        w.findChild<QPushButton *>(QStringLiteral("rzbitbtn1"))->click();
+        auto *grid = w.findChild<QTableView *>(QStringLiteral("RzDBGrid1"));
+        const int code = w.ADOQuery1()->fieldIndex(QStringLiteral("代码"));
+        TF_DM::SortByColumn(grid, code); // ascending
+        TF_DM::SortByColumn(grid, code); // descending
+        w.ADOQuery1()->setFilter([](const QSqlRecord &r) { return r.value(1).toString() != u"A001"; });
+        QStringList shown;
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            shown << grid->model()->index(r, code).data().toString();
+        QVERIFY(shown.size() >= 2);
+        QVERIFY(!shown.contains(QStringLiteral("A001")));
+        w.findChild<QPushButton *>(QStringLiteral("RzBitBtn2"))->click();
+        QVERIFY(fmdy);
+        const ReportData printed = fmdy->reportData();
+        QStringList codes;
+        for (const QVariantList &row : printed.rows)
+            codes << row.at(code).toString();
+        QCOMPARE(codes, shown);
+        delete fmdy;
     }
 
     void exportOfTheResult()

@@ -119,15 +119,25 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Organize")), 0);
     }
 
-    void anEmptyNameIsNotSavedButTheWindowCloses()
+    void anEmptyNameIsRefusedAndTheWindowStays_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("blanks") << QStringLiteral("   ");
+    }
+    void anEmptyNameIsRefusedAndTheWindowStays()
     {
         REQUIRE_DB(*mDb);
+        QFETCH(QString, name);
+        ScriptedPrompt prompts;
         Tfmgsxx w;
         w.show();
-        edit(&w, 1)->clear();
+        edit(&w, 1)->setText(name);
         edit(&w, 2)->setText(QStringLiteral("李四"));
         click(&w, "RzBitBtn1");
-        QVERIFY(!w.isVisible());
+        QCOMPARE(prompts.texts(), QStringList{"公司名称不能为空"});
+        QVERIFY(w.isVisible());
+        QCOMPARE(edit(&w, 2)->text(), QStringLiteral("李四"));
         QCOMPARE(storedRow().mid(0, 2), (QStringList{Tfmgsxx::DefaultCompanyName, QString()}));
     }
 };

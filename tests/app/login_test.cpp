@@ -201,7 +201,8 @@ private Q_SLOTS:
         QCOMPARE(Session::current().rights, relogin ? QStringLiteral("A01") : QString());
     }
 
-    void enterMovesToTheNextFieldWithoutLoggingIn()
+    // Enter in a field moves on without logging in; Enter on the focused 确定 presses it.
+    void enterMovesToTheButtonAndPressesIt()
     {
         REQUIRE_DB(*mDb);
         addUser(QStringLiteral("admin"), QStringLiteral("pw"));
@@ -216,10 +217,13 @@ private Q_SLOTS:
             password->setText(QStringLiteral("pw"));
             QTest::keyClick(password, Qt::Key_Enter, Qt::KeypadModifier);
             focusSeen << d->focusWidget()->objectName() << (d->isVisible() ? QStringLiteral("open") : QStringLiteral("closed"));
-            d->close();
+            QCOMPARE(Session::current().user, QString());
+            QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+            focusSeen << (d->isVisible() ? QStringLiteral("open") : QStringLiteral("closed"));
         });
-        QCOMPARE(focusSeen, (QStringList{QStringLiteral("RzEdit1"), QStringLiteral("RzBitBtn1"), QStringLiteral("open")}));
-        QCOMPARE(Session::current().user, QString());
+        QCOMPARE(focusSeen, (QStringList{QStringLiteral("RzEdit1"), QStringLiteral("RzBitBtn1"), QStringLiteral("open"),
+                                         QStringLiteral("closed")}));
+        QCOMPARE(Session::current().user, QStringLiteral("admin"));
     }
 
     void loginKeepsAnExistingBlTable()

@@ -285,6 +285,11 @@ private Q_SLOTS:
         main.show();
         QCOMPARE(prompts.shown.size(), 1);
         QCOMPARE(prompts.shown.first().icon, PromptService::Icon::Critical);
+        // The message names the table and the database's reason.
+        QVERIFY2(prompts.lastText().contains(QStringLiteral("syspara"))
+                     && !prompts.lastText().contains(QStringLiteral("Parameter count mismatch"))
+                     && prompts.lastText().size() > QStringLiteral("读取系统参数失败（系统参数表 syspara）：").size() + 3,
+                 qPrintable(prompts.lastText()));
         QCOMPARE(enabledItems(main), QSet<QString>(kAlwaysOn.begin(), kAlwaysOn.end()));
         // A re-login applies the rights test.
         relogin(main, QStringLiteral("admin"), QStringLiteral("pw"));
@@ -375,6 +380,39 @@ private Q_SLOTS:
         action(main, QStringLiteral("tbExit"))->trigger();
         QVERIFY(!main.isVisible());
         QVERIFY(ProgramEnd::requested());
+    }
+
+    // The toolbar's accelerator letters show underlined and work with Alt.
+    void toolbarAcceleratorsWorkWithAlt_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("letter");
+        QTest::newRow("counter") << "tbA01" << "零售开票&L" << int(Qt::Key_L);
+        QTest::newRow("goods") << "tbE01" << "商品信息&S" << int(Qt::Key_S);
+        QTest::newRow("relogin") << "tbRelogin" << "注销用户&Z" << int(Qt::Key_Z);
+    }
+    void toolbarAcceleratorsWorkWithAlt()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, caption);
+        QFETCH(int, letter);
+        ScriptedPrompt prompts;
+        Tfmmain main;
+        Session::current().user = QStringLiteral("admin");
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        auto *tool = main.findChild<QToolButton *>(button);
+        QVERIFY(tool);
+        QCOMPARE(tool->text(), caption);
+        QAction *act = action(main, button);
+        act->setEnabled(true); // whatever the rights test said; only the key is tested
+        QCOMPARE(tool->text(), caption);
+        int triggered = 0;
+        QObject::disconnect(act, &QAction::triggered, nullptr, nullptr);
+        connect(act, &QAction::triggered, this, [&] { ++triggered; });
+        QTest::keyClick(&main, Qt::Key(letter), Qt::AltModifier);
+        QTRY_COMPARE(triggered, 1); // a button pressed by its accelerator shows itself pressed a moment
     }
 
     void singleInstanceWindows()

@@ -115,10 +115,10 @@ private Q_SLOTS:
         chooseUser(&w, QStringLiteral("[%1]ann").arg(some));
         QCOMPARE(ticks(w), QStringLiteral("18,47|110100"));
 
-        // The root shows nobody: the ticks stay.
+        // The root shows nobody: the ticks stay, but they belong to no user any more.
         userTree(&w)->setCurrentItem(userTree(&w)->topLevelItem(0));
         QCOMPARE(ticks(w), QStringLiteral("18,47|110100"));
-        QCOMPARE(w.RightsUserId, QString::number(some));
+        QCOMPARE(w.RightsUserId, QString());
     }
 
     void savingWritesTheCodesInTheirOrder_data()
@@ -175,6 +175,14 @@ private Q_SLOTS:
         QVERIFY(prompts.shown.isEmpty());
         QCOMPARE(storedRights(mNone), qMakePair(QStringLiteral("1"), QString()));
         QCOMPARE(storedRights(mAll), qMakePair(kEveryCode, QStringLiteral("0")));
+
+        // A user clicked, then the root node: the user shown before is not saved to.
+        chooseUser(&w, QStringLiteral("[%1]clerk").arg(mNone));
+        w.rightsNode(1)->setCheckState(0, Qt::Checked);
+        userTree(&w)->setCurrentItem(userTree(&w)->topLevelItem(0));
+        w.findChild<QPushButton *>(QStringLiteral("RzBitBtn1"))->click();
+        QVERIFY(prompts.shown.isEmpty());
+        QCOMPARE(storedRights(mNone), qMakePair(QStringLiteral("1"), QString()));
     }
 
     void aUserDeletedMeanwhileIsReportedNotSaved()

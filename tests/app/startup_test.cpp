@@ -132,6 +132,20 @@ private Q_SLOTS:
             QCOMPARE(Session::current().user, QStringLiteral("admin"));
             QCOMPARE(session->main->findChild<QLabel *>(QStringLiteral("RzStatusPane7"))->text(), QStringLiteral("shop"));
             QVERIFY(QFile::exists(mDir->filePath(QStringLiteral("data/shop.db"))));
+            // The database and its WAL files are the owner's alone; boot.ini no longer holds
+            // the first admin password once admin exists, and stays private.
+            for (const char *file : {"data/shop.db", "data/shop.db-wal", "data/shop.db-shm", "boot.ini"}) {
+                const QString path = mDir->filePath(QString::fromLatin1(file));
+                QVERIFY2(QFile::exists(path), file);
+                QCOMPARE(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                                     | QFileDevice::ReadOther | QFileDevice::WriteOther),
+                         QFileDevice::Permissions());
+            }
+            QFile boot(AppPaths::bootIni());
+            QVERIFY(boot.open(QIODevice::ReadOnly));
+            const QByteArray bootText = boot.readAll();
+            QVERIFY(!bootText.contains("adminpw"));
+            QVERIFY(bootText.contains("database=shop"));
             QSqlQuery q;
             QVERIFY(q.exec(QStringLiteral("UPDATE sysid SET f_curvalue = 5 WHERE f_proofname = 'LSProof'")));
         }
@@ -223,7 +237,8 @@ private Q_SLOTS:
         QCOMPARE(prompts.shown.first().caption, QStringLiteral("提示"));
         QFile f(AppPaths::bootIni());
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), QByteArray("[EMS]\nserver=db-server\ndatabase=shop\nyh=clerk\nmm=pw\n"));
+        // The password is kept as typed, blanks and all.
+        QCOMPARE(f.readAll(), QByteArray("[EMS]\nserver=db-server\ndatabase=shop\nyh=clerk\nmm=\"pw \"\n"));
         QCOMPARE(QFile::permissions(AppPaths::bootIni()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
                  QFileDevice::Permissions());
     }

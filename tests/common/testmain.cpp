@@ -1,5 +1,6 @@
 #include "testregistry.h"
 
+#include "platform/enterfocus.h"
 #include "platform/reportprinter.h"
 
 #include <QApplication>
@@ -11,5 +12,7 @@ int main(int argc, char *argv[])
     // No test reaches a real printer: "打印机" writes its PDF into print/ as on a computer
     // without one.
     ReportOutput::setPrinterCheck([] { return false; });
+    // As in the program: Enter on a focused button presses it.
+    EnterFocus::pressFocusedButtons();
     return TestRegistry::run(argc, argv);
 }

@@ -240,6 +240,8 @@ private Q_SLOTS:
         QVERIFY(!tpl.isEmpty());
         const QString pdf = pdfOf(tpl, d, ReportMarks{QStringLiteral("补打"), QStringLiteral("*")}, QStringLiteral("r.pdf"));
         QVERIFY(!pdf.isEmpty());
+        // A receipt names the cashier and may name a member: the file is the owner's alone.
+        QCOMPARE(QFile::permissions(pdf) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
 
         QCOMPARE(PdfText::pageCount(pdf), 1);
         const QSizeF size = PdfText::pageSize(pdf);

@@ -217,7 +217,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("panelStays");
         QTest::newRow("no name") << QStringLiteral("  ") << QStringLiteral("x") << QStringLiteral(" 仓库名称不能为空，请重新输入 ") << true;
         QTest::newRow("no short name") << QStringLiteral("新") << QStringLiteral(" ") << QStringLiteral(" 仓库简码不能为空，请重新输入 ") << true;
-        QTest::newRow("name exists") << QStringLiteral("前台1 ") << QStringLiteral("x") << QStringLiteral(" 数据存储错误") << false;
+        // The database refuses it: the panel stays with what was typed.
+        QTest::newRow("name exists") << QStringLiteral("前台1 ") << QStringLiteral("x") << QStringLiteral(" 数据存储错误") << true;
     }
     void saveRefusals()
     {

@@ -111,6 +111,13 @@ private Q_SLOTS:
         QCOMPARE(doctors(), QStringList({"张大夫=5", "欧阳大夫一二三四五六=12.5"}));
         QCOMPARE(d.shown(1, "zf"), QStringLiteral("12.50"));
 
+        // A name typed with blanks is stored as the counter looks it up.
+        d.selectRow(0);
+        d.button(2)->click();
+        d.name()->setText(QStringLiteral(" 张大夫 "));
+        d.button(4)->click();
+        QCOMPARE(doctors(), QStringList({"张大夫=5", "欧阳大夫一二三四五六=12.5"}));
+
         // Delete, with the base form's question.
         d.selectRow(0);
         prompts.answers.enqueue(PromptService::Answer::Yes);

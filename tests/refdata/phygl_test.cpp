@@ -409,6 +409,42 @@ private Q_SLOTS:
                  QStringLiteral("89999999"));
     }
 
+    // A birth date stored in another form is read; one the editor cannot read is kept.
+    void birthDateInAnotherFormSurvivesAnEdit_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("no leading zeros") << "1990-12-5" << "1990-12-05" << "1990-12-05";
+        QTest::newRow("slashes") << "1990/1/05" << "1990-01-05" << "1990-01-05";
+        QTest::newRow("with a time") << "1990-12-05 00:00:00" << "1990-12-05" << "1990-12-05";
+        QTest::newRow("unreadable: kept") << "九零年" << "" << "九零年";
+    }
+    void birthDateInAnotherFormSurvivesAnEdit()
+    {
+        REQUIRE_DB(*mDb);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QFETCH(QString, saved);
+        exec(QStringLiteral("UPDATE hyzl SET health = ? WHERE cardno = '1002'"), {stored});
+        ScriptedPrompt prompts;
+        Tfmhygl w;
+        w.show();
+        clickNode(w, QStringLiteral("[01]金卡"));
+        clickMember(w, QStringLiteral("1002"));
+        QString seen = QStringLiteral("not opened");
+        Dialogs dialogs([&](QDialog *d) {
+            const QDate picked = field<QDateEdit>(d, "RzDateTimePicker1")->date();
+            seen = picked == QDate(1899, 12, 31) ? QString() : picked.toString(QStringLiteral("yyyy-MM-dd"));
+            field<QLineEdit>(d, "RzEdit3")->setText(QStringLiteral("89999999"));
+            press(d, "RzBitBtn1");
+        });
+        button(w, "RzToolButton2")->click();
+        QCOMPARE(seen, shown);
+        QCOMPARE(memberRow(QStringLiteral("1002")).at(2), QStringLiteral("89999999"));
+        QCOMPARE(memberRow(QStringLiteral("1002")).at(9), saved);
+    }
+
     void memberDeletedElsewhereIsNotSaved()
     {
         REQUIRE_DB(*mDb);

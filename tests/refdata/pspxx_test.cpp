@@ -187,6 +187,8 @@ private Q_SLOTS:
         QTest::newRow("entry code") << QStringLiteral("b999") << QStringLiteral("999感冒灵");
         QTest::newRow("id") << QStringLiteral("id:yinqiao") << QStringLiteral("维C银翘片");
         QTest::newRow("nothing") << QStringLiteral("zzz") << QStringLiteral("message");
+        // Above any id an integer column holds: compared as a code only, no database error.
+        QTest::newRow("13-digit barcode") << QStringLiteral("6901234567890") << QStringLiteral("message");
         QTest::newRow("percent is a plain character") << QStringLiteral("%") << QStringLiteral("message");
         QTest::newRow("quote is a plain character") << QStringLiteral("a' OR '1'='1") << QStringLiteral("message");
         QTest::newRow("several") << QStringLiteral(" b ") << QStringLiteral("pick:4");
@@ -227,8 +229,9 @@ private Q_SLOTS:
             QVERIFY(prompts.shown.isEmpty());
             QCOMPARE(grid(w)->model()->index(grid(w)->currentIndex().row(), 1).data().toString(), expected);
         }
-        // Locating never changes the goods chosen for 编辑 and 删除.
-        QCOMPARE(w.SelectedGoodsId, QString::number(ids.cefradine));
+        // 编辑 and 删除 act on the highlighted goods: a located one, else the one clicked before.
+        const bool located = expected != u"message" && !expected.startsWith(u"pick:");
+        QCOMPARE(w.SelectedGoodsId, located ? QString::number(currentGridId(w)) : QString::number(ids.cefradine));
     }
 
     void pickListWritesTheChosenGoodsBack()
@@ -259,7 +262,7 @@ private Q_SLOTS:
         QCOMPARE(previewed, QString::number(ids.banlangen));
         QCOMPARE(field<QLineEdit>(&w, "RzEdit1")->text(), QString::number(ids.banlangen));
         QCOMPARE(currentGridId(w), ids.banlangen);
-        QVERIFY(w.SelectedGoodsId.isEmpty());
+        QCOMPARE(w.SelectedGoodsId, QString::number(ids.banlangen));
 
         // A located goods outside the listed category leaves the grid where it is.
         clickNode(w, QStringLiteral("[0101]抗生素"));
@@ -541,23 +544,25 @@ private Q_SLOTS:
         Tfmspxx w;
         w.show();
         clickGoods(w, ids.yinqiao);
-        // The grid moves on to another goods after the click: the clicked one is deleted.
+        // The grid moves on to another goods after the click: the highlighted one is asked
+        // about, by id and name, and deleted.
         locate(w, QStringLiteral("amxl"));
         QCOMPARE(currentGridId(w), ids.amoxicillin);
         press(w, "RzToolButton3");
         if (!deletes) {
             QVERIFY(prompts.shown.isEmpty());
             QCOMPARE(countRows(QStringLiteral("SELECT COUNT(*) FROM goods WHERE bz = 3")), 5);
-            QCOMPARE(w.SelectedGoodsId, QString::number(ids.yinqiao));
             return;
         }
         QCOMPARE(prompts.texts(),
-                 QStringList{QStringLiteral("如果发生了业务，删除此商品可能造成数据丢失，确认删除此信息吗？")});
+                 QStringList{QStringLiteral("[%1]阿莫西林胶囊\n如果发生了业务，删除此商品可能造成数据丢失，确认删除此信息吗？")
+                                 .arg(ids.amoxicillin)});
         QCOMPARE(prompts.shown.first().caption, QStringLiteral("提示"));
         QCOMPARE(prompts.shown.first().buttons, PromptService::Buttons::YesNoDefaultNo);
-        QVERIFY(goodsValue(ids.yinqiao, QStringLiteral("F_spid")).isNull());
+        QVERIFY(goodsValue(ids.amoxicillin, QStringLiteral("F_spid")).isNull());
+        QVERIFY(!goodsValue(ids.yinqiao, QStringLiteral("F_spid")).isNull());
         QCOMPARE(countRows(QStringLiteral("SELECT COUNT(*) FROM goods WHERE bz = 3")), 4);
-        QVERIFY(!gridIds(w).contains(ids.yinqiao));
+        QVERIFY(!gridIds(w).contains(ids.amoxicillin));
         QVERIFY(w.SelectedGoodsId.isEmpty());
         // Nothing chosen now: 删除 with the root selected does nothing.
         prompts.clear();

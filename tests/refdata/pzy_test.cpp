@@ -246,6 +246,8 @@ private Q_SLOTS:
         press(w, "RzToolButton3");
         QCOMPARE(prompts.texts(), QStringList({"确认删除此信息吗？"}));
         QCOMPARE(prompts.shown.first().caption, QStringLiteral("提示"));
+        // Enter on the question keeps the person.
+        QCOMPARE(prompts.shown.first().buttons, PromptService::Buttons::YesNoDefaultNo);
         QVERIFY(!staffRow(QStringLiteral("0102")).isEmpty());
 
         prompts.answers.enqueue(PromptService::Answer::Yes);

@@ -134,6 +134,9 @@ private Q_SLOTS:
         QCOMPARE(fees, (QList<qint64>{29, 500}));
         QVERIFY(CounterStore::doctorFees(QStringLiteral("张医生"), &fees).ok);
         QVERIFY(fees.isEmpty());
+        addDoctor(QStringLiteral(" 赵医生  "), 3); // stored with blanks by an older version
+        QVERIFY(CounterStore::doctorFees(QStringLiteral("赵医生"), &fees).ok);
+        QCOMPARE(fees, QList<qint64>{300});
     }
 
     // A store step that the database refuses says so, with the database's reason.

@@ -14,6 +14,8 @@
 #include "wiring/menuwiring.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -205,6 +207,18 @@ struct PaymentSpy {
     }
     std::optional<TicketDraft> draft;
     Modal::ScopedHook hook;
+};
+
+// A counter that may not sell below zero, its salesperson typed and one line of goods A.
+struct LineOfA {
+    LineOfA() : s(QStringLiteral("0")), w(*s.counter)
+    {
+        salesperson(w);
+        enterLine(w, QStringLiteral("amxljn"));
+    }
+    ScriptedPrompt prompts;
+    Counter s;
+    Tfmlskp &w;
 };
 
 } // namespace
@@ -406,6 +420,17 @@ private Q_SLOTS:
         enterLine(w, QStringLiteral("amxljn"), QStringLiteral("2"));
         QCOMPARE(column(w, C::Price, 2), (QStringList{"8", "11"}));
         QCOMPARE(text(w, "RzLEDDisplay1"), QStringLiteral("30"));
+
+        // A text that finds nobody leaves no member behind: no member prices, no card number.
+        prompts.clear();
+        enterField(w, "RzEdit1", QStringLiteral("zzz"));
+        QCOMPARE(prompts.texts(), QStringList{"没有符合条件的会员"});
+        for (const char *cleared : {"RzEdit1", "RzEdit6", "RzEdit2"})
+            QCOMPARE(text(w, cleared), QString());
+        w.lineGrid()->setCurrentIndex(w.ticket()->index(2, C::Code));
+        enterLine(w, QStringLiteral("blgkl"));
+        QCOMPARE(cell(w, 3, C::Price), QStringLiteral("8"));
+        QCOMPARE(w.ticketDraft().cardNo, QString());
     }
 
     void quantityCaps_data()
@@ -457,11 +482,9 @@ private Q_SLOTS:
         TestDatabase tdb;
         REQUIRE_DB(tdb);
         const Shop shop = makeShop();
-        ScriptedPrompt prompts;
-        Counter s(QStringLiteral("0"));
-        Tfmlskp &w = *s.counter;
-        salesperson(w);
-        enterLine(w, QStringLiteral("amxljn"));
+        LineOfA sale;
+        Tfmlskp &w = sale.w;
+        ScriptedPrompt &prompts = sale.prompts;
         enterLine(w, QStringLiteral("blgkl"), QStringLiteral("2"));
         // Back to the first line: 12 is more than its first batch; the caret is held there
         // until Enter confirms the quantity.
@@ -500,6 +523,38 @@ private Q_SLOTS:
         QCOMPARE(text(w, "RzStatusPane2"), QStringLiteral("10"));
     }
 
+    // A line moved to the last batch by a double-click takes more than that batch from the
+    // others; a second line of the goods is capped by what the first leaves.
+    void lastBatchAndSecondLineNeverSellShort()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        const Shop shop = makeShop();
+        LineOfA sale;
+        Tfmlskp &w = sale.w;
+        ScriptedPrompt &prompts = sale.prompts;
+        QTest::mouseClick(w.lineGrid()->viewport(), Qt::LeftButton, {},
+                          w.lineGrid()->visualRect(w.ticket()->index(0, C::Qty)).center());
+        auto *batches = child<QTableView>(w, "RzDBGrid1");
+        const QModelIndex last = batches->model()->index(2, 0);
+        emit batches->doubleClicked(last);
+        QCOMPARE(cell(w, 1, C::StockId), QString::number(shop.aBatches[2]));
+        w.lineGrid()->setCurrentIndex(w.ticket()->index(0, C::Qty));
+        key(w, Qt::Key_Backspace);
+        type(w, QStringLiteral("12"));
+        key(w, Qt::Key_Return);
+        QCOMPARE(prompts.texts(), QStringList{});
+        QCOMPARE(column(w, C::Qty, 2), (QStringList{"10", "2.00"}));
+        QCOMPARE(column(w, C::StockId, 2),
+                 (QStringList{QString::number(shop.aBatches[2]), QString::number(shop.aBatches[0])}));
+
+        // 18 at the front, 12 on the ticket: a second line of 10 is cut to 6.
+        enterLine(w, QStringLiteral("amxljn"), QStringLiteral("10"));
+        QCOMPARE(prompts.texts(), QStringList{"零售数量不能大于零售库存总量"});
+        QCOMPARE(cell(w, 3, C::Qty), QStringLiteral("6.00"));
+        QCOMPARE(caret(w), QPoint(C::Qty, 3));
+    }
+
     void quantityKeysAndNegativeLines_data()
     {
         QTest::addColumn<QString>("user");
@@ -514,6 +569,84 @@ private Q_SLOTS:
         QTest::newRow("one point, one minus") << "admin" << "1" << "-1..5--" << "-1.5" << "-18.75" << QStringList{};
         QTest::newRow("letters never") << "admin" << "1" << "2x" << "2" << "25" << QStringList{};
         QTest::newRow("not a number") << "admin" << "1" << "1-" << "1" << "12.5" << QStringList{"输入格式错误"};
+        QTest::newRow("point first") << "admin" << "1" << "." << "1" << "12.5" << QStringList{"输入格式错误"};
+    }
+
+    // A quantity refused inside the cell editor is told after the editor's key or paste has
+    // been handled: a message box takes the focus, which closes and frees the editor, and the
+    // counter must still be there afterwards with the ticket and the cell as they were.
+    void refusedQuantityKeepsTheCellAndTheTicket_data()
+    {
+        QTest::addColumn<QString>("returnFlag");
+        QTest::addColumn<QString>("pasted"); // empty: "." typed instead
+        QTest::addColumn<QString>("message");
+        QTest::newRow("point typed first") << "0" << "" << "输入格式错误";
+        QTest::newRow("text pasted") << "0" << "abc" << "输入格式错误";
+        QTest::newRow("negative pasted without the return right") << "1" << "-5" << "您没有退货权限，数量不能为负数";
+    }
+    void refusedQuantityKeepsTheCellAndTheTicket()
+    {
+        QFETCH(QString, returnFlag);
+        QFETCH(QString, pasted);
+        QFETCH(QString, message);
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        const Shop shop = makeShop();
+        // Answers as a message box does as far as the counter can tell: takes the focus, runs
+        // the deferred deletions.
+        struct FocusTakingPrompt : ScriptedPrompt {
+            QWidget *focus = nullptr;
+            int duringKey = 0;
+            bool inKey = false;
+            Answer message(QWidget *parent, const QString &text, const QString &caption, Icon icon,
+                           Buttons buttons) override
+            {
+                duringKey += inKey;
+                if (focus)
+                    focus->setFocus();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return ScriptedPrompt::message(parent, text, caption, icon, buttons);
+            }
+        } prompts;
+        Counter s(QStringLiteral("0"), QStringLiteral("cashier"), returnFlag);
+        Tfmlskp &w = *s.counter;
+        prompts.focus = child<QLineEdit>(w, "RzEdit7");
+        salesperson(w);
+        enterLine(w, QStringLiteral("amxljn"), QStringLiteral("2"));
+        w.lineGrid()->setCurrentIndex(w.ticket()->index(0, C::Qty));
+        w.CurrentRow = 1;
+        w.CurrentCol = C::Qty;
+        w.lineGrid()->edit(w.lineGrid()->currentIndex());
+        QWidget *editor = gridTarget(w);
+        QVERIFY(editor != w.lineGrid());
+        prompts.inKey = true;
+        if (pasted.isEmpty()) {
+            static_cast<QLineEdit *>(editor)->selectAll();
+            QTest::keyClick(editor, '.');
+        } else {
+            QGuiApplication::clipboard()->setText(pasted);
+            static_cast<QLineEdit *>(editor)->selectAll();
+            QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        }
+        prompts.inKey = false;
+        QCOMPARE(prompts.duringKey, 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(prompts.texts(), QStringList{message});
+        QCOMPARE(cell(w, 1, C::Qty), QStringLiteral("2"));
+        QCOMPARE(text(w, "RzLEDDisplay1"), QStringLiteral("25"));
+        QCOMPARE(caret(w), QPoint(C::Qty, 1));
+
+        // The save checks the right again, whatever put the quantity there.
+        prompts.clear();
+        prompts.focus = nullptr;
+        w.ticket()->setText(0, C::Qty, QStringLiteral("-5"));
+        PaymentSpy payment(w);
+        child<QPushButton>(w, "RzBitBtn3")->click();
+        if (returnFlag == u"1") {
+            QCOMPARE(prompts.texts(), QStringList{"您没有退货权限，数量不能为负数"});
+            QVERIFY(!payment.draft);
+        }
+        QCOMPARE(goodsQty(shop.a), 18.0);
     }
     void quantityKeysAndNegativeLines()
     {
@@ -533,6 +666,7 @@ private Q_SLOTS:
         type(w, QStringLiteral("amxljn"));
         key(w, Qt::Key_Return);
         type(w, typed);
+        QCoreApplication::processEvents(); // a refusal is told once the key has been handled
         QCOMPARE(prompts.texts(), messages);
         QCOMPARE(cell(w, 1, C::Qty), qty);
         QCOMPARE(text(w, "RzLEDDisplay1"), total);
@@ -665,10 +799,12 @@ private Q_SLOTS:
         QCOMPARE(child<QComboBox>(w, "ComboBox1")->currentText(), QStringLiteral("早班"));
         QCOMPARE(child<QTableView>(w, "RzDBGrid1")->model()->rowCount(), 0);
 
-        // Nothing typed since the save: no doses, no checkout.
+        // Nothing typed since the save: no line, no payment, no number used up.
         salesperson(w);
         child<QPushButton>(w, "RzBitBtn3")->click();
-        QCOMPARE(prompts.texts(), QStringList{"请输入付数。。。"});
+        QCOMPARE(prompts.texts(), QStringList{"没有零售商品，不能收款"});
+        QCOMPARE(w.ticketNo(), QStringLiteral("LS0000002"));
+        QCOMPARE(countOf(QStringLiteral("SELECT count(*) FROM lsproofs")), 1);
     }
 
     // Each line's amount is rounded to the fen once, so the lines saved for several doses add

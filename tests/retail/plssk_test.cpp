@@ -10,6 +10,7 @@
 #include "platform/prompt.h"
 #include "platform/sound.h"
 #include "retail/plssk.h"
+#include "retail/core/receiptdata.h"
 #include "retail/receipt.h"
 
 #include <QComboBox>
@@ -190,7 +191,8 @@ private Q_SLOTS:
             button(pay, "RzBitBtn1")->click();
         QVERIFY(!pay.saved());
         QVERIFY(!pay.isVisible());
-        QCOMPARE(prompts.texts(), how == 2 ? QStringList{QStringLiteral("警告：数据保存保存失败！！可能由商品编号或数量错误引起")}
+        QCOMPARE(prompts.texts(), how == 2 ? QStringList{QStringLiteral("警告：数据保存保存失败！！可能由商品编号或数量错误引起\n"
+                                                                        "板蓝根颗粒（编号 1）库存不足，还差 1")}
                                            : QStringList());
         for (const char *table : {"lsproofs", "lsproofm"})
             QCOMPARE(q(QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromLatin1(table))), 0.0);
@@ -249,6 +251,21 @@ private Q_SLOTS:
         QVERIFY2(text.contains(QStringLiteral("营业员：王药师")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("积分：131.6")), qPrintable(text));
         QCOMPARE(text.contains(QStringLiteral("LS0000021 *")), markedSupplier);
+
+        // A template may name any column of the head, line, goods, member and salesperson.
+        RetailReceipt receipt;
+        QVERIFY(ReadRetailReceipt(r.proofNo, &receipt).ok);
+        QCOMPARE(receipt.rows.rows.size(), 1);
+        QStringList names;
+        for (const QString &c : receipt.rows.columns)
+            names << c.toLower();
+        for (const char *column : {"f_gathermoney", "f_cfly", "f_kcid", "f_storeloc", "f_goodsname", "f_saleprice2",
+                                   "phone", "address", "f_staffno", "f_jm", "linemoney", "hyname", "hyjf", "company"})
+            QVERIFY2(names.contains(QLatin1String(column)), column);
+        const auto value = [&](const char *column) {
+            return receipt.rows.rows.first().at(names.indexOf(QLatin1String(column)));
+        };
+        QCOMPARE(value("f_money").toDouble(), 31.6); // the head's total comes first
     }
 };
 

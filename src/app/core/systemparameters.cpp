@@ -13,7 +13,7 @@ DbResult readInto(Session &session, const QSqlDatabase &db)
     if (!q.prepare(QStringLiteral("SELECT F_value FROM syspara WHERE F_name = ?")))
         return DbResult::failure(q.lastError());
     auto read = [&q](const char *name, QString *value) {
-        q.addBindValue(QLatin1String(name));
+        q.bindValue(0, QLatin1String(name));
         if (!q.exec())
             return false;
         *value = q.next() ? q.value(0).toString() : QString();

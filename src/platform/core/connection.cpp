@@ -1,3 +1,4 @@
+#include "platform/core/privatefile.h"
 #include "platform/core/connection.h"
 
 #include "platform/core/dialect.h"
@@ -146,6 +147,9 @@ bool DatabaseConnector::openSQLite(const ConnectionSettings &s, const QString &n
             *error = QStringLiteral("无法创建数据目录：%1").arg(mDataDir);
         return false;
     }
+    // The file holds password hashes and members' addresses: SQLite gives its -wal and -shm
+    // files the mode of the database file, so creating that one private covers all three.
+    PrivateFile::create(file);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(file);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
@@ -167,6 +171,9 @@ bool DatabaseConnector::openSQLite(const ConnectionSettings &s, const QString &n
         }
         QThread::msleep(20);
     }
+    // Files an older version left readable by everybody.
+    for (const char *suffix : {"", "-wal", "-shm"})
+        PrivateFile::restrict(file + QLatin1String(suffix));
     return true;
 }
 

@@ -114,6 +114,16 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
     s->entries.append({key, value});
 }
 
+bool IniFile::remove(const QString &section, const QString &key)
+{
+    Section *s = findSection(section);
+    if (!s)
+        return false;
+    return s->entries.removeIf([&](const QPair<QString, QString> &e) {
+        return e.first.compare(key, Qt::CaseInsensitive) == 0;
+    }) > 0;
+}
+
 void IniFile::setSection(const QString &section, const QList<QPair<QString, QString>> &values)
 {
     Section *s = findSection(section);

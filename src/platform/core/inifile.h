@@ -16,6 +16,8 @@ public:
     bool existed() const { return mExisted; }
     QString value(const QString &section, const QString &key) const;
     void setValue(const QString &section, const QString &key, const QString &value);
+    // Removes a key; true when the section held it.
+    bool remove(const QString &section, const QString &key);
     // Rewrites a section so that the given keys come first, in that order; keys the section
     // held besides them follow unchanged.
     void setSection(const QString &section, const QList<QPair<QString, QString>> &values);

@@ -9,6 +9,13 @@ DoctorTable::DoctorTable(QObject *parent, const QSqlDatabase &db) : QSqlTableMod
     setHeaderData(fieldIndex(QStringLiteral("zf")), Qt::Horizontal, QStringLiteral("诊费"));
 }
 
+bool DoctorTable::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role == Qt::EditRole && index.column() == fieldIndex(QStringLiteral("ys")) && !value.isNull())
+        return QSqlTableModel::setData(index, value.toString().trimmed(), role);
+    return QSqlTableModel::setData(index, value, role);
+}
+
 QVariant DoctorTable::data(const QModelIndex &index, int role) const
 {
     const QVariant value = QSqlTableModel::data(index, role);

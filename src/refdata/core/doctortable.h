@@ -10,4 +10,7 @@ public:
     explicit DoctorTable(QObject *parent = nullptr, const QSqlDatabase &db = QSqlDatabase::database());
 
     QVariant data(const QModelIndex &index, int role) const override;
+    // Names are stored without surrounding blanks: the counter finds a doctor by the name it
+    // shows, trimmed.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 };

@@ -110,7 +110,8 @@ DbResult doctorFees(const QString &doctor, QList<qint64> *feesFen)
 {
     feesFen->clear();
     QSqlQuery q;
-    const DbResult r = run(q, QStringLiteral("SELECT zf FROM ys WHERE ys = ?"), {doctor});
+    // Names stored before they were trimmed on entry still match.
+    const DbResult r = run(q, QStringLiteral("SELECT zf FROM ys WHERE TRIM(ys) = ?"), {doctor.trimmed()});
     if (!r)
         return r;
     while (q.next())

@@ -5,20 +5,18 @@
 
 namespace {
 
-// The salesperson is joined once by name, so every line prints, and only once, whether the
-// name matches no staff row or several.
+// Every column of the head, the lines, their goods, the member and the salesperson, so a
+// template may name any of them; where two tables share a name the first wins (the head's
+// F_money is the ticket total, the line's is linemoney). The salesperson is joined once by
+// name, so every line prints, and only once, whether the name matches no staff row or several.
 const char *const kReceiptSql =
-    "SELECT s.F_proofno, s.F_date, s.f_time, s.F_staff, s.F_money, s.F_operator, s.f_workname, s.cardno, "
-    "s.f_paystyle, s.F_gathermoney, s.F_backmoney, s.medno, s.f_dj, s.f_fs, s.f_zf, s.f_jgf, s.F_ys, s.F_hzxm, "
-    "m.F_index, m.F_spid, m.pm, m.gg, m.dw, m.cd, m.F_qty, m.F_price, m.F_money AS linemoney, "
-    "m.F_goodsproofno, m.F_enddate, m.F_department, m.f_flag, "
-    "h.name AS hyname, h.xfje AS hyjf, st.F_staffno, "
+    "SELECT s.*, m.*, g.*, h.*, st.*, m.F_money AS linemoney, h.name AS hyname, h.xfje AS hyjf, "
     "(SELECT MIN(F_Name) FROM Organize) AS company "
     "FROM lsproofs s "
     "LEFT JOIN vlsproofm m ON s.F_proofno = m.f_proofno "
+    "LEFT JOIN goods g ON m.F_spid = g.F_spid "
     "LEFT JOIN hyzl h ON s.cardno = h.cardno "
-    "LEFT JOIN (SELECT f_staffname, MIN(F_staffno) AS F_staffno FROM staff GROUP BY f_staffname) st "
-    "ON s.F_staff = st.f_staffname "
+    "LEFT JOIN staff st ON st.F_staffno = (SELECT MIN(F_staffno) FROM staff WHERE f_staffname = s.F_staff) "
     "WHERE s.F_proofno = ? ORDER BY m.F_index";
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/core/session.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -256,68 +257,107 @@ TicketModel::ConfirmResult TicketModel::confirmQuantity(int row)
         result.message = QStringLiteral("零售数量不能大于单笔限售量");
         return result;
     }
-    if (noNegativeStock && q > line.frontStockQty) {
-        const double capped = Money::round2(line.frontStockQty);
+    // The other lines of the ticket may already take some of the goods and of its batches.
+    const double available = Money::round2(line.frontStockQty - takenByOtherLines(row, line.spid));
+    if (noNegativeStock && q > available) {
+        const double capped = std::max(0.0, available);
         line.setQty(capped, QString::number(capped, 'f', 2));
         line.setAmount(capped, p);
         emitRow(row);
         result.kind = Confirm::CappedByFrontStock;
-        result.message = QStringLiteral("零售数量不能大于零售库存总量");
+        result.message = frontStockMessage();
         return result;
     }
     line.setAmount(q, p);
     emitRow(row);
     result.kind = Confirm::Done;
-    double remaining = Money::round2(q);
-    if (!noNegativeStock || q <= line.batchQty || !mStock)
+    if (!noNegativeStock || q <= 0 || !mStock)
         return result;
 
-    // Spread the quantity over the goods' next stock rows, inserting a line below the
-    // confirmed one for each further batch.
+    // The batches in the order they are offered, starting with the line's own and going on
+    // with those after it, then those before it; each holds what the other lines leave of it.
     const FrontStock stock = mStock(line.spid);
-    qsizetype at = -1;
+    QList<FrontStockRow> order;
+    qsizetype own = -1;
     for (qsizetype i = 0; i < stock.rows.size(); ++i)
         if (stock.rows[i].id == line.stockId)
-            at = i;
-    if (at < 0)
+            own = i;
+    if (own < 0) {
+        FrontStockRow kept;
+        kept.id = line.stockId;
+        kept.qty = line.batchQty;
+        order << kept;
+    }
+    for (qsizetype k = 0; k < stock.rows.size(); ++k)
+        order << stock.rows[((own < 0 ? 0 : own) + k) % stock.rows.size()];
+    auto freeIn = [&](const FrontStockRow &s) {
+        return Money::round2(s.qty - takenByOtherLines(row, line.spid, s.id));
+    };
+    double remaining = Money::round2(q);
+    if (remaining <= freeIn(order.first()))
         return result;
-    int current = row;
-    double b = mLines[current].batchQty;
-    while (remaining > b) {
-        // A full batch on the current line (when the batches hold less than the front-stock
-        // sum said, the last one keeps what it holds).
-        mLines[current].setQty(b, Money::numberText(b));
-        mLines[current].setAmount(b, p);
-        emitRow(current);
-        if (at + 1 >= stock.rows.size())
+
+    // Spread the quantity, the first part on the confirmed line and a line inserted below it
+    // for each further batch.
+    const Line confirmed = line;
+    int current = row - 1;
+    for (const FrontStockRow &s : order) {
+        if (remaining <= 0)
             break;
-        remaining = Money::round2(remaining - b);
-        ++at;
-        const Line above = mLines[current];
+        const double free = freeIn(s);
+        const double take = std::min(remaining, free);
+        if (take <= 0)
+            continue;
         ++current;
-        beginInsertRows(QModelIndex(), current, current);
-        mLines.insert(current, Line());
-        endInsertRows();
-        Line &next = mLines[current];
-        next.spid = above.spid;
-        next.saleLimit = above.saleLimit;
-        next.frontStockQty = above.frontStockQty;
-        for (int c : {int(Code), int(Name), int(Style), int(Area), int(Unit), int(Shelf)})
-            next.cells[c] = above.cells[c];
-        placeStockRow(next, stock.rows[at]);
-        next.price = p;
-        next.cells[Salesperson] = above.cells[Salesperson];
-        b = next.batchQty;
-        if (b >= remaining) {
-            next.setQty(remaining, QString::number(remaining, 'f', 2));
-            next.setAmount(remaining, p);
-            emitRow(current);
-            break;
+        if (current > row) {
+            beginInsertRows(QModelIndex(), current, current);
+            mLines.insert(current, Line());
+            endInsertRows();
+            Line &next = mLines[current];
+            next.spid = confirmed.spid;
+            next.saleLimit = confirmed.saleLimit;
+            next.frontStockQty = confirmed.frontStockQty;
+            for (int c : {int(Code), int(Name), int(Style), int(Area), int(Unit), int(Shelf), int(Salesperson)})
+                next.cells[c] = confirmed.cells[c];
+            next.price = p;
         }
+        Line &target = mLines[current];
+        if (s.id != target.stockId || current > row)
+            placeStockRow(target, s);
+        remaining = Money::round2(remaining - take);
+        const bool whole = take >= free && remaining > 0;
+        target.setQty(take, whole ? Money::numberText(take) : QString::number(take, 'f', 2));
+        target.setAmount(take, p);
+        emitRow(current);
+    }
+    result.lastRow = std::max(current, row);
+    if (remaining > 0) {
+        // The batches hold less than the front-stock sum said: the lines keep what they hold
+        // and the cashier is told, rather than selling less without a word.
+        result.kind = Confirm::CappedByFrontStock;
+        result.message = frontStockMessage();
+        return result;
     }
     result.kind = Confirm::Split;
-    result.lastRow = current;
     return result;
+}
+
+QString TicketModel::frontStockMessage()
+{
+    return QStringLiteral("零售数量不能大于零售库存总量");
+}
+
+double TicketModel::takenByOtherLines(int row, qint64 spid, qint64 stockId) const
+{
+    double sum = 0;
+    for (int r = 0; r < mLines.size(); ++r) {
+        const Line &l = mLines[r];
+        if (r == row || l.spid != spid || l.cells[Name].isEmpty() || !l.qty || *l.qty <= 0)
+            continue;
+        if (stockId == 0 || l.stockId == stockId)
+            sum += *l.qty;
+    }
+    return Money::round2(sum);
 }
 
 bool TicketModel::useStockRow(int row, const FrontStockRow &stockRow)

@@ -123,6 +123,11 @@ public:
     static double round2(double v) { return Money::round2(v); }
     static bool toNumber(const QString &text, double *value) { return Money::toNumber(text, value); }
 
+    // What the ticket's lines other than `row` take of a goods item, or of one of its stock
+    // rows when `stockId` is not 0.
+    double takenByOtherLines(int row, qint64 spid, qint64 stockId = 0) const;
+    static QString frontStockMessage();
+
 private:
     // How an amount is shown: with two decimals when the line was filled, plain after the
     // quantity changed (as the counter has always shown them).

@@ -91,6 +91,19 @@ bool insertLines(const QSqlDatabase &db, const QString &proofNo, const QList<Tic
     return true;
 }
 
+// Names the goods of a stock row that holds too little, and by how much.
+QString shortStockText(const QSqlDatabase &db, qint64 stockId, double shortBy)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT g.F_spid, g.F_goodsname FROM singprof p JOIN goods g ON g.F_spid = p.F_spid "
+                             "WHERE p.F_id = ?"));
+    q.addBindValue(stockId);
+    QString goods = QStringLiteral("库存ID %1").arg(stockId);
+    if (q.exec() && q.next())
+        goods = QStringLiteral("%1（编号 %2）").arg(q.value(1).toString().trimmed(), q.value(0).toString());
+    return QStringLiteral("%1库存不足，还差 %2").arg(goods, Money::numberText(Money::round2(shortBy)));
+}
+
 } // namespace
 
 QString TicketSaveFailedText()
@@ -148,6 +161,13 @@ TicketSaveResult SaveTicket(const TicketDraft &draft, const TicketPayment &payme
         error = tx.error();
         return result;
     }
+    for (const TicketDraftLine &line : draft.lines) {
+        if (line.qty < 0 && !Session::current().mayEnterReturns()) {
+            error = QStringLiteral("line %1: a negative quantity needs the retail-return right").arg(line.index);
+            result.returnRefused = true;
+            return result;
+        }
+    }
     // Lines hold one dose; several doses sell (and take from stock) that many times as much.
     const int doses = draft.doses > 1 ? draft.doses : 1;
     if (!insertLines(db, result.proofNo, draft.lines, doses, &error))
@@ -176,6 +196,8 @@ TicketSaveResult SaveTicket(const TicketDraft &draft, const TicketPayment &payme
     if (!moved) {
         error = moved.reason;
         result.insufficientStock = moved.insufficient;
+        if (moved.insufficient)
+            result.shortText = shortStockText(db, moved.stockId, moved.shortBy);
         return result;
     }
 

@@ -56,6 +56,8 @@ struct TicketSaveResult {
     QString proofNo;   // the saved ticket
     QString medNo;     // its "Retail" number
     bool insufficientStock = false; // refused: a stock row holds less than its line takes
+    QString shortText;              // then: the goods and the quantity short, for the cashier
+    bool returnRefused = false;     // refused: a negative line without the retail-return right
 };
 
 // Saves a paid ticket in one transaction: lines, goods and stock quantities, stock ledger,

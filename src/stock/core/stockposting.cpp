@@ -276,6 +276,7 @@ StockResult StockService::moveRows(const QList<Movement> &moves, GoodsTotal good
             exists.addBindValue(m.stockId);
             if (refuseNegative && exists.exec() && exists.next()) {
                 r.insufficient = true;
+                r.shortBy = -m.delta - exists.value(0).toDouble();
                 r.reason = QStringLiteral("stock row %1 holds %2, less than %3")
                                .arg(m.stockId)
                                .arg(exists.value(0).toDouble())

@@ -83,6 +83,7 @@ struct StockResult {
     QString reason;      // why not, for the caller's report
     qint64 stockId = 0;  // the row created or moved
     bool insufficient = false; // refused: the row holds less than the movement takes
+    double shortBy = 0;        // refused for stock: how much more the row would have to hold
     explicit operator bool() const { return ok; }
 };
 

@@ -185,6 +185,72 @@ private Q_SLOTS:
         QCOMPARE(m.costFen(), qint64((12 + 30) * 150));
     }
 
+    // A second line of goods already on the ticket, or a line moved to another batch, is capped
+    // and split by what the ticket leaves of the goods and of each batch: nothing is sold short
+    // without a word. Line 1 (row 0) is an earlier line of the goods; line 2 is confirmed.
+    void capsAndSplitCountWhatTheTicketAlreadyTakes_data()
+    {
+        QTest::addColumn<QList<double>>("batches");
+        QTest::addColumn<QString>("earlier");   // quantity of line 1, on the first batch ("": none)
+        QTest::addColumn<int>("lineBatch");     // the batch line 2 stands on (a double-click)
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("qtys");      // lines 2.. afterwards
+        QTest::addColumn<QStringList>("stockIds");
+        QTest::newRow("same goods twice beyond the front stock")
+            << QList<double>{11} << "11" << 0 << "5" << int(C::Confirm::CappedByFrontStock) << QStringList{"0.00"}
+            << QStringList{"100"};
+        QTest::newRow("second line capped at what is left")
+            << QList<double>{5, 6} << "4" << 0 << "9" << int(C::Confirm::CappedByFrontStock) << QStringList{"7.00"}
+            << QStringList{"100"};
+        QTest::newRow("second line starts past the batch the first emptied")
+            << QList<double>{5, 6} << "5" << 0 << "4" << int(C::Confirm::Split) << QStringList{"4.00"}
+            << QStringList{"101"};
+        QTest::newRow("last batch double-clicked spreads over the others")
+            << QList<double>{10, 6, 4} << "" << 2 << "6" << int(C::Confirm::Split) << QStringList{"4", "2.00"}
+            << QStringList{"102", "100"};
+        QTest::newRow("fits the batch left free") << QList<double>{5, 6} << "3" << 0 << "2" << int(C::Confirm::Done)
+                                                  << QStringList{"2"} << QStringList{"100"};
+    }
+    void capsAndSplitCountWhatTheTicketAlreadyTakes()
+    {
+        QFETCH(QList<double>, batches);
+        QFETCH(QString, earlier);
+        QFETCH(int, lineBatch);
+        QFETCH(QString, typed);
+        QFETCH(int, kind);
+        QFETCH(QStringList, qtys);
+        QFETCH(QStringList, stockIds);
+        TicketModel m;
+        m.setMinusStoresFlag(QStringLiteral("0"));
+        const FrontStock s = stock(100, batches);
+        m.setStockSource([&](qint64) { return s; });
+        int row = 0;
+        if (!earlier.isEmpty()) {
+            QVERIFY(m.fillLine(0, goods(42, 2), s, false, QString()));
+            m.setText(0, C::Qty, earlier);
+            QVERIFY(m.confirmQuantity(0).kind != C::Confirm::NotANumber);
+            row = 1; // the earlier line fits its batch
+            QVERIFY(!m.isPresent(row));
+        }
+        QVERIFY(m.fillLine(row, goods(42, 2), s, false, QString()));
+        QVERIFY(m.useStockRow(row, s.rows[lineBatch]));
+        m.setText(row, C::Qty, typed);
+        const auto r = m.confirmQuantity(row);
+        QCOMPARE(int(r.kind), kind);
+        if (kind == int(C::Confirm::CappedByFrontStock))
+            QCOMPARE(r.message, QStringLiteral("零售数量不能大于零售库存总量"));
+        QStringList gotQtys, gotIds;
+        for (int i = row; i < row + qtys.size(); ++i) {
+            gotQtys << m.text(i, C::Qty);
+            gotIds << m.text(i, C::StockId);
+            QCOMPARE(m.text(i, C::Amount).toDouble(), m.text(i, C::Qty).toDouble() * 2);
+        }
+        QCOMPARE(gotQtys, qtys);
+        QCOMPARE(gotIds, stockIds);
+        QVERIFY(!m.isPresent(row + int(qtys.size())));
+    }
+
     void removingLines()
     {
         TicketModel m;

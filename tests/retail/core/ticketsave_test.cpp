@@ -1,3 +1,4 @@
+#include "app/core/session.h"
 #include "shopfixture.h"
 #include "testdb.h"
 #include "testregistry.h"
@@ -65,6 +66,8 @@ class TicketSaveTest : public QObject
 private Q_SLOTS:
     void init()
     {
+        Session::current() = Session();
+        Session::current().user = QStringLiteral("admin");
         mDb = new TestDatabase;
         if (!mDb->ok())
             return;
@@ -221,31 +224,48 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("flag");
         QTest::addColumn<double>("qty");
+        QTest::addColumn<double>("againOnLine3"); // 0: no third line
         QTest::addColumn<qint64>("stockId");
+        QTest::addColumn<QString>("returnFlag");
         QTest::addColumn<bool>("insufficient");
-        QTest::newRow("more than the row holds") << QStringLiteral("0") << 11.0 << qint64(-1) << true;
-        QTest::newRow("stock row missing") << QStringLiteral("1") << 1.0 << qint64(999999) << false;
-        QTest::newRow("stock row of other goods") << QStringLiteral("1") << 1.0 << qint64(-2) << false;
+        QTest::addColumn<QString>("shortText"); // what the cashier reads, with the goods' id
+        const QString amoxShortByOne = QStringLiteral("阿莫西林胶囊（编号 %1）库存不足，还差 1");
+        QTest::newRow("more than the row holds") << "0" << 11.0 << 0.0 << qint64(-1) << "0" << true << amoxShortByOne;
+        QTest::newRow("two lines of one row add up to more")
+            << "0" << 6.0 << 5.0 << qint64(-1) << "0" << true << amoxShortByOne;
+        QTest::newRow("stock row missing") << "1" << 1.0 << 0.0 << qint64(999999) << "0" << false << QString();
+        QTest::newRow("stock row of other goods") << "1" << 1.0 << 0.0 << qint64(-2) << "0" << false << QString();
+        QTest::newRow("negative line without the return right")
+            << "1" << -1.0 << 0.0 << qint64(-1) << "1" << false << QString();
     }
     void aFailedSaveLeavesNothing()
     {
         REQUIRE_DB(*mDb);
         QFETCH(QString, flag);
         QFETCH(double, qty);
+        QFETCH(double, againOnLine3);
         QFETCH(qint64, stockId);
+        QFETCH(QString, returnFlag);
         QFETCH(bool, insufficient);
+        QFETCH(QString, shortText);
         if (stockId == -1)
             stockId = mAmoxRow;
         if (stockId == -2)
             stockId = mVcRow;
-        TicketDraft d = draft(QStringLiteral("LS0000011"), QStringLiteral("99"),
-                              {line(1, mVc, mVcRow, 1, 3.2), line(2, mAmox, stockId, qty, 12.5)});
+        Session::current().user = QStringLiteral("cashier");
+        Session::current().retailReturnFlag = returnFlag;
+        QList<TicketDraftLine> lines{line(1, mVc, mVcRow, 1, 3.2), line(2, mAmox, stockId, qty, 12.5)};
+        if (againOnLine3 != 0)
+            lines << line(3, mAmox, stockId, againOnLine3, 12.5);
+        TicketDraft d = draft(QStringLiteral("LS0000011"), QStringLiteral("99"), lines);
         d.minusStoresFlag = flag;
         d.cardNo = QStringLiteral("M001");
         const TicketSaveResult r = SaveTicket(d, {QStringLiteral("现金"), 9900, 0}, db());
         QVERIFY(!r.ok);
         QVERIFY(!r.message.isEmpty());
         QCOMPARE(r.insufficientStock, insufficient);
+        QCOMPARE(r.shortText, shortText.contains(u'%') ? shortText.arg(mAmox) : shortText);
+        QCOMPARE(r.returnRefused, qty < 0);
         for (const char *table : {"lsproofs", "lsproofm", "qhdj"})
             QCOMPARE(q(QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromLatin1(table))), 0.0);
         QCOMPARE(q(QStringLiteral("SELECT count(*) FROM storeacnt WHERE F_iostyle = '零售'")), 0.0);
