@@ -17,9 +17,6 @@ public:
     QLineEdit *RzEdit3() const { return mSupplier; }
     QLineEdit *RzEdit4() const { return mSupplierName; }
 
-    // Enter in 客商编号: the supplier a typed text stands for.
-    void supplierLookup();
-
 protected:
     void runQuery() override;
     GspRecords::Filters filters() const override;

@@ -1,5 +1,6 @@
 #include "docfixture.h"
 #include "pdftext.h"
+#include "pickfirst.h"
 #include "testdb.h"
 #include "testregistry.h"
 #include "xlsxread.h"
@@ -476,7 +477,7 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM reportfile WHERE f_tplid = 'ysjl'")).toInt(), 1);
     }
 
-    // A supplier typed by short code fills both boxes; the filter then limits the rows.
+    // Enter on a supplier's short code fills both boxes; an unknown text says so.
     void supplierLookup()
     {
         TestDatabase tdb;
@@ -486,12 +487,21 @@ private slots:
         ScriptedPrompt prompts;
         Tfmysjl w;
         w.RzEdit3()->setText(QStringLiteral("药材"));
-        w.supplierLookup();
+        QTest::keyClick(w.RzEdit3(), Qt::Key_Return);
         QCOMPARE(w.RzEdit3()->text(), QString::number(s.supplier));
         QCOMPARE(w.RzEdit4()->text(), QStringLiteral("药材公司"));
         w.RzEdit3()->setText(QStringLiteral("没有这家"));
-        w.supplierLookup();
+        QTest::keyClick(w.RzEdit3(), Qt::Key_Return);
         QCOMPARE(prompts.texts(), QStringList{QStringLiteral("没有符合条件的单据")});
+
+        // Several matches go through the pick list; its first row (lowest id) is taken.
+        supplier(QStringLiteral("药材二厂"));
+        Modal::ScopedHook hook(pickFirstRow());
+        w.RzEdit3()->setText(QStringLiteral("药材"));
+        w.RzEdit4()->clear();
+        QTest::keyClick(w.RzEdit3(), Qt::Key_Return);
+        QCOMPARE(w.RzEdit3()->text(), QString::number(s.supplier));
+        QCOMPARE(w.RzEdit4()->text(), QStringLiteral("药材公司"));
     }
 };
 
