@@ -239,8 +239,8 @@ QList<Column> columns(Register r)
                 col("f_goodsproofno", "批号", 80), col("f_enddate", "有效期", 80), col("f_remark", "拆零数量", 60),
                 col("clr", "拆零人", 60)};
     case Register::Prescriptions:
-        return {col("f_date", "日期", 80), col("f_cfly", "处方来源", 90), col("f_hzxm", "患者姓名", 70),
-                col("f_ys", "医生", 60), col("f_lxdh", "联系方式", 90), col("f_goodsname", "药品名称", 140),
+        return {col("f_date", "日期", 80), col("f_cfly", "处方来源", 120), col("f_hzxm", "患者姓名", 70),
+                col("f_ys", "医生", 60), col("f_lxdh", "联系方式", 100), col("f_goodsname", "药品名称", 140),
                 col("f_goodstyle", "规格", 90), col("f_goodsunit", "单位", 40), col("f_qty", "数量", 50),
                 col("f_goodsarea", "生产企业", 120), col("f_goodsproofno", "批号", 80), col("f_cfsh", "处方审核人", 70),
                 col("f_staff", "调配员", 60), col("f_cfh", "处方号", 80)};
