@@ -14,7 +14,6 @@
 #include <QCoreApplication>
 #include <QSqlQuery>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -23,17 +22,11 @@ std::unique_ptr<BenchDatabase> gDb;
 
 bool openDatabase(benchmark::State &state)
 {
-    if (!gDb) {
-        gDb = std::make_unique<BenchDatabase>();
-        QString error;
-        if (!gDb->open(&error)) {
-            std::fprintf(stderr, "no database: %s\n", qPrintable(error));
-            gDb.reset();
-        }
-    }
-    if (!gDb)
+    if (!openOnce(gDb)) {
         state.SkipWithError("no database");
-    return bool(gDb);
+        return false;
+    }
+    return true;
 }
 
 // The generated pharmacy's tickets run up to 2025-12-31.
