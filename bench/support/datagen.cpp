@@ -141,6 +141,12 @@ struct Line {
     int qty = 0;
 };
 
+// Drugs sold only on prescription (f_dtc 1): one goods in six, never a non-drug (one in 12).
+bool prescriptionGoods(size_t i)
+{
+    return i % 6 == 1 && i % 12 != 11;
+}
+
 double round2(double v)
 {
     return std::round(v * 100.0) / 100.0;
@@ -828,7 +834,8 @@ bool Generator::write(Raw::Connection &c, QString *error)
         w->real(g.total);
         w->integer(0);
         w->integer(0);
-        w->integer(0);
+        // One drug in six needs a prescription.
+        w->integer(prescriptionGoods(i) ? 1 : 0);
         // One goods in 40 is a key variety the maintenance pass always visits.
         w->integer(i % 40 == 7 ? 1 : 0);
         w->text(kForms[(i / size_t(count(kDrugs))) % size_t(count(kForms))].name);
@@ -959,7 +966,7 @@ bool Generator::write(Raw::Connection &c, QString *error)
     progress("ticket heads");
     if (!w->begin("lsproofs", {"F_proofno", "F_date", "f_time", "F_staff", "F_money", "F_operator", "f_workname",
                                "cardno", "f_paystyle", "F_zcb", "F_gathermoney", "F_backmoney", "medno", "f_dj",
-                               "f_fs", "f_zf", "f_jgf"}))
+                               "f_fs", "f_zf", "f_jgf", "F_cfly", "F_hzxm", "F_ys", "F_lxdh", "F_cfsh", "F_cfh"}))
         return fail("lsproofs");
     for (size_t t = 0; t < mTickets.size(); ++t) {
         const Ticket &k = mTickets[t];
@@ -984,6 +991,23 @@ bool Generator::write(Raw::Connection &c, QString *error)
         w->integer(1);
         w->real(0);
         w->real(0);
+        // A ticket with a prescription drug carries the prescription it was dispensed on.
+        bool prescribed = false;
+        for (int i = 0; i < k.lines && !prescribed; ++i)
+            prescribed = prescriptionGoods(size_t(mLines[size_t(k.firstLine + i)].goods));
+        if (prescribed) {
+            static const char *const sources[] = {"市第一人民医院", "中医院", "社区卫生服务中心", "门诊部"};
+            static const char *const doctors[] = {"王医生", "李医生", "张医生", "刘医生", "陈医生"};
+            w->text(sources[t % 4]);
+            w->text("患者" + std::to_string(t % 9973));
+            w->text(doctors[t % 5]);
+            w->text("139" + std::to_string(10000000 + t % 89999999));
+            w->text(mStaffNames[k.cashier]);
+            w->text(number("CF", qint64(t) + 1));
+        } else {
+            for (int i = 0; i < 6; ++i)
+                w->text(std::string());
+        }
         if (!w->endRow())
             return fail("lsproofs");
     }

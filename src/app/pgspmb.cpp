@@ -8,6 +8,7 @@
 #include "app/core/services.h"
 #include "refdata/core/goodssearch.h"
 #include "platform/prompt.h"
+#include "refdata/core/partners.h"
 
 #include <QDate>
 #include <QKeyEvent>
@@ -173,3 +174,31 @@ QPushButton *Tfmgspmb::rzbitbtn1() const { return mUi->rzbitbtn1; }
 QPushButton *Tfmgspmb::RzBitBtn2() const { return mUi->RzBitBtn2; }
 QPushButton *Tfmgspmb::RzBitBtn3() const { return mUi->RzBitBtn3; }
 QWidget *Tfmgspmb::extraArea() const { return mUi->RzPanel2; }
+
+PickModes::Registration Tfmgspmb::addSupplierLookup(QLineEdit *id, QLineEdit *name, const QString &pickMode)
+{
+    name->setReadOnly(true);
+    connect(id, &QLineEdit::returnPressed, this, [this, id, name, pickMode] {
+        const Partners::Lookup a = Partners::lookup(id->text(), Partners::Filter::Suppliers);
+        if (a.count == 0) {
+            Prompt::info(QStringLiteral("没有符合条件的单据"), QStringLiteral("提示"), this);
+            return;
+        }
+        if (a.count == 1) {
+            id->setText(QString::number(a.id));
+            name->setText(a.name.trimmed());
+            return;
+        }
+        PickSql = a.pick;
+        Tfxd xd(this);
+        xd.PickMode = pickMode;
+        xd.showModal();
+    });
+    return PickModes::add(pickMode, {[this] { return PickSql; }, [id, name](Tfxd &d, const QList<int> &rows) {
+        if (!rows.isEmpty()) {
+            id->setText(d.value(rows.first(), QStringLiteral("编号")).toString().trimmed());
+            name->setText(d.value(rows.first(), QStringLiteral("名称")).toString().trimmed());
+        }
+        return PickOutcome::Done;
+    }, {}});
+}

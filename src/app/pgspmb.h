@@ -69,6 +69,11 @@ protected:
     // An empty row under the header (horizontal layout) for the descendant's controls.
     QWidget *extraArea() const;
 
+    // A supplier box (客商编号) with its read-only name box: Enter looks the typed text up among
+    // the suppliers ('01') and fills both, or offers several in the pick list under `pickMode`.
+    // The returned registration keeps the pick mode alive.
+    [[nodiscard]] PickModes::Registration addSupplierLookup(QLineEdit *id, QLineEdit *name, const QString &pickMode);
+
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -3,7 +3,6 @@
 #include "app/core/services.h"
 #include "app/dataset.h"
 #include "platform/prompt.h"
-#include "refdata/core/partners.h"
 #include "stock/core/stockwatch.h"
 
 #include <QDateEdit>
@@ -28,7 +27,6 @@ Tfmkcjycx::Tfmkcjycx(QWidget *parent)
     mSupplier->setObjectName(QStringLiteral("RzEdit3"));
     mSupplier->setMaximumWidth(90);
     mSupplierName->setObjectName(QStringLiteral("RzEdit4"));
-    mSupplierName->setReadOnly(true);
     mDays->setObjectName(QStringLiteral("RzNumericEdit1"));
     mDays->setRange(0, 36500);
     mDays->setValue(90);
@@ -39,7 +37,6 @@ Tfmkcjycx::Tfmkcjycx(QWidget *parent)
     row->addWidget(new QLabel(QStringLiteral("积压天数  ")));
     row->addWidget(mDays);
     row->addStretch();
-    connect(mSupplier, &QLineEdit::returnPressed, this, &Tfmkcjycx::supplierLookup);
     // An id counts only with the name its lookup filled.
     connect(mSupplier, &QLineEdit::textEdited, mSupplierName, &QLineEdit::clear);
 
@@ -58,35 +55,10 @@ Tfmkcjycx::Tfmkcjycx(QWidget *parent)
                              {QStringLiteral("F_JRdate"), QStringLiteral("入库日期"), 80},
                              {QStringLiteral("F_ClientName"), QStringLiteral("供应商"), 140}});
 
-    mSupplierMode = PickModes::add(QStringLiteral("kcjyks"), {[this] { return PickSql; },
-                                                             [this](Tfxd &d, const QList<int> &rows) {
-        if (!rows.isEmpty()) {
-            mSupplier->setText(d.value(rows.first(), QStringLiteral("编号")).toString().trimmed());
-            mSupplierName->setText(d.value(rows.first(), QStringLiteral("名称")).toString().trimmed());
-        }
-        return PickOutcome::Done;
-    }, {}});
+    mSupplierMode = addSupplierLookup(mSupplier, mSupplierName, QStringLiteral("kcjyks"));
 }
 
 Tfmkcjycx::~Tfmkcjycx() = default;
-
-void Tfmkcjycx::supplierLookup()
-{
-    const Partners::Lookup a = Partners::lookup(mSupplier->text(), Partners::Filter::Suppliers);
-    if (a.count == 0) {
-        Prompt::info(QStringLiteral("没有符合条件的单据"), QStringLiteral("提示"), this);
-        return;
-    }
-    if (a.count == 1) {
-        mSupplier->setText(QString::number(a.id));
-        mSupplierName->setText(a.name.trimmed());
-        return;
-    }
-    PickSql = a.pick;
-    Tfxd xd(this);
-    xd.PickMode = QStringLiteral("kcjyks");
-    xd.showModal();
-}
 
 void Tfmkcjycx::runQuery()
 {

@@ -20,9 +20,6 @@ public:
     QLineEdit *RzEdit4() const { return mSupplierName; }
     QSpinBox *RzNumericEdit1() const { return mDays; }
 
-    // Enter in 客商编号: the supplier a typed text stands for.
-    void supplierLookup();
-
 protected:
     void runQuery() override;
 

@@ -33,6 +33,12 @@
 #include "stock/pspcl.h"
 #include "stock/ppdd.h"
 #include "stock/pkcjycx.h"
+#include "reports/pcfxs.h"
+#include "reports/pcljl.h"
+#include "reports/pgjjl.h"
+#include "reports/pjkgjjl.h"
+#include "reports/pysjl.h"
+#include "reports/pyhjl.h"
 #include "stock/pkcxe.h"
 #include "stock/psptj.h"
 #include "stock/pjhbj.h"
@@ -62,6 +68,12 @@ void wireMenus()
     wire(QStringLiteral("mnuAAA"), modal<Tfmkcjycx>());
     wire(QStringLiteral("mnuD01"), modalForm<Tfmxqyb>(fmxqyb));
     wire(QStringLiteral("mnuD02"), modalForm<Tfmspyh>(fmspyh));
+    wire(QStringLiteral("mnuD03"), modal<Tfmgjjl>());
+    wire(QStringLiteral("mnuD04"), modal<Tfmysjl>());
+    wire(QStringLiteral("mnuD05"), modal<Tfmyhjl>());
+    wire(QStringLiteral("mnuD06"), modal<Tfmjkgjjl>());
+    wire(QStringLiteral("mnuD08"), modal<Tfmcljl>());
+    wire(QStringLiteral("mnuD09"), modal<Tfmcfxs>());
     wire(QStringLiteral("mnuClyp"), modalForm<Tfmclyp>(fmclyp));
     wire(QStringLiteral("tbA07"), single<Tfmlsyd>(fmlsyd));
     wire(QStringLiteral("mnuA08"), modal<TFMYDDCX>());

@@ -1,0 +1,92 @@
+#include "reports/gsprecordform.h"
+
+#include "app/dataset.h"
+#include "app/pdy.h"
+#include "platform/core/reportdata.h"
+#include "platform/prompt.h"
+
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+GspRecordForm::GspRecordForm(GspRecords::Register reg, const QString &name, const QString &caption,
+                             const QString &heading, QWidget *parent)
+    : Tfmgspmb(parent), mRegister(reg)
+{
+    setObjectName(name);
+    setWindowTitle(caption);
+    RzLabel1()->setText(heading);
+    ReportKey = GspRecords::reportKey(reg);
+    QList<GridColumn> grid;
+    for (const GspRecords::Column &c : GspRecords::columns(reg))
+        grid << GridColumn{c.field, c.title, c.width};
+    ADOQuery1()->setColumns(grid);
+}
+
+void GspRecordForm::addCategoryGroup(const QString &topLabel, const QString &subLabel)
+{
+    auto *group = new QGroupBox(QStringLiteral("商品类别"));
+    auto *row = new QHBoxLayout(group);
+    mTop = new QLineEdit;
+    mTop->setObjectName(QStringLiteral("RzEdit5"));
+    mTop->setMaximumWidth(60);
+    mSub = new QLineEdit;
+    mSub->setObjectName(QStringLiteral("RzEdit6"));
+    mSub->setMaximumWidth(80);
+    row->addWidget(new QLabel(topLabel));
+    row->addWidget(mTop);
+    row->addWidget(new QLabel(subLabel));
+    row->addWidget(mSub);
+    qobject_cast<QHBoxLayout *>(extraArea()->layout())->addWidget(group);
+}
+
+GspRecords::Filters GspRecordForm::filters() const
+{
+    GspRecords::Filters f;
+    f.start = StartDateText;
+    f.end = EndDateText;
+    f.goodsId = RzEdit1()->text();
+    if (mTop)
+        f.topCategory = mTop->text();
+    if (mSub)
+        f.subCategory = mSub->text();
+    return f;
+}
+
+void GspRecordForm::runQuery()
+{
+    const PickQuery q = GspRecords::query(mRegister, filters());
+    if (!ADOQuery1()->open(q.text, q.values)) {
+        Prompt::error(ADOQuery1()->lastError(), QStringLiteral("错误"), this);
+        return;
+    }
+    // A later "查询" refused for its dates keeps these rows, so the print head keeps their range.
+    mShownStart = StartDateText;
+    mShownEnd = EndDateText;
+}
+
+void GspRecordForm::printReport()
+{
+    // The templates read the statement's field names; the grid's titles repeat (拆零数量).
+    QSqlQueryModel &model = *ADOQuery1()->sourceModel();
+    while (model.canFetchMore())
+        model.fetchMore();
+    ReportData data;
+    const QSqlRecord fields = model.record();
+    for (int c = 0; c < fields.count(); ++c)
+        data.columns << fields.fieldName(c);
+    for (int r = 0; r < model.rowCount(); ++r) {
+        QVariantList row;
+        for (int c = 0; c < fields.count(); ++c)
+            row << model.data(model.index(r, c));
+        data.rows << row;
+    }
+    fmdy = new Tfmdy(this);
+    fmdy->LoadTemplates(ReportKey);
+    fmdy->bindDataSet(GspRecords::withDateRange(data, mShownStart, mShownEnd));
+    fmdy->show();
+}
