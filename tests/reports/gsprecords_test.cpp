@@ -398,8 +398,9 @@ private slots:
                     if (!child<QTableView>(*d, "RzDBGrid1")->isColumnHidden(c))
                         shown << m->headerData(c, Qt::Horizontal).toString();
                 QCOMPARE(shown, titles);
-                QVERIFY(!child<QPushButton>(*d, "RzBitBtn2")->isEnabled());
-                QVERIFY(!child<QPushButton>(*d, "RzBitBtn3")->isEnabled());
+                // An empty register still prints and exports its empty form.
+                QVERIFY(child<QPushButton>(*d, "RzBitBtn2")->isEnabled());
+                QVERIFY(child<QPushButton>(*d, "RzBitBtn3")->isEnabled());
             }();
             return int(QDialog::Rejected);
         });
