@@ -36,6 +36,7 @@
 #include "stock/pkcxe.h"
 #include "stock/psptj.h"
 #include "stock/pjhbj.h"
+#include "stock/pjhjs.h"
 #include "stock/pjhthd.h"
 #include "stock/pjhysd.h"
 #include "stock/prksh.h"
@@ -66,6 +67,7 @@ void wireMenus()
     wire(QStringLiteral("tbA07"), single<Tfmlsyd>(fmlsyd));
     wire(QStringLiteral("mnuA08"), modal<TFMYDDCX>());
     wire(QStringLiteral("mnuB02"), single<Tfmjhysd>(fmjhysd));
+    wire(QStringLiteral("mnuB03"), single<Tfmjhjs>(fmjhjs));
     wire(QStringLiteral("mnuB04"), modalForm<Tfmjhthd>(fmjhthd));
     wire(QStringLiteral("mnuB05"), modalForm<Tfmjhbj>(fmjhbj));
     wire(QStringLiteral("mnuC01"), modal<Tfmrksh>());
