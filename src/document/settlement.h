@@ -16,3 +16,13 @@ const DocumentKind &kind();
 int wayOf(const DocumentHead &head);
 
 } // namespace SettlementByAmount
+
+namespace ConsignmentSettlement {
+
+// Column 0 shows the purchase date of a picked line (the line number once stored).
+enum Column { Date, GoodsId, Name, Spec, Origin, Unit, Stock, Batch, Expiry, PayableQty, Price, Qty, SettlePrice,
+              Settled, WrittenOff, Source, StockId, SourceIndex, ActMoney };
+
+const DocumentKind &kind();
+
+} // namespace ConsignmentSettlement

@@ -1,18 +1,14 @@
 #include "stock/pjhjs.h"
 #include "ui_pjhjs.h"
 
-#include "app/core/services.h"
 #include "app/linegrid.h"
 #include "document/documentlines.h"
 #include "document/settlement.h"
 #include "platform/core/money.h"
-#include "platform/dbfailure.h"
 #include "platform/prompt.h"
 #include "stock/core/settlementaudit.h"
 #include "stock/core/settlementspread.h"
-#include "stock/core/supplierpanes.h"
 
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -28,21 +24,18 @@ const QString kBadNumber = QStringLiteral("输入格式错误");
 
 } // namespace
 
-Tfmjhjs::Tfmjhjs(QWidget *parent) : DocSheetForm(SettlementByAmount::kind(), parent), mUi(new Ui::Tfmjhjs)
+Tfmjhjs::Tfmjhjs(QWidget *parent)
+    : SettlementForm(SettlementByAmount::kind(), SettlementAudit::ByAmount, parent), mUi(new Ui::Tfmjhjs)
 {
     mUi->setupUi(this);
     setObjectName(QStringLiteral("fmjhjs"));
-    mUi->RzStatusPane2->setText(ServerDateText());
-    // The panes follow the supplier box: one read per change of its text.
-    connect(mUi->RzEdit2, &QLineEdit::textChanged, this, &Tfmjhjs::showSupplierPanes);
-    attach();
+    attachSettlement();
     // Digits, one point and one minus sign.
     auto *amount = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*\\.?[0-9]*")), this);
     mUi->RzEdit5->setValidator(amount);
     mUi->RzEdit6->setValidator(amount);
     connect(mUi->RzButton1, &QPushButton::clicked, this, &Tfmjhjs::calculateClick);
     connect(mUi->RzButton2, &QPushButton::clicked, this, &Tfmjhjs::clearClick);
-    grid()->installEventFilter(this);
     connect(grid()->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &, const QModelIndex &previous) {
                 if (previous.isValid())
@@ -56,19 +49,9 @@ Tfmjhjs::~Tfmjhjs()
     delete mUi;
 }
 
-void Tfmjhjs::showSupplierPanes(const QString &supplierText)
+void Tfmjhjs::goodsShown(int)
 {
-    if (supplierText.trimmed().isEmpty())
-        return;
-    const SupplierPanes::Figures f = SupplierPanes::of(supplierText);
-    if (!reportIfFailed(f.status, QStringLiteral("读取供应商失败"), this))
-        return;
-    mUi->RzStatusPane3->setText(f.owed);
-    mUi->RzStatusPane4->setText(f.stock);
-}
-
-void Tfmjhjs::showPayableTotal()
-{
+    // After a pick: what the lines picked so far are owed.
     qint64 sum = 0;
     DocumentLines *l = lines();
     for (int row = 1; row <= l->lineRows(); ++row) {
@@ -79,46 +62,18 @@ void Tfmjhjs::showPayableTotal()
     mUi->RzStatusPane5->setText(Money::text(sum));
 }
 
-void Tfmjhjs::goodsShown(int)
-{
-    showPayableTotal();
-}
-
-void Tfmjhjs::headFilled(DocumentHead &head) const
-{
-    head.date = mUi->RzStatusPane2->text().trimmed();
-    head.extra.insert(QStringLiteral("f_jsfs"), int(SettlementAudit::ByAmount));
-}
-
-void Tfmjhjs::headShown(const DocumentHead &head)
-{
-    if (!head.date.isEmpty())
-        mUi->RzStatusPane2->setText(head.date);
-    mShownWay = wayOf(head);
-}
-
 void Tfmjhjs::started()
 {
+    SettlementForm::started();
     mUi->RzEdit5->clear();
     mUi->RzEdit6->clear();
-    mUi->RzStatusPane2->setText(ServerDateText());
-}
-
-void Tfmjhjs::stateChanged()
-{
-    // A consignment settlement read through these columns would be re-saved with the wrong
-    // meanings: it is edited in its own window only.
-    if (mShownWay == SettlementAudit::Consignment && !session().isEntry())
-        mUi->RzToolButton3->setEnabled(false);
 }
 
 void Tfmjhjs::afterAudit(const QString &number)
 {
     for (QLineEdit *e : {mUi->RzEdit5, mUi->RzEdit6})
         e->clear();
-    for (QLabel *p : {mUi->RzStatusPane1, mUi->RzStatusPane3, mUi->RzStatusPane4, mUi->RzStatusPane5})
-        p->clear();
-    DocSheetForm::afterAudit(number);
+    SettlementForm::afterAudit(number);
 }
 
 void Tfmjhjs::capAmounts(int row)
@@ -237,13 +192,3 @@ void Tfmjhjs::clearClick()
     }
 }
 
-bool Tfmjhjs::eventFilter(QObject *watched, QEvent *event)
-{
-    // Without a supplier there are no lines to settle: Enter stays put.
-    if (watched == grid() && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mUi->RzEdit2->text().trimmed().isEmpty())
-            return true;
-    }
-    return DocSheetForm::eventFilter(watched, event);
-}

@@ -299,6 +299,45 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM ClientAcnt")).toInt(), 0);
     }
 
+    // Consignment: only lines with a stock row are offered; whichever window's store audits a
+    // consignment settlement, the settled quantity is counted, and only once.
+    void consignmentAudit()
+    {
+        exec(QStringLiteral("INSERT INTO singprof (F_id, F_spid, F_qty, F_price, F_ksid) VALUES (7, ?, 8, 10, ?)"),
+             {mGoods, mSupplier});
+        exec(QStringLiteral("UPDATE proofm SET F_kcid = NULL WHERE f_proofno = 'JH0000002'"));
+        const OpenLines::Answer a = OpenLines::find(QString::number(mSupplier), QString(), OpenLines::Shape::Consignment);
+        QVERIFY(a.status.ok);
+        const auto rows = offered(a.pick);
+        QCOMPARE(rows.size(), 2); // JH0000001 and JT0000001; JH0000002 has no stock row
+        const DocumentKind &k = ConsignmentSettlement::kind();
+        DocumentLines lines(k);
+        k.hooks.fillLine(lines, 1, rows.first(), QSqlDatabase::database());
+        QCOMPARE(lines.text(1, ConsignmentSettlement::PayableQty), QStringLiteral("10.00"));
+        lines.setText(1, ConsignmentSettlement::Qty, QStringLiteral("3"));
+        lines.setText(1, ConsignmentSettlement::Settled, QStringLiteral("30.00"));
+        lines.setText(1, ConsignmentSettlement::WrittenOff, QStringLiteral("30.00"));
+        DocumentHead h = head();
+        h.extra.insert(QStringLiteral("f_jsfs"), 2);
+        h.extra.insert(QStringLiteral("f_czje"), 30);
+        h.totalFen = lines.totalFen();
+        DocumentStore store(k);
+        const DocResult saved = store.save(h, lines.keptLines());
+        QVERIFY2(saved.ok(), qPrintable(saved.reason));
+        QCOMPARE(figure(QStringLiteral("SELECT F_actmoney FROM payproofm")), 30.0);
+
+        const QStringList errors = onWorkstations(*mDb, 2, [&](int, QSqlDatabase db) {
+            DocumentStore s(kind(), db); // the settlement-by-amount window's store
+            s.audit(saved.number, QStringLiteral("admin"), QStringLiteral("2026-12-02"));
+        });
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'|')));
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM ClientAcnt")).toInt(), 1);
+        QSqlQuery q = run(QStringLiteral("SELECT f_oweqty, f_owemoney, F_leftmoney FROM proofm WHERE f_proofno = 'JH0000001'"));
+        QVERIFY(q.next());
+        QCOMPARE((QList<double>{q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble()}),
+                 (QList<double>{3, 30, 30}));
+    }
+
     // The panes: what is owed and what his stock is worth; nobody answers zeros.
     void panes()
     {

@@ -39,7 +39,7 @@ DbResult apply(const QSqlDatabase &db, const QString &number, const QString &dat
         double qty;
     };
     QList<Line> lines;
-    q.prepare(QStringLiteral("SELECT F_index, F_sourceproofno, F_sourceindex, F_money, F_czmoney, f_jsqty FROM payproofm "
+    q.prepare(QStringLiteral("SELECT F_index, F_sourceproofno, F_sourceindex, F_money, F_czmoney, F_qty FROM payproofm "
                              "WHERE f_proofno = ? ORDER BY F_index"));
     q.addBindValue(no);
     if (!q.exec())

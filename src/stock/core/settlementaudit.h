@@ -17,7 +17,7 @@ enum Way { ByAmount = 1, Consignment = 2 };
 // line's written-off amount within its amount (same sign, to the fen); otherwise nothing is
 // applied and the failure says which line. Money is added in whole fen; a return's write-off
 // (typed negative) is kept positive like the return's amount. A consignment line also adds the
-// magnitude of its settled quantity to f_oweqty.
+// magnitude of its settled quantity (F_qty) to f_oweqty.
 DbResult apply(const QSqlDatabase &db, const QString &number, const QString &date);
 
 } // namespace SettlementAudit
