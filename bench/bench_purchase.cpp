@@ -58,6 +58,21 @@ double secondsSince(std::chrono::steady_clock::time_point started)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
+// Reads a pick list's rows to the end, as the list does; answers how many there were.
+int readAll(const PickQuery &pick)
+{
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    q.prepare(pick.text);
+    for (const QVariant &v : pick.values)
+        q.addBindValue(v);
+    q.exec();
+    int rows = 0;
+    while (q.next())
+        ++rows;
+    return rows;
+}
+
 void report(benchmark::State &state, std::vector<double> micros)
 {
     const Percentiles p = percentiles(std::move(micros));
@@ -154,16 +169,7 @@ void BM_SupplierStockRows(benchmark::State &state)
     int rows = 0;
     for (auto _ : state) {
         const auto started = std::chrono::steady_clock::now();
-        const LineLookup found = PurchaseSources::stockRows(head, QString(), QSqlDatabase::database());
-        QSqlQuery q;
-        q.setForwardOnly(true);
-        q.prepare(found.pick.text);
-        for (const QVariant &v : found.pick.values)
-            q.addBindValue(v);
-        q.exec();
-        rows = 0;
-        while (q.next())
-            ++rows;
+        rows = readAll(PurchaseSources::stockRows(head, QString(), QSqlDatabase::database()).pick);
         const double took = secondsSince(started);
         micros.push_back(took * 1e6);
         state.SetIterationTime(took);
@@ -185,16 +191,7 @@ void BM_SettlementOpenLines(benchmark::State &state)
     int rows = 0;
     for (auto _ : state) {
         const auto started = std::chrono::steady_clock::now();
-        const OpenLines::Answer found = OpenLines::find(supplier, QString());
-        QSqlQuery q;
-        q.setForwardOnly(true);
-        q.prepare(found.pick.text);
-        for (const QVariant &v : found.pick.values)
-            q.addBindValue(v);
-        q.exec();
-        rows = 0;
-        while (q.next())
-            ++rows;
+        rows = readAll(OpenLines::find(supplier, QString()).pick);
         const double took = secondsSince(started);
         micros.push_back(took * 1e6);
         state.SetIterationTime(took);

@@ -974,6 +974,7 @@ bool Generator::write(Raw::Connection &c, QString *error)
                 w->integer(0);
             w->null();
             w->null();
+            w->null(); // splx: a category is neither drug nor sundry
             if (!w->endRow())
                 return fail("goods");
         }
