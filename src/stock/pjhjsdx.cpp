@@ -55,6 +55,8 @@ Tfmjhjsdx::Tfmjhjsdx(QWidget *parent)
                     capLine(previous.row() + 1);
             });
     connect(grid(), &LineGrid::cellTyped, this, &Tfmjhjsdx::typed);
+    // A line removed with F5 takes its write-off out of 冲账总额 too.
+    connect(lines(), &DocumentLines::totalChanged, this, &Tfmjhjsdx::showTotals);
 }
 
 Tfmjhjsdx::~Tfmjhjsdx()
