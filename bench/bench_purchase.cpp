@@ -1,6 +1,7 @@
 // Purchasing on the generated pharmacy (an audited, posted acceptance behind every stock row):
 // a goods' newest acceptance line, the audit of a 30-line acceptance with its stock posting,
-// and a supplier's batches for a purchase return's pick list.
+// a supplier's batches for a purchase return's pick list, and a settlement's open lines and
+// supplier panes.
 //
 //   PHARMA_TEST_ENGINE=sqlite PHARMA_BENCH_DATABASE=bench PHARMA_BENCH_DATADIR=/tmp/perf build/bin/bench_purchase
 //   PHARMA_TEST_ENGINE=psql PHARMA_TEST_PGSERVER=host:port PHARMA_BENCH_DATABASE=bench build/bin/bench_purchase
@@ -14,6 +15,8 @@
 #include "document/documentstore.h"
 #include "document/purchasesources.h"
 #include "stock/core/lastacceptance.h"
+#include "stock/core/openlines.h"
+#include "stock/core/supplierpanes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -52,6 +56,21 @@ qint64 scalar(const QString &sql)
 double secondsSince(std::chrono::steady_clock::time_point started)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
+// Reads a pick list's rows to the end, as the list does; answers how many there were.
+int readAll(const PickQuery &pick)
+{
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    q.prepare(pick.text);
+    for (const QVariant &v : pick.values)
+        q.addBindValue(v);
+    q.exec();
+    int rows = 0;
+    while (q.next())
+        ++rows;
+    return rows;
 }
 
 void report(benchmark::State &state, std::vector<double> micros)
@@ -150,16 +169,7 @@ void BM_SupplierStockRows(benchmark::State &state)
     int rows = 0;
     for (auto _ : state) {
         const auto started = std::chrono::steady_clock::now();
-        const LineLookup found = PurchaseSources::stockRows(head, QString(), QSqlDatabase::database());
-        QSqlQuery q;
-        q.setForwardOnly(true);
-        q.prepare(found.pick.text);
-        for (const QVariant &v : found.pick.values)
-            q.addBindValue(v);
-        q.exec();
-        rows = 0;
-        while (q.next())
-            ++rows;
+        rows = readAll(PurchaseSources::stockRows(head, QString(), QSqlDatabase::database()).pick);
         const double took = secondsSince(started);
         micros.push_back(took * 1e6);
         state.SetIterationTime(took);
@@ -168,8 +178,54 @@ void BM_SupplierStockRows(benchmark::State &state)
     report(state, micros);
 }
 
+// The busiest supplier's open lines, read to the end as the settlement's pick list reads them.
+void BM_SettlementOpenLines(benchmark::State &state)
+{
+    if (!openDatabase()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    const QString supplier = QString::number(scalar(QStringLiteral(
+        "SELECT f_ksid FROM proofs WHERE f_checkflag = 1 AND F_transflag = 1 GROUP BY f_ksid ORDER BY COUNT(*) DESC LIMIT 1")));
+    std::vector<double> micros;
+    int rows = 0;
+    for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
+        rows = readAll(OpenLines::find(supplier, QString()).pick);
+        const double took = secondsSince(started);
+        micros.push_back(took * 1e6);
+        state.SetIterationTime(took);
+    }
+    state.counters["rows"] = rows;
+    report(state, micros);
+}
+
+// The two supplier panes, as one key in the supplier box reads them.
+void BM_SupplierPanes(benchmark::State &state)
+{
+    if (!openDatabase()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    const qint64 suppliers = scalar(QStringLiteral("SELECT MAX(F_ksid) FROM client"));
+    std::mt19937_64 rng(11);
+    std::vector<double> micros;
+    for (auto _ : state) {
+        const QString id = QString::number(1 + qint64(rng() % quint64(std::max<qint64>(1, suppliers))));
+        const auto started = std::chrono::steady_clock::now();
+        const SupplierPanes::Figures f = SupplierPanes::of(id);
+        const double took = secondsSince(started);
+        benchmark::DoNotOptimize(f);
+        micros.push_back(took * 1e6);
+        state.SetIterationTime(took);
+    }
+    report(state, micros);
+}
+
 } // namespace
 
+BENCHMARK(BM_SettlementOpenLines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_SupplierPanes)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(500);
 BENCHMARK(BM_LastAcceptance)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
 BENCHMARK(BM_AuditAndPost30Lines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_SupplierStockRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -203,10 +203,13 @@ private:
     void makeGoods();
     void makeStock();
     void makeReturns();
+    void makeSettlements();
     void makeMembers();
     void makeTickets();
     bool writeAcceptances(Raw::BulkWriter &w, const std::function<bool(const char *)> &fail);
     bool writeReturns(Raw::BulkWriter &w, const std::function<bool(const char *)> &fail);
+    bool writeSettlements(Raw::BulkWriter &w, const std::function<bool(const char *)> &fail);
+    std::string settlementDate(size_t acceptance) const;
     std::string spec(int kind);
 
     Options mOpt;
@@ -217,6 +220,8 @@ private:
     std::vector<StockRow> mRows;
     std::vector<std::vector<int>> mAcceptances; // stock rows of acceptance n + 1, in line order
     std::vector<int> mReturns;                   // stock row of purchase return n + 1
+    std::vector<size_t> mSettled;                // acceptance paid in full by settlement n + 1
+    std::vector<bool> mIsSettled;                // by acceptance
     std::vector<Member> mMembers;
     std::vector<Ticket> mTickets;
     std::vector<Line> mLines;
@@ -255,6 +260,7 @@ void Generator::build()
     makeGoods();
     makeStock();
     makeReturns();
+    makeSettlements();
     makeMembers();
     makeTickets();
 }
@@ -378,6 +384,22 @@ void Generator::makeReturns()
     }
 }
 
+// Every 4th acceptance is paid and written off in full by an audited settlement of its own.
+void Generator::makeSettlements()
+{
+    mIsSettled.assign(mAcceptances.size(), false);
+    for (size_t a = 1; a < mAcceptances.size(); a += 4) {
+        mSettled.push_back(a);
+        mIsSettled[a] = true;
+    }
+}
+
+std::string Generator::settlementDate(size_t acceptance) const
+{
+    const StockRow &first = mRows[size_t(mAcceptances[acceptance].front())];
+    return dateText(std::min(first.entry.addDays(20), mOpt.lastDay));
+}
+
 void Generator::makeMembers()
 {
     static const char *const categories[] = {"01", "02", "03"};
@@ -489,11 +511,12 @@ bool Generator::writeAcceptances(Raw::BulkWriter &w, const std::function<bool(co
     if (!w.end())
         return fail("proofs");
     if (!w.begin("proofm", {"f_proofno", "F_index", "F_spid", "F_qty", "F_taxprice", "F_taxmoney", "f_storeloc",
-                            "f_goodsproofno", "f_enddate", "f_clast", "f_dlast", "F_kcid"}))
+                            "f_goodsproofno", "f_enddate", "f_clast", "f_dlast", "F_kcid", "f_owemoney", "F_leftmoney"}))
         return fail("proofm");
     for (size_t i = 0; i < mRows.size(); ++i) {
         const StockRow &r = mRows[i];
         const double received = r.received();
+        const double settled = mIsSettled[size_t(r.stockIn - 1)] ? round2(received * r.price) : 0.0;
         w.text(number("JH", r.stockIn));
         w.integer(r.line);
         w.integer(r.goods + 1);
@@ -506,6 +529,8 @@ bool Generator::writeAcceptances(Raw::BulkWriter &w, const std::function<bool(co
         w.text("未见异常");
         w.text("合格");
         w.integer(qint64(i) + 1);
+        w.real(settled);
+        w.real(settled);
         if (!w.endRow())
             return fail("proofm");
     }
@@ -580,8 +605,11 @@ bool Generator::writeAcceptances(Raw::BulkWriter &w, const std::function<bool(co
         ++b.first;
         b.second += qint64(std::llround(round2(r.returned * r.price) * 100));
     }
+    std::map<int, qint64> paid; // supplier -> fen
+    for (size_t a : mSettled)
+        paid[mRows[size_t(mAcceptances[a].front())].supplier] += qint64(std::llround(totals[a] * 100));
     if (!w.begin("clientinfo", {"F_ksid", "F_buytimes", "F_BuyMoney", "F_BuyOweMoney", "F_buybacktimes",
-                                "F_BuybackMoney"}))
+                                "F_BuybackMoney", "F_BuyPAYMoney"}))
         return fail("clientinfo");
     for (const auto &[supplier, b] : books) {
         w.integer(supplier);
@@ -591,12 +619,97 @@ bool Generator::writeAcceptances(Raw::BulkWriter &w, const std::function<bool(co
         const auto back = returned.find(supplier);
         w.integer(back == returned.end() ? 0 : back->second.first);
         w.real(back == returned.end() ? 0.0 : double(back->second.second) / 100.0);
+        const auto pay = paid.find(supplier);
+        w.real(pay == paid.end() ? 0.0 : double(pay->second) / 100.0);
         if (!w.endRow())
             return fail("clientinfo");
     }
     if (!w.end())
         return fail("clientinfo");
-    return writeReturns(w, fail);
+    return writeReturns(w, fail) && writeSettlements(w, fail);
+}
+
+// The settlements, audited: head, one line per acceptance line, the "结算" books row.
+bool Generator::writeSettlements(Raw::BulkWriter &w, const std::function<bool(const char *)> &fail)
+{
+    const std::string buyer = mStaffNames.empty() ? std::string("采购") : mStaffNames.front();
+    auto total = [&](size_t a) {
+        qint64 fen = 0;
+        for (int id : mAcceptances[a]) {
+            const StockRow &r = mRows[size_t(id)];
+            fen += qint64(std::llround(round2(r.received() * r.price) * 100));
+        }
+        return double(fen) / 100.0;
+    };
+    if (!w.begin("payproofs", {"F_proofno", "f_ksid", "F_date", "F_staff", "F_money", "F_operator", "f_proofflag",
+                               "f_checkflag", "f_checkdate", "f_checkman", "f_jsfs"}))
+        return fail("settlements");
+    for (size_t n = 0; n < mSettled.size(); ++n) {
+        const size_t a = mSettled[n];
+        w.text(number("JJ", qint64(n) + 1));
+        w.integer(mRows[size_t(mAcceptances[a].front())].supplier);
+        w.text(settlementDate(a));
+        w.text(buyer);
+        w.real(total(a));
+        w.text("admin");
+        w.integer(1);
+        w.integer(1);
+        w.text(settlementDate(a));
+        w.text("admin");
+        w.integer(1);
+        if (!w.endRow())
+            return fail("settlements");
+    }
+    if (!w.end())
+        return fail("settlements");
+    if (!w.begin("payproofm", {"f_proofno", "F_index", "F_spid", "F_qty", "F_price", "F_money", "F_sourceproofno",
+                               "F_sourceindex", "F_actmoney", "F_czmoney", "f_goodsproofno", "f_enddate", "F_storeloc",
+                               "f_kcid"}))
+        return fail("settlement lines");
+    for (size_t n = 0; n < mSettled.size(); ++n) {
+        const size_t a = mSettled[n];
+        int index = 0;
+        for (int id : mAcceptances[a]) {
+            const StockRow &r = mRows[size_t(id)];
+            const double money = round2(r.received() * r.price);
+            w.text(number("JJ", qint64(n) + 1));
+            w.integer(++index);
+            w.integer(r.goods + 1);
+            w.real(r.received());
+            w.real(r.price);
+            w.real(money);
+            w.text(number("JH", qint64(a) + 1));
+            w.integer(r.line);
+            w.real(money);
+            w.real(money);
+            w.text(r.batch);
+            w.text(r.expiryText);
+            w.text(kLocations[r.location].name);
+            w.integer(id + 1);
+            if (!w.endRow())
+                return fail("settlement lines");
+        }
+    }
+    if (!w.end())
+        return fail("settlement lines");
+    if (!w.begin("ClientAcnt", {"F_ksid", "F_Date", "F_ProofNo", "F_Money", "F_AcntStyle", "F_AcntStyleNo", "F_Flag",
+                                "F_Staff", "F_Remark"}))
+        return fail("settlement books");
+    for (size_t n = 0; n < mSettled.size(); ++n) {
+        const size_t a = mSettled[n];
+        w.integer(mRows[size_t(mAcceptances[a].front())].supplier);
+        w.text(settlementDate(a));
+        w.text(number("JJ", qint64(n) + 1));
+        w.real(total(a));
+        w.text("应付款");
+        w.text("102");
+        w.text("9");
+        w.text(buyer);
+        w.text("结算");
+        if (!w.endRow())
+            return fail("settlement books");
+    }
+    return w.end() || fail("settlement books");
 }
 
 // The returns, audited and posted: document, stock-in record, "进退" ledger row, books.
@@ -868,6 +981,7 @@ bool Generator::write(Raw::Connection &c, QString *error)
                 w->integer(0);
             w->null();
             w->null();
+            w->null(); // splx: a category is neither drug nor sundry
             if (!w->endRow())
                 return fail("goods");
         }
@@ -1079,7 +1193,8 @@ bool Generator::write(Raw::Connection &c, QString *error)
                                     std::pair{"Retail", qint64(mTickets.size()) + 1},
                                     std::pair{"storein", qint64(stockIns + mReturns.size()) + 1},
                                     std::pair{"BuyProof", qint64(stockIns) + 1},
-                                    std::pair{"BuyBack", qint64(mReturns.size()) + 1}}) {
+                                    std::pair{"BuyBack", qint64(mReturns.size()) + 1},
+                                    std::pair{"BuyPay", qint64(mSettled.size()) + 1}}) {
         if (!c.run("UPDATE sysid SET f_curvalue = ? WHERE f_proofname = ?", {Raw::Value(next), Raw::Value(key)})) {
             *error = QString::fromStdString(c.error());
             return false;

@@ -522,7 +522,8 @@ void DocSheetForm::supplierLookup()
 {
     if (!mSupplier || mSupplier->isReadOnly())
         return;
-    const Partners::Lookup a = Partners::lookup(mSupplier->text());
+    const Partners::Lookup a = Partners::lookup(
+        mSupplier->text(), mKind.supplierNotKindOne ? Partners::Filter::NotKindOne : Partners::Filter::All);
     if (a.count == 0) {
         Prompt::warning(kNoMatch, QStringLiteral("提示"), this);
         return;
@@ -579,6 +580,8 @@ void DocSheetForm::goodsLookup(int row)
         xd.PickMode = mKind.goodsPickMode;
         if (mKind.goodsPickAll)
             xd.showSelectAll();
+        if (mKind.goodsPickFilter)
+            xd.showFilter(QDate::currentDate(), QDate::currentDate());
         xd.showModal();
     }
 }
@@ -595,7 +598,8 @@ void DocSheetForm::fillFromPick(Tfxd &dialog, int pickRow)
 {
     QVariantMap goods;
     for (const char *alias : {"编号", "名称", "规格", "产地", "单位", "数量", "参考价", "零售价", "会员价", "批文", "进价",
-                              "批号", "效期", "有效期", "库存编号", "库存id", "入库日期", "货位", "单号", "日期", "供应商id"}) {
+                              "批号", "效期", "有效期", "库存编号", "库存id", "入库日期", "货位", "单号", "日期", "供应商id",
+                              "价格", "金额", "库存", "已结数量", "已结算", "已冲账", "行号"}) {
         const QString name = QString::fromUtf8(alias);
         const QVariant v = dialog.value(pickRow, name);
         if (v.isValid())

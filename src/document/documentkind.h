@@ -35,6 +35,7 @@ struct LineColumn {
     bool readOnly = false; // keys are dropped: filled by a lookup, a pick or a formula
     bool hidden = false;   // an id the line carries but does not show (stock row, source line)
     bool entry = false;    // the grid shows no permanent cell editor there
+    bool emphasis = false; // drawn bold blue under a named row (the figures a user checks)
     QString field;         // the line-table column it is saved to and loaded from; empty: not stored
     QString goodsField;    // on load, taken from the line's goods row instead of the line table
 };
@@ -161,6 +162,10 @@ struct DocumentKind {
     QString goodsPickMode;
     // The goods pick list offers "全选": every chosen row fills a line from the current row on.
     bool goodsPickAll = false;
+    // ... and its date/number filter, both dates today.
+    bool goodsPickFilter = false;
+    // The supplier lookup offers only partners whose F_kslx is not 1.
+    bool supplierNotKindOne = false;
 
     // Printing.
     QString reportKey;

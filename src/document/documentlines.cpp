@@ -2,6 +2,9 @@
 
 #include "platform/core/money.h"
 
+#include <QColor>
+#include <QFont>
+
 DocumentLines::DocumentLines(const DocumentKind &kind, QObject *parent)
     : QAbstractTableModel(parent), mKind(kind)
 {
@@ -27,6 +30,14 @@ QVariant DocumentLines::data(const QModelIndex &index, int role) const
         return mRows[index.row()][index.column()];
     if (role == Qt::TextAlignmentRole && mKind.columns[index.column()].type != CellType::Text)
         return int(Qt::AlignRight | Qt::AlignVCenter);
+    if ((role == Qt::FontRole || role == Qt::ForegroundRole) && mKind.columns[index.column()].emphasis
+        && (index.row() == 0 || !mRows[index.row() - 1][2].trimmed().isEmpty())) {
+        if (role == Qt::ForegroundRole)
+            return QColor(Qt::blue);
+        QFont f;
+        f.setBold(true);
+        return f;
+    }
     return {};
 }
 

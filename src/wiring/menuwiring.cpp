@@ -42,6 +42,8 @@
 #include "stock/pkcxe.h"
 #include "stock/psptj.h"
 #include "stock/pjhbj.h"
+#include "stock/pjhjs.h"
+#include "stock/pjhjsdx.h"
 #include "stock/pjhthd.h"
 #include "stock/pjhysd.h"
 #include "stock/prksh.h"
@@ -78,7 +80,9 @@ void wireMenus()
     wire(QStringLiteral("tbA07"), single<Tfmlsyd>(fmlsyd));
     wire(QStringLiteral("mnuA08"), modal<TFMYDDCX>());
     wire(QStringLiteral("mnuB02"), single<Tfmjhysd>(fmjhysd));
+    wire(QStringLiteral("mnuB03"), single<Tfmjhjs>(fmjhjs));
     wire(QStringLiteral("mnuB04"), modalForm<Tfmjhthd>(fmjhthd));
+    wire(QStringLiteral("mnuG09"), single<Tfmjhjsdx>(fmjhjsdx));
     wire(QStringLiteral("mnuB05"), modalForm<Tfmjhbj>(fmjhbj));
     wire(QStringLiteral("mnuC01"), modal<Tfmrksh>());
     wire(QStringLiteral("mnuE01"), single<Tfmspxx>(fmspxx));
