@@ -14,9 +14,11 @@
 #include "reports/core/stockbrowser.h"
 #include "reports/pcxsp.h"
 #include "reports/pkcyeb.h"
+#include "reports/pksjh.h"
 #include "reports/psky.h"
 #include "reports/psp.h"
 #include "reports/pspflb.h"
+#include "reports/pspjh.h"
 #include "reports/pxsy.h"
 
 #include <QApplication>
@@ -101,18 +103,21 @@ void BM_SalespersonSales(benchmark::State &state) { runSummary<Tfmxsy>(state, "B
 void BM_CashierTakings(benchmark::State &state) { runSummary<Tfmsky>(state, "BitBtn1", true, "rows"); }
 void BM_PromotionSales(benchmark::State &state) { runSummary<Tfmcxsp>(state, "BitBtn1", false, "rows"); }
 void BM_CategorySales(benchmark::State &state) { runSummary<Tfmspflb>(state, "RzBitBtn1", true, "rows"); }
+void BM_SupplierPurchases(benchmark::State &state) { runSummary<TFmksjh>(state, "BitBtn1", false, "rows"); }
+void BM_GoodsPurchases(benchmark::State &state) { runSummary<TFmspjh>(state, "BitBtn1", false, "rows"); }
 
-// A click on a summary row of the year's goods summary: that goods' lines.
-void BM_GoodsSalesRowClick(benchmark::State &state)
+// A click on a random summary row of a year's summary: the documents or lines behind it.
+template <typename W>
+void runRowClick(benchmark::State &state)
 {
     if (!ensureDb(state))
         return;
     ScriptedPrompt prompts;
-    Tfmsp w;
+    W w;
     w.show();
     setRange(&w, "DateTimePicker1", "DateTimePicker2", true);
-    w.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
-    auto *grid = w.findChild<QTableView *>(QStringLiteral("DBGrid1"));
+    w.template findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
+    auto *grid = w.template findChild<QTableView *>(QStringLiteral("DBGrid1"));
     const int rows = grid->model()->rowCount();
     if (rows == 0) {
         state.SkipWithError("no summary rows");
@@ -130,6 +135,10 @@ void BM_GoodsSalesRowClick(benchmark::State &state)
     }
     state.counters["lines"] = benchmark::Counter(lines, benchmark::Counter::kAvgIterations);
 }
+
+void BM_GoodsSalesRowClick(benchmark::State &state) { runRowClick<Tfmsp>(state); }
+void BM_SupplierPurchasesRowClick(benchmark::State &state) { runRowClick<TFmksjh>(state); }
+void BM_GoodsPurchasesRowClick(benchmark::State &state) { runRowClick<TFmspjh>(state); }
 
 void BM_StockBalanceOpen(benchmark::State &state)
 {
@@ -176,7 +185,11 @@ BENCHMARK(BM_SalespersonSales)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark:
 BENCHMARK(BM_CashierTakings)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PromotionSales)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CategorySales)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SupplierPurchases)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GoodsPurchases)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GoodsSalesRowClick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_SupplierPurchasesRowClick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_GoodsPurchasesRowClick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_StockBalanceOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StockRowLedger)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 

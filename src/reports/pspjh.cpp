@@ -2,9 +2,9 @@
 #include "ui_pspjh.h"
 
 #include "app/dataset.h"
+#include "app/goodsfield.h"
 #include "app/hiddenselectbox.h"
 #include "platform/dbfailure.h"
-#include "platform/prompt.h"
 #include "refdata/core/goodssearch.h"
 #include "reports/core/purchasereports.h"
 
@@ -71,30 +71,13 @@ bool TFmspjh::eventFilter(QObject *watched, QEvent *event)
 // goods and never a category.
 void TFmspjh::goodsSearch()
 {
-    const QString text = mUi->Edit1->text().trimmed();
-    const GoodsSearch search(GoodsSearch::GoodsItems);
-    const GoodsSearch::Answer found = search.find(text);
-    if (found.count == 0) {
-        Prompt::info(QStringLiteral("没有符合条件的单据"), QStringLiteral("提示"), this);
-        return;
-    }
-    PickSql = search.pick(text,
-                          QStringLiteral("F_spid AS 编号, F_goodsname AS 名称, f_goodstyle AS 规格, f_goodsarea AS 产地,"
-                                         " f_goodsunit AS 单位, f_simplename AS 简码"),
-                          QStringLiteral("F_spid"));
-    if (found.count == 1) {
-        DataSet one;
-        if (!one.open(PickSql.text, PickSql.values) || one.rowCount() == 0) {
-            reportIfFailed(DbResult::failure(one.lastError()), QStringLiteral("查询商品失败"), this);
-            return;
-        }
-        mUi->Edit1->setText(one.value(0, QStringLiteral("编号")).toString().trimmed());
-        mUi->Edit2->setText(one.value(0, QStringLiteral("名称")).toString());
-        return;
-    }
-    Tfxd xd(this);
-    xd.PickMode = QStringLiteral("spjh");
-    xd.showModal();
+    GoodsField::search(GoodsSearch(GoodsSearch::GoodsItems), mUi->Edit1->text().trimmed(),
+                       QStringLiteral("F_spid AS 编号, F_goodsname AS 名称, f_goodstyle AS 规格, f_goodsarea AS 产地,"
+                                      " f_goodsunit AS 单位, f_simplename AS 简码"),
+                       QStringLiteral("spjh"), &PickSql, this, [this](const DataSet &row) {
+                           mUi->Edit1->setText(row.value(0, QStringLiteral("编号")).toString().trimmed());
+                           mUi->Edit2->setText(row.value(0, QStringLiteral("名称")).toString());
+                       });
 }
 
 void TFmspjh::BitBtn1Click()
