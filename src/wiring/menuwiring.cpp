@@ -23,6 +23,7 @@
 #include "reports/psp.h"
 #include "reports/pspflb.h"
 #include "reports/pspjh.h"
+#include "reports/pspjxc.h"
 #include "reports/psplx.h"
 #include "reports/pxsy.h"
 #include "retail/plskp.h"
@@ -87,6 +88,7 @@ void wireMenus()
     wire(QStringLiteral("mnuG03"), modal<TFmksjh>());
     wire(QStringLiteral("mnuG04"), modal<TFmspjh>());
     wire(QStringLiteral("mnuG07"), modal<Tfmjhbb>());
+    wire(QStringLiteral("mnuG08"), modal<Tfmspjxc>());
     wire(QStringLiteral("mnuChgPwd"), modal<TFMChgPwd>());
     wire(QStringLiteral("mnuGsxx"), modal<Tfmgsxx>());
     wire(QStringLiteral("mnuJfsz"), modal<Tfmjfsz>());

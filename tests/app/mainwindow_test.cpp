@@ -462,7 +462,7 @@ private Q_SLOTS:
             ++modals;
             return int(QDialog::Rejected);
         });
-        for (const QString &name : {"mnuC05", "mnuG08", "mnuD03"})
+        for (const QString &name : {"mnuC05", "mnuD03"})
             action(main, name)->trigger();
         QCOMPARE(modals, 0);
         QCOMPARE(childWindows(main), 0);
