@@ -7,6 +7,7 @@
 #include "app/pdy.h"
 #include "platform/dbfailure.h"
 #include "platform/prompt.h"
+#include "reports/stockwindows.h"
 #include "reports/core/purchasereports.h"
 
 #include <QKeyEvent>
@@ -59,11 +60,7 @@ void Tfmjhbb::showEvent(QShowEvent *event)
     if (mShown)
         return;
     mShown = true;
-    if (QWidget *main = parentWidget()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(main->window()->frameGeometry().center());
-        move(frame.topLeft());
-    }
+    StockWindows::centreOnParentWindow(this);
     mUi->DateTimePicker1->setDate(QDate::currentDate());
     mUi->DateTimePicker2->setDate(QDate::currentDate());
 }

@@ -5,6 +5,7 @@
 #include "platform/dbfailure.h"
 #include "platform/modal.h"
 #include "platform/prompt.h"
+#include "reports/stockwindows.h"
 #include "reports/core/purchasereports.h"
 #include "reports/core/purchasesalesstock.h"
 #include "reports/pspjxclx.h"
@@ -63,11 +64,7 @@ void Tfmspjxc::showEvent(QShowEvent *event)
     if (mCentred)
         return;
     mCentred = true;
-    if (QWidget *main = parentWidget()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(main->window()->frameGeometry().center());
-        move(frame.topLeft());
-    }
+    StockWindows::centreOnParentWindow(this);
 }
 
 void Tfmspjxc::supplierLookup()

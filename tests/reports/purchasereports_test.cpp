@@ -71,25 +71,9 @@ void setMarch(QWidget *w)
     child<QDateEdit>(w, "DateTimePicker2")->setDate(QDate(2025, 3, 31));
 }
 
-// The rows of a grid, the given titles' cells joined by spaces.
 QStringList rowsOf(QWidget *w, const char *grid, const QStringList &titles)
 {
-    const QAbstractItemModel *model = child<QTableView>(w, grid)->model();
-    QStringList out;
-    for (int r = 0; r < model->rowCount(); ++r) {
-        QStringList cells;
-        for (const QString &t : titles) {
-            int col = -1;
-            for (int c = 0; c < model->columnCount(); ++c)
-                if (model->headerData(c, Qt::Horizontal).toString() == t)
-                    col = c;
-            if (col < 0)
-                qFatal("no column %s", qPrintable(t));
-            cells << valueText(model->index(r, col).data());
-        }
-        out << cells.join(QLatin1Char(' '));
-    }
-    return out;
+    return salesfixture::gridRows(child<QTableView>(w, grid)->model(), titles);
 }
 
 void clickRow(QWidget *w, const char *grid, int row)

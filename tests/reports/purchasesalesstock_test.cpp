@@ -80,21 +80,7 @@ void makeShop()
 
 QStringList rowsOf(const QAbstractItemModel *model, const QStringList &titles)
 {
-    QStringList out;
-    for (int r = 0; r < model->rowCount(); ++r) {
-        QStringList cells;
-        for (const QString &t : titles) {
-            int col = -1;
-            for (int c = 0; c < model->columnCount(); ++c)
-                if (model->headerData(c, Qt::Horizontal).toString() == t)
-                    col = c;
-            if (col < 0)
-                qFatal("no column %s", qPrintable(t));
-            cells << valueText(model->index(r, col).data());
-        }
-        out << cells.join(QLatin1Char(' '));
-    }
-    return out;
+    return salesfixture::gridRows(model, titles);
 }
 
 const QStringList kFigures{"商品编号", "进货数量", "进货金额", "退货数量", "进退金额", "销售数量", "销售金额", "库存数量",
