@@ -104,5 +104,6 @@ void Tfmspjxc::rowDoubleClicked()
         return;
     Tfmspjxclx documents(this);
     documents.load(StartDateText, EndDateText, goods);
+    StockWindows::centreOnParentWindow(&documents);
     Modal::exec(&documents);
 }
