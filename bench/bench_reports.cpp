@@ -14,9 +14,13 @@
 #include "reports/core/stockbrowser.h"
 #include "reports/pcxsp.h"
 #include "reports/pkcyeb.h"
+#include "reports/pksjh.h"
 #include "reports/psky.h"
 #include "reports/psp.h"
 #include "reports/pspflb.h"
+#include "reports/pspjh.h"
+#include "reports/pspjxc.h"
+#include "reports/core/purchasesalesstock.h"
 #include "reports/pxsy.h"
 
 #include <QApplication>
@@ -101,18 +105,21 @@ void BM_SalespersonSales(benchmark::State &state) { runSummary<Tfmxsy>(state, "B
 void BM_CashierTakings(benchmark::State &state) { runSummary<Tfmsky>(state, "BitBtn1", true, "rows"); }
 void BM_PromotionSales(benchmark::State &state) { runSummary<Tfmcxsp>(state, "BitBtn1", false, "rows"); }
 void BM_CategorySales(benchmark::State &state) { runSummary<Tfmspflb>(state, "RzBitBtn1", true, "rows"); }
+void BM_SupplierPurchases(benchmark::State &state) { runSummary<TFmksjh>(state, "BitBtn1", false, "rows"); }
+void BM_GoodsPurchases(benchmark::State &state) { runSummary<TFmspjh>(state, "BitBtn1", false, "rows"); }
 
-// A click on a summary row of the year's goods summary: that goods' lines.
-void BM_GoodsSalesRowClick(benchmark::State &state)
+// A click on a random summary row of a year's summary: the documents or lines behind it.
+template <typename W>
+void runRowClick(benchmark::State &state)
 {
     if (!ensureDb(state))
         return;
     ScriptedPrompt prompts;
-    Tfmsp w;
+    W w;
     w.show();
     setRange(&w, "DateTimePicker1", "DateTimePicker2", true);
-    w.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
-    auto *grid = w.findChild<QTableView *>(QStringLiteral("DBGrid1"));
+    w.template findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
+    auto *grid = w.template findChild<QTableView *>(QStringLiteral("DBGrid1"));
     const int rows = grid->model()->rowCount();
     if (rows == 0) {
         state.SkipWithError("no summary rows");
@@ -130,6 +137,58 @@ void BM_GoodsSalesRowClick(benchmark::State &state)
     }
     state.counters["lines"] = benchmark::Counter(lines, benchmark::Counter::kAvgIterations);
 }
+
+// The purchase-sales-stock summary from "查询"; argument 0 the year, 1 June.
+void BM_PurchaseSalesStock(benchmark::State &state)
+{
+    if (!ensureDb(state))
+        return;
+    ScriptedPrompt prompts;
+    Tfmspjxc w;
+    w.show();
+    const bool year = state.range(0) == 0;
+    setRange(&w, "RzDateTimePicker1", "RzDateTimePicker2", year);
+    int rows = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        w.findChild<QPushButton *>(QStringLiteral("rzbitbtn1"))->click();
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        rows = w.findChild<QTableView *>(QStringLiteral("RzDBGrid1"))->model()->rowCount();
+    }
+    if (!prompts.shown.isEmpty())
+        state.SkipWithError(qPrintable(prompts.lastText()));
+    state.counters["rows"] = rows;
+    state.SetLabel(year ? "2025" : "2025-06");
+}
+
+// One random goods' documents of the year.
+void BM_PurchaseSalesStockDocuments(benchmark::State &state)
+{
+    if (!ensureDb(state))
+        return;
+    QSqlQuery q;
+    q.exec(QStringLiteral("SELECT MAX(F_spid) FROM goods WHERE bz = 3"));
+    const qint64 maxId = q.next() ? q.value(0).toLongLong() : 1;
+    std::mt19937 rng(13);
+    DataSet documents;
+    int rows = 0;
+    for (auto _ : state) {
+        const PickQuery pq = PurchaseSalesStock::WSP_vbkBuylsStorelx(
+            kYearFrom.toString(Qt::ISODate), kYearTo.toString(Qt::ISODate),
+            std::uniform_int_distribution<qint64>(1, maxId)(rng));
+        QElapsedTimer t;
+        t.start();
+        documents.open(pq.text, pq.values);
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        rows += documents.rowCount();
+    }
+    state.counters["rows"] = benchmark::Counter(rows, benchmark::Counter::kAvgIterations);
+}
+
+void BM_GoodsSalesRowClick(benchmark::State &state) { runRowClick<Tfmsp>(state); }
+void BM_SupplierPurchasesRowClick(benchmark::State &state) { runRowClick<TFmksjh>(state); }
+void BM_GoodsPurchasesRowClick(benchmark::State &state) { runRowClick<TFmspjh>(state); }
 
 void BM_StockBalanceOpen(benchmark::State &state)
 {
@@ -176,7 +235,13 @@ BENCHMARK(BM_SalespersonSales)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark:
 BENCHMARK(BM_CashierTakings)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PromotionSales)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CategorySales)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SupplierPurchases)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GoodsPurchases)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PurchaseSalesStock)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PurchaseSalesStockDocuments)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_GoodsSalesRowClick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_SupplierPurchasesRowClick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_GoodsPurchasesRowClick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_StockBalanceOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StockRowLedger)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 

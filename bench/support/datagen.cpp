@@ -979,9 +979,9 @@ bool Generator::write(Raw::Connection &c, QString *error)
             w->real(0);
             for (int k = 0; k < 4; ++k)
                 w->integer(0);
-            w->null();
-            w->null();
-            w->null(); // splx: a category is neither drug nor sundry
+            // F_DrugForm, spbz, splx: a category has none.
+            for (int k = 0; k < 3; ++k)
+                w->null();
             if (!w->endRow())
                 return fail("goods");
         }

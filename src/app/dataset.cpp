@@ -115,6 +115,20 @@ int DataSet::columnCount() const
     return mSource->columnCount();
 }
 
+ReportData DataSet::reportData() const
+{
+    ReportData data;
+    for (int c = 0; c < columnCount(); ++c)
+        data.columns << fieldName(c);
+    for (int r = 0; r < rowCount(); ++r) {
+        QVariantList row;
+        for (int c = 0; c < columnCount(); ++c)
+            row << value(r, c);
+        data.rows << row;
+    }
+    return data;
+}
+
 int DataSet::fieldIndex(const QString &name) const
 {
     const QSqlRecord rec = mSource->record();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/reportdata.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -62,6 +64,8 @@ public:
     QVariant value(int row, const QString &field) const;
     // Row of the fetched rows that shown row `row` is.
     int sourceRow(int row) const;
+    // The shown rows under their field names, for a print template.
+    ReportData reportData() const;
 
     // Client-side filter over the fetched rows; an empty function shows every row.
     using RowFilter = std::function<bool(const QSqlRecord &row)>;

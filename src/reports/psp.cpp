@@ -3,6 +3,7 @@
 
 #include "app/dataset.h"
 #include "app/excelexport.h"
+#include "app/goodsfield.h"
 #include "app/hiddenselectbox.h"
 #include "platform/core/money.h"
 #include "platform/dbfailure.h"
@@ -89,30 +90,14 @@ bool Tfmsp::eventFilter(QObject *watched, QEvent *event)
 // Goods items only: the lines of a sale never name a category.
 void Tfmsp::goodsSearch()
 {
-    const QString text = mUi->Edit1->text().trimmed();
-    const GoodsSearch search(GoodsSearch::GoodsItems);
-    const GoodsSearch::Answer found = search.find(text);
-    if (found.count == 0) {
-        Prompt::info(QStringLiteral("没有符合条件的单据"), QStringLiteral("提示"), this);
-        return;
-    }
-    PickSql = search.pick(text,
-                          QStringLiteral("F_spid AS 编号, F_goodsname AS 名称, f_goodstyle AS 规格, F_goodsunit AS 单位,"
-                                         " F_goodsarea AS 产地, F_qty AS 数量, f_saleprice2 AS 零售价"),
-                          QStringLiteral("F_spid"));
-    if (found.count == 1) {
-        DataSet one;
-        if (!one.open(PickSql.text, PickSql.values) || one.rowCount() == 0) {
-            reportIfFailed(DbResult::failure(one.lastError()), QStringLiteral("查询商品失败"), this);
-            return;
-        }
-        mUi->Edit1->setText(QLatin1Char('[') + one.value(0, QStringLiteral("编号")).toString() + QLatin1Char(']')
-                            + one.value(0, QStringLiteral("名称")).toString().trimmed());
-        return;
-    }
-    Tfxd xd(this);
-    xd.PickMode = QStringLiteral("2");
-    xd.showModal();
+    GoodsField::search(GoodsSearch(GoodsSearch::GoodsItems), mUi->Edit1->text().trimmed(),
+                       QStringLiteral("F_spid AS 编号, F_goodsname AS 名称, f_goodstyle AS 规格, F_goodsunit AS 单位,"
+                                      " F_goodsarea AS 产地, F_qty AS 数量, f_saleprice2 AS 零售价"),
+                       QStringLiteral("2"), &PickSql, this, [this](const DataSet &row) {
+                           mUi->Edit1->setText(QLatin1Char('[') + row.value(0, QStringLiteral("编号")).toString()
+                                               + QLatin1Char(']')
+                                               + row.value(0, QStringLiteral("名称")).toString().trimmed());
+                       });
 }
 
 void Tfmsp::BitBtn1Click()

@@ -7,6 +7,7 @@
 #include "platform/dbfailure.h"
 #include "platform/prompt.h"
 #include "refdata/core/partners.h"
+#include "reports/stockwindows.h"
 #include "reports/core/categorysales.h"
 
 #include <QKeyEvent>
@@ -76,11 +77,7 @@ void Tfmspflb::showEvent(QShowEvent *event)
     if (mShown)
         return;
     mShown = true;
-    if (QWidget *main = parentWidget()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(main->window()->frameGeometry().center());
-        move(frame.topLeft());
-    }
+    StockWindows::centreOnParentWindow(this);
     mUi->RzDateTimePicker1->setDate(QDate::currentDate());
     mUi->RzDateTimePicker2->setDate(QDate::currentDate());
     QStringList top, sub;

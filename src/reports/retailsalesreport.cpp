@@ -88,16 +88,7 @@ qint64 RetailSalesReport::summaryFen(const QString &field) const
 
 ReportData RetailSalesReport::summaryReportData() const
 {
-    ReportData data;
-    for (int c = 0; c < mSummary->columnCount(); ++c)
-        data.columns << mSummary->fieldName(c);
-    for (int r = 0; r < mSummary->rowCount(); ++r) {
-        QVariantList row;
-        for (int c = 0; c < mSummary->columnCount(); ++c)
-            row << mSummary->value(r, c);
-        data.rows << row;
-    }
-    return data;
+    return mSummary->reportData();
 }
 
 void RetailSalesReport::linesDoubleClicked()

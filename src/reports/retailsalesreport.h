@@ -59,10 +59,12 @@ protected:
 
     void showEvent(QShowEvent *event) override;
 
+    // A double-click on the lower grid; the retail reports open the ticket.
+    virtual void linesDoubleClicked();
+
     RetailSalesQueries::Filter mFilter;
 
 private:
-    void linesDoubleClicked();
 
     Widgets mW{};
     DataSet *mSummary;

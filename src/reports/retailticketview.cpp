@@ -4,6 +4,7 @@
 #include "app/stringgrid.h"
 #include "platform/dbfailure.h"
 #include "platform/modal.h"
+#include "reports/core/purchasesheet.h"
 #include "reports/core/retailticket.h"
 
 #include <QLabel>
@@ -13,9 +14,9 @@ namespace RetailTicketView {
 
 void fill(Tfmbasdj *viewer, const RetailTicket &ticket)
 {
-    viewer->RzLabel1()->setText(QStringLiteral("零售单"));
+    viewer->RzLabel1()->setText(ticket.title);
     viewer->RzLabel4()->setText(ticket.proofNo);
-    viewer->RzLabel5()->setText(QStringLiteral("会员编号"));
+    viewer->RzLabel5()->setText(ticket.secondLabel);
     viewer->RzStatusPane1()->setText(ticket.date);
     viewer->RzStatusPane2()->setText(ticket.cardNo);
     viewer->RzStatusPane3()->setText(ticket.operatorName);
@@ -46,16 +47,39 @@ void fill(Tfmbasdj *viewer, const RetailTicket &ticket)
             StringGrid::setCell(grid, c, i + 1, ticket.lines.at(i).value(c));
 }
 
+namespace {
+
+void showSheet(const DbResult &read, const RetailTicket &sheet, const QString &what, QWidget *parent)
+{
+    if (!reportIfFailed(read, what, parent))
+        return;
+    Tfmbasdj viewer(parent);
+    fill(&viewer, sheet);
+    Modal::exec(&viewer);
+}
+
+} // namespace
+
 void show(const QString &proofNo, QWidget *parent)
 {
     if (proofNo.trimmed().isEmpty())
         return;
     RetailTicket ticket;
-    if (!reportIfFailed(RetailTicket::load(proofNo, &ticket), QStringLiteral("读取零售单失败"), parent))
+    const DbResult read = RetailTicket::load(proofNo, &ticket);
+    showSheet(read, ticket, QStringLiteral("读取零售单失败"), parent);
+}
+
+void showDocument(const QString &proofNo, QWidget *parent)
+{
+    if (proofNo.trimmed().isEmpty())
         return;
-    Tfmbasdj viewer(parent);
-    fill(&viewer, ticket);
-    Modal::exec(&viewer);
+    if (PurchaseSheet::isRetailTicket(proofNo)) {
+        show(proofNo, parent);
+        return;
+    }
+    RetailTicket sheet;
+    const DbResult read = PurchaseSheet::load(proofNo, &sheet);
+    showSheet(read, sheet, QStringLiteral("读取单据失败"), parent);
 }
 
 } // namespace RetailTicketView

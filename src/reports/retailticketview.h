@@ -17,4 +17,8 @@ void fill(Tfmbasdj *viewer, const RetailTicket &ticket);
 // an empty number.
 void show(const QString &proofNo, QWidget *parent);
 
+// A ticket (number starting "LS" in any letter case) as above, any other number as a purchase
+// document (PurchaseSheet) in the same viewer.
+void showDocument(const QString &proofNo, QWidget *parent);
+
 } // namespace RetailTicketView

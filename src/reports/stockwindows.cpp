@@ -19,4 +19,13 @@ void centreOnScreen(QWidget *w)
     }
 }
 
+void centreOnParentWindow(QWidget *w)
+{
+    if (QWidget *parent = w->parentWidget()) {
+        QRect frame = w->frameGeometry();
+        frame.moveCenter(parent->window()->frameGeometry().center());
+        w->move(frame.topLeft());
+    }
+}
+
 } // namespace StockWindows

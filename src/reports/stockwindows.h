@@ -6,4 +6,7 @@ class QWidget;
 namespace StockWindows {
 void makeToolWindow(QWidget *w);
 void centreOnScreen(QWidget *w);
+// Centred on the window of its parent (the main window for the report windows); a window
+// without a parent stays where it is.
+void centreOnParentWindow(QWidget *w);
 } // namespace StockWindows

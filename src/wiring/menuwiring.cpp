@@ -15,11 +15,15 @@
 #include "refdata/pspxx.h"
 #include "refdata/pzy.h"
 #include "reports/pcxsp.h"
+#include "reports/pjhbb.h"
 #include "reports/pkcyeb.h"
+#include "reports/pksjh.h"
 #include "reports/plsdcx.h"
 #include "reports/psky.h"
 #include "reports/psp.h"
 #include "reports/pspflb.h"
+#include "reports/pspjh.h"
+#include "reports/pspjxc.h"
 #include "reports/psplx.h"
 #include "reports/pxsy.h"
 #include "retail/plskp.h"
@@ -97,6 +101,10 @@ void wireMenus()
     wire(QStringLiteral("mnuG01"), modal<Tfmsplx>());
     wire(QStringLiteral("mnuG02"), modal<Tfmkcyeb>());
     wire(QStringLiteral("mnuG05"), modal<Tfmspflb>());
+    wire(QStringLiteral("mnuG03"), modal<TFmksjh>());
+    wire(QStringLiteral("mnuG04"), modal<TFmspjh>());
+    wire(QStringLiteral("mnuG07"), modal<Tfmjhbb>());
+    wire(QStringLiteral("mnuG08"), modal<Tfmspjxc>());
     wire(QStringLiteral("mnuChgPwd"), modal<TFMChgPwd>());
     wire(QStringLiteral("mnuGsxx"), modal<Tfmgsxx>());
     wire(QStringLiteral("mnuJfsz"), modal<Tfmjfsz>());

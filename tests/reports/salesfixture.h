@@ -12,6 +12,7 @@
 //   T4 2025-04-10 张三 admin 现金: A 5 x 10 = 50 — outside March
 // F_profit holds points a return took back (7 on T1), never a fee.
 
+#include <QAbstractItemModel>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -37,6 +38,26 @@ inline QString valueText(const QVariant &v)
     bool isNumber = false;
     const double d = v.toDouble(&isNumber);
     return isNumber && v.metaType().id() != QMetaType::QString ? QString::number(d, 'g', 15) : v.toString();
+}
+
+// The rows of a grid's model, the cells under the given titles joined by spaces.
+inline QStringList gridRows(const QAbstractItemModel *model, const QStringList &titles)
+{
+    QStringList out;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStringList cells;
+        for (const QString &t : titles) {
+            int col = -1;
+            for (int c = 0; c < model->columnCount(); ++c)
+                if (model->headerData(c, Qt::Horizontal).toString() == t)
+                    col = c;
+            if (col < 0)
+                qFatal("no column %s", qPrintable(t));
+            cells << valueText(model->index(r, col).data());
+        }
+        out << cells.join(QLatin1Char(' '));
+    }
+    return out;
 }
 
 inline void exec(const QString &sql)
