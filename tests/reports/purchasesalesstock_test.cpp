@@ -153,8 +153,9 @@ private Q_SLOTS:
         child<QPushButton>(&w, "rzbitbtn1")->click();
         QVERIFY2(prompts.shown.isEmpty(), qPrintable(prompts.lastText()));
         QCOMPARE(rowsOf(child<QTableView>(&w, "RzDBGrid1")->model(), kFigures), rows);
-        QCOMPARE(child<QPushButton>(&w, "RzBitBtn2")->isEnabled(), !rows.isEmpty());
-        QCOMPARE(child<QPushButton>(&w, "RzBitBtn3")->isEnabled(), !rows.isEmpty());
+        // A query that found nothing still prints and exports its empty form.
+        QVERIFY(child<QPushButton>(&w, "RzBitBtn2")->isEnabled());
+        QVERIFY(child<QPushButton>(&w, "RzBitBtn3")->isEnabled());
     }
 
     // On the last day before the April movements the stock was 5; on 2 April (after the sale)
