@@ -30,6 +30,10 @@
 #include "retail/pyddcx.h"
 #include "stock/pcgjh.h"
 #include "stock/pdb.h"
+#include "stock/pdjdcx.h"
+#include "stock/pjhcx.h"
+#include "stock/pthdcx.h"
+#include "stock/pysdcx.h"
 #include "stock/pspcl.h"
 #include "stock/ppdd.h"
 #include "stock/pkcjycx.h"
@@ -69,6 +73,10 @@ void wireMenus()
     wire(QStringLiteral("mnuB04"), modalForm<Tfmjhthd>(fmjhthd));
     wire(QStringLiteral("mnuB05"), modalForm<Tfmjhbj>(fmjhbj));
     wire(QStringLiteral("mnuC01"), modal<Tfmrksh>());
+    wire(QStringLiteral("mnuB06"), modal<Tfmjhcx>());
+    wire(QStringLiteral("mnuB07"), modal<Tfmysdcx>());
+    wire(QStringLiteral("mnuB09"), modal<Tfmthdcx>());
+    wire(QStringLiteral("mnuB0a"), modal<Tdjdcxfm>());
     wire(QStringLiteral("mnuE01"), single<Tfmspxx>(fmspxx));
     wire(QStringLiteral("mnuE02"), single<Tfmks>(fmks));
     wire(QStringLiteral("mnuE03"), modal<Tfmzy>());
