@@ -19,17 +19,22 @@ enum class Kind {
     Acceptances,  // proofs kind 1
     Returns,      // proofs kind -1
     Corrections,  // proofs kind 7
+    Settlements,  // payproofs / payproofm
 };
 
 // The report key of the kind's print templates.
 QString reportKey(Kind kind);
 
-// Heads: F_Date, F_ProofNo, F_Staff, F_Operator, F_ClientName, F_AllMoney, F_Remark, by number.
+// Heads: F_Date, F_ProofNo, F_Staff, F_Operator, F_ClientName, F_AllMoney, F_Remark, by number;
+// settlements have F_Money for F_AllMoney and come by date, then number.
 PickQuery heads(Kind kind, const QString &from, const QString &to);
 
 // Lines of one document by F_index: F_index, F_spid, F_GoodsName, F_Goodstyle, F_GoodsUnit,
 // F_GoodsArea, F_Qty, F_Taxprice, F_TaxMoney; returns and corrections add F_GoodsProofNo and
-// F_EndDate, acceptances also F_Clast and F_Dlast.
+// F_EndDate, acceptances also F_Clast and F_Dlast. Settlement lines: F_index, F_spid, the goods
+// columns, F_jsQty, F_jsprice, F_ActMoney, F_Money, f_czmoney, F_GoodsProofNo, F_EndDate,
+// F_jhdate (the date of the purchase document the line settles), F_Qty, f_price, je (quantity x
+// price), F_SalePrice2, lsje (quantity x retail price) and lsce (lsje - je).
 PickQuery lines(Kind kind, const QString &number);
 
 // Documents of the kind and range whose number contains the trimmed fragment (letter case
@@ -43,7 +48,8 @@ Located locate(Kind kind, const QString &fragment, const QString &from, const QS
                const QSqlDatabase &db = QSqlDatabase::database());
 
 // What the print module receives for one document: the head, partner and goods in every
-// line's row, lines in order.
+// line's row, lines in order. A settlement's paid total is head_F_money beside each line's
+// F_money, the settled document's date F_jhdate.
 DbResult printRows(Kind kind, const QString &number, ReportData *out,
                    const QSqlDatabase &db = QSqlDatabase::database());
 

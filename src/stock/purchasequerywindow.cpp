@@ -1,6 +1,7 @@
 #include "stock/purchasequerywindow.h"
 #include "ui_purchasequery.h"
 
+#include "app/excelexport.h"
 #include "app/gridnavigator.h"
 #include "app/pdy.h"
 #include "platform/dbfailure.h"
@@ -28,7 +29,7 @@ PurchaseQueryWindow::PurchaseQueryWindow(const Setup &setup, QWidget *parent)
                         {QStringLiteral("F_Staff"), QStringLiteral("采购员"), 70},
                         {QStringLiteral("F_Operator"), QStringLiteral("制单人"), 70},
                         {QStringLiteral("F_ClientName"), QStringLiteral("供应商"), 180},
-                        {QStringLiteral("F_AllMoney"), setup.amountTitle, 80},
+                        {setup.amountField, setup.amountTitle, 80},
                         {QStringLiteral("F_Remark"), QStringLiteral("备注"), 160}});
     mHeads->attach(mUi->RzDBGrid1);
     mLines->setColumns(setup.lineColumns);
@@ -41,6 +42,8 @@ PurchaseQueryWindow::PurchaseQueryWindow(const Setup &setup, QWidget *parent)
     mUi->RzEdit1->installEventFilter(this);
     connect(mUi->RzBitBtn1, &QPushButton::clicked, this, &PurchaseQueryWindow::RzBitBtn1Click);
     connect(mUi->RzBitBtn2, &QPushButton::clicked, this, &PurchaseQueryWindow::RzBitBtn2Click);
+    connect(mUi->RzBitBtn3, &QPushButton::clicked, this, &PurchaseQueryWindow::RzBitBtn3Click);
+    mUi->RzBitBtn3->setVisible(setup.exportsLines);
 
     mUi->RzDateTimePicker1->setDate(QDate::currentDate());
     mUi->RzDateTimePicker2->setDate(QDate::currentDate());
@@ -168,4 +171,11 @@ void PurchaseQueryWindow::RzBitBtn1Click()
     fmdy->LoadTemplates(PurchaseQueries::reportKey(mKind));
     fmdy->bindDataSet(data);
     fmdy->show();
+}
+
+void PurchaseQueryWindow::RzBitBtn3Click()
+{
+    const QString name = AskExportFileName(this);
+    if (!name.isEmpty())
+        ExportGridToExcel(mUi->RzDBGrid2, name);
 }

@@ -22,6 +22,8 @@ public:
         PurchaseQueries::Kind kind;
         QString amountTitle;       // the heads' amount column
         QList<GridColumn> lineColumns;
+        QString amountField = QStringLiteral("F_AllMoney");
+        bool exportsLines = false; // 明细导出 shown
     };
 
     ~PurchaseQueryWindow() override;
@@ -32,6 +34,7 @@ public:
     void RzBitBtn2Click(); // 查询
     void RzEdit1Enter();   // 定位
     void RzBitBtn1Click(); // 打印
+    void RzBitBtn3Click(); // 明细导出
     void RzDBGrid1CellClick(const QModelIndex &index);
 
     // The line columns every kind starts with: 序号 … 金额.

@@ -29,6 +29,7 @@
 #include "retail/plsyd.h"
 #include "retail/pyddcx.h"
 #include "stock/pcgjh.h"
+#include "stock/jsdcx.h"
 #include "stock/pdb.h"
 #include "stock/pdjdcx.h"
 #include "stock/pjhcx.h"
@@ -75,6 +76,7 @@ void wireMenus()
     wire(QStringLiteral("mnuC01"), modal<Tfmrksh>());
     wire(QStringLiteral("mnuB06"), modal<Tfmjhcx>());
     wire(QStringLiteral("mnuB07"), modal<Tfmysdcx>());
+    wire(QStringLiteral("mnuB08"), modal<Tjsdcxfm>());
     wire(QStringLiteral("mnuB09"), modal<Tfmthdcx>());
     wire(QStringLiteral("mnuB0a"), modal<Tdjdcxfm>());
     wire(QStringLiteral("mnuE01"), single<Tfmspxx>(fmspxx));

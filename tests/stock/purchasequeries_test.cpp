@@ -2,6 +2,7 @@
 #include "testdb.h"
 #include "testregistry.h"
 #include "windowdriver.h"
+#include "xlsxread.h"
 
 #include "app/core/session.h"
 #include "app/dataset.h"
@@ -10,6 +11,7 @@
 #include "app/windows.h"
 #include "platform/modal.h"
 #include "platform/prompt.h"
+#include "stock/jsdcx.h"
 #include "stock/pdjdcx.h"
 #include "stock/pjhcx.h"
 #include "stock/pthdcx.h"
@@ -20,6 +22,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -56,6 +59,15 @@ void locate(PurchaseQueryWindow &w, const QString &text)
     auto *edit = drive::field<QLineEdit>(&w, "RzEdit1");
     edit->setText(text);
     QTest::keyClick(edit, Qt::Key_Return);
+}
+
+// A print column by name; PostgreSQL gives names in lower case.
+QVariant printed(const ReportData &data, int row, const QString &column)
+{
+    for (int c = 0; c < data.columns.size(); ++c)
+        if (data.columns[c].compare(column, Qt::CaseInsensitive) == 0)
+            return data.rows.value(row).value(c);
+    return QStringLiteral("<no column %1>").arg(column);
 }
 
 void clickHead(PurchaseQueryWindow &w, int row)
@@ -136,6 +148,7 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::newRow("plans") << "mnuB06" << "fmjhcx" << "计划单查询";
         QTest::newRow("acceptances") << "mnuB07" << "fmysdcx" << "验收单查询";
+        QTest::newRow("settlements") << "mnuB08" << "jsdcxfm" << "结算单查询";
         QTest::newRow("returns") << "mnuB09" << "fmthdcx" << "退货单查询";
         QTest::newRow("corrections") << "mnuB0a" << "djdcxfm" << "订价单查询";
     }
@@ -230,11 +243,9 @@ private slots:
         QCOMPARE(templates->count(), 1);
         QCOMPARE(templates->itemText(0), QStringLiteral("buy"));
         const ReportData data = fmdy->reportData();
-        const int batch = data.columns.indexOf(QStringLiteral("f_goodsproofno"));
-        QVERIFY2(batch >= 0, qPrintable(data.columns.join(',')));
         QCOMPARE(data.rows.size(), 2);
-        QCOMPARE(data.rows[0][batch].toString(), QStringLiteral("B1"));
-        QCOMPARE(data.rows[1][batch].toString(), QStringLiteral("B2"));
+        QCOMPARE(printed(data, 0, QStringLiteral("f_goodsproofno")).toString(), QStringLiteral("B1"));
+        QCOMPARE(printed(data, 1, QStringLiteral("f_goodsproofno")).toString(), QStringLiteral("B2"));
         fmdy->close();
         QVERIFY(prompts.texts().isEmpty());
     }
@@ -273,6 +284,65 @@ private slots:
         locate(w, QStringLiteral("0000011"));
         QVERIFY(prompts.texts().isEmpty());
         QCOMPARE(current(w), QStringLiteral("ys0000011"));
+    }
+
+    // Settlements by date, then number; a line's amounts at purchase and at retail price, with
+    // the date of the acceptance it settles; 明细导出 writes the lines; 打印 offers "BuyPay".
+    void settlements()
+    {
+        exec(QStringLiteral("UPDATE goods SET f_saleprice2 = 4 WHERE F_spid = ?"), {mGoods});
+        const QString sql = QStringLiteral("INSERT INTO payproofs (F_proofno, f_ksid, F_date, F_money) VALUES (?, ?, ?, ?)");
+        exec(sql, {QStringLiteral("js0000001"), mSupplier, D, 10});
+        exec(sql, {QStringLiteral("js0000002"), mSupplier, QStringLiteral("2026-12-09"), 20});
+        exec(sql, {QStringLiteral("js0000003"), mSupplier, QStringLiteral("2026-12-11"), 30});
+        exec(QStringLiteral("INSERT INTO payproofm (f_proofno, F_index, F_spid, F_qty, F_price, F_money, F_sourceproofno,"
+                            " F_sourceindex, F_actmoney, F_czmoney, f_jsqty, f_jsprice) VALUES (?, 1, ?, 2, 5, 10, ?, 1, 10, 0, 2, 5)"),
+             {QStringLiteral("js0000001"), mGoods, QStringLiteral("ys0000010")});
+        ScriptedPrompt prompts;
+        Tjsdcxfm w;
+        QVERIFY(drive::showActive(&w));
+        QVERIFY(drive::field<QPushButton>(&w, "RzBitBtn3")->isVisible());
+        query(w, QStringLiteral("2026-12-09"), QStringLiteral("2026-12-11"));
+        QCOMPARE(numbers(w.heads()), QStringList({"js0000002", "js0000001", "js0000003"}));
+        QCOMPARE(w.heads()->value(0, QStringLiteral("F_Money")).toDouble(), 20.0);
+        clickHead(w, 1);
+        QCOMPARE(w.lines()->rowCount(), 1);
+        QCOMPARE(w.lines()->value(0, QStringLiteral("je")).toDouble(), 10.0);
+        QCOMPARE(w.lines()->value(0, QStringLiteral("lsje")).toDouble(), 8.0);
+        QCOMPARE(w.lines()->value(0, QStringLiteral("lsce")).toDouble(), -2.0);
+        QCOMPARE(w.lines()->value(0, QStringLiteral("F_jhdate")).toString(), QStringLiteral("2026-12-09"));
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("js.xlsx"));
+        prompts.fileNames << QString();
+        drive::press(w, "RzBitBtn3");
+        QVERIFY(prompts.texts().isEmpty());
+        QVERIFY(!QFile::exists(file));
+        prompts.fileNames << file;
+        drive::press(w, "RzBitBtn3");
+        QCOMPARE(prompts.lastText(), QStringLiteral("数据成功导出"));
+        const XlsxFile x = readXlsx(file);
+        QVERIFY2(x.ok, qPrintable(x.error));
+        const XlsxSheet &sheet = x.sheets.first();
+        QCOMPARE(sheet.value(QStringLiteral("N3")).toString(), QStringLiteral("进货日期"));
+        QCOMPARE(sheet.value(QStringLiteral("N4")).toString(), QStringLiteral("2026-12-09"));
+        QCOMPARE(sheet.value(QStringLiteral("T3")).toString(), QStringLiteral("差额"));
+        QCOMPARE(sheet.value(QStringLiteral("T4")).toDouble(), -2.0);
+
+        drive::press(w, "RzBitBtn1");
+        QVERIFY(fmdy);
+        auto *templates = fmdy->findChild<QComboBox *>(QStringLiteral("RzComboBox1"));
+        QCOMPARE(templates->count(), 1);
+        QCOMPARE(templates->itemText(0), QStringLiteral("buypay"));
+        const ReportData data = fmdy->reportData();
+        QCOMPARE(data.rows.size(), 1);
+        QCOMPARE(printed(data, 0, QStringLiteral("F_jhdate")).toString(), QStringLiteral("2026-12-09"));
+        QCOMPARE(printed(data, 0, QStringLiteral("F_clientname")).toString(), QStringLiteral("甲公司"));
+        QCOMPARE(printed(data, 0, QStringLiteral("head_F_money")).toDouble(), 10.0);
+        fmdy->close();
+
+        locate(w, QStringLiteral("JS0000003"));
+        QCOMPARE(current(w), QStringLiteral("js0000003"));
     }
 };
 
