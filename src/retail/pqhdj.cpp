@@ -4,6 +4,7 @@
 #include "app/core/services.h"
 #include "app/core/session.h"
 #include "app/dataset.h"
+#include "app/daterange.h"
 #include "app/excelexport.h"
 #include "platform/dbfailure.h"
 #include "platform/prompt.h"
@@ -249,14 +250,10 @@ void Tfmqhdj::RzDateTimePicker1Change()
 
 void Tfmqhdj::RzBitBtn1Click()
 {
-    const QDate from = mUi->RzDateTimePicker1->date();
-    const QDate to = mUi->RzDateTimePicker2->date();
-    if (to < from) {
-        Prompt::info(QStringLiteral("查询起始日期错误，请重新输入 "), kCaption, this);
-        mUi->RzDateTimePicker1->setFocus();
+    QString from, to;
+    if (!readDateRange(mUi->RzDateTimePicker1, mUi->RzDateTimePicker2, this, &from, &to))
         return;
-    }
-    mStatement = ShortageRegister::period(from.toString(kDate), to.toString(kDate), mUi->RzEdit4->text());
+    mStatement = ShortageRegister::period(from, to, mUi->RzEdit4->text());
     reopen();
 }
 

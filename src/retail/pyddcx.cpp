@@ -4,6 +4,7 @@
 #include "app/core/session.h"
 #include "app/core/users.h"
 #include "app/dataset.h"
+#include "app/daterange.h"
 #include "app/gridnavigator.h"
 #include "platform/dbfailure.h"
 #include "platform/prompt.h"
@@ -16,7 +17,6 @@
 namespace {
 
 const QString kCaption = QStringLiteral("提示");
-const QString kDate = QStringLiteral("yyyy-MM-dd");
 
 } // namespace
 
@@ -94,15 +94,8 @@ bool TFMYDDCX::eventFilter(QObject *watched, QEvent *event)
 
 void TFMYDDCX::RzBitBtn1Click()
 {
-    const QDate from = mUi->RzDateTimePicker1->date();
-    const QDate to = mUi->RzDateTimePicker2->date();
-    if (to < from) {
-        Prompt::info(QStringLiteral("查询起始日期错误，请重新输入 "), kCaption, this);
-        mUi->RzDateTimePicker1->setFocus();
+    if (!readDateRange(mUi->RzDateTimePicker1, mUi->RzDateTimePicker2, this, &mFrom, &mTo))
         return;
-    }
-    mFrom = from.toString(kDate);
-    mTo = to.toString(kDate);
     mUser = mUi->RzComboBox1->currentText();
     openHeads(0);
 }

@@ -1,6 +1,7 @@
 #include "stock/purchasequerywindow.h"
 #include "ui_purchasequery.h"
 
+#include "app/daterange.h"
 #include "app/excelexport.h"
 #include "app/gridnavigator.h"
 #include "app/pdy.h"
@@ -12,7 +13,6 @@
 namespace {
 
 const QString kCaption = QStringLiteral("提示");
-const QString kDate = QStringLiteral("yyyy-MM-dd");
 
 } // namespace
 
@@ -81,15 +81,8 @@ bool PurchaseQueryWindow::eventFilter(QObject *watched, QEvent *event)
 
 void PurchaseQueryWindow::RzBitBtn2Click()
 {
-    const QDate from = mUi->RzDateTimePicker1->date();
-    const QDate to = mUi->RzDateTimePicker2->date();
-    if (to < from) {
-        Prompt::info(QStringLiteral("查询起始日期错误，请重新输入 "), kCaption, this);
-        mUi->RzDateTimePicker1->setFocus();
+    if (!readDateRange(mUi->RzDateTimePicker1, mUi->RzDateTimePicker2, this, &mFrom, &mTo))
         return;
-    }
-    mFrom = from.toString(kDate);
-    mTo = to.toString(kDate);
     const PickQuery q = PurchaseQueries::heads(mKind, mFrom, mTo);
     mLines->close();
     if (!mHeads->open(q.text, q.values)) {
