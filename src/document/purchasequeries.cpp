@@ -139,7 +139,6 @@ PickQuery lines(Kind kind, const QString &number)
 Located locate(Kind kind, const QString &fragment, const QString &from, const QString &to, const QSqlDatabase &db)
 {
     const Shape s = shapeOf(kind);
-    Located a;
     QVariantList values{LikeContains(fragment.trimmed())};
     const QString sql = QStringLiteral("SELECT h.F_proofno FROM ") + QLatin1String(s.head)
                         + QStringLiteral(" h WHERE h.F_proofno ") + Dialect(db).likeCi()
@@ -151,17 +150,7 @@ Located locate(Kind kind, const QString &fragment, const QString &from, const QS
     q.prepare(sql);
     for (const QVariant &v : values)
         q.addBindValue(v);
-    if (!q.exec()) {
-        a.status = DbResult::failure(q.lastError());
-        return a;
-    }
-    while (q.next()) {
-        if (++a.count == 1)
-            a.number = q.value(0).toString();
-    }
-    if (a.count > 1)
-        a.number.clear();
-    return a;
+    return readLocatedNumber(q);
 }
 
 DbResult printRows(Kind kind, const QString &number, ReportData *out, const QSqlDatabase &db)

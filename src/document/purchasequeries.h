@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/locatednumber.h"
 #include "app/core/pickquery.h"
 #include "platform/core/dbresult.h"
 
@@ -39,11 +40,7 @@ PickQuery lines(Kind kind, const QString &number);
 
 // Documents of the kind and range whose number contains the trimmed fragment (letter case
 // ignored): none, one (its number) or several (count 2).
-struct Located {
-    int count = 0;
-    QString number;
-    DbResult status;
-};
+using Located = LocatedNumber;
 Located locate(Kind kind, const QString &fragment, const QString &from, const QString &to,
                const QSqlDatabase &db = QSqlDatabase::database());
 

@@ -4,17 +4,11 @@
 #include "app/daterange.h"
 #include "app/excelexport.h"
 #include "app/gridnavigator.h"
+#include "app/locatebox.h"
 #include "app/pdy.h"
 #include "platform/dbfailure.h"
-#include "platform/prompt.h"
 
 #include <QKeyEvent>
-
-namespace {
-
-const QString kCaption = QStringLiteral("提示");
-
-} // namespace
 
 PurchaseQueryWindow::PurchaseQueryWindow(const Setup &setup, QWidget *parent)
     : QDialog(parent), mUi(new Ui::PurchaseQueryWindow), mKind(setup.kind), mHeads(new DataSet(this)),
@@ -125,31 +119,9 @@ void PurchaseQueryWindow::RzEdit1Enter()
 {
     if (!mHeads->isOpen())
         return;
-    const QString text = mUi->RzEdit1->text().trimmed();
-    if (text.isEmpty()) {
-        Prompt::info(QStringLiteral("请输入查询单据编号"), kCaption, this);
-        mUi->RzEdit1->setFocus();
-        return;
-    }
-    const PurchaseQueries::Located found = PurchaseQueries::locate(mKind, text, mFrom, mTo);
-    if (!reportIfFailed(found.status, QStringLiteral("查询单据失败"), this))
-        return;
-    if (found.count == 0) {
-        Prompt::info(QStringLiteral("没有符合条件的单据"), kCaption, this);
-    } else if (found.count == 1) {
-        for (int r = 0; r < mHeads->rowCount(); ++r) {
-            if (mHeads->value(r, QStringLiteral("F_ProofNo")).toString().trimmed().compare(found.number.trimmed(),
-                                                                                         Qt::CaseInsensitive)
-                == 0) {
-                mUi->RzDBGrid1->selectRow(r);
-                break;
-            }
-        }
-    } else {
-        Prompt::info(QStringLiteral("请输入精确单据编号"), kCaption, this);
-        mUi->RzEdit1->clear();
-        mUi->RzEdit1->setFocus();
-    }
+    locateNumber(mUi->RzEdit1, mHeads, mUi->RzDBGrid1, QStringLiteral("F_ProofNo"),
+                 [this](const QString &fragment) { return PurchaseQueries::locate(mKind, fragment, mFrom, mTo); },
+                 QStringLiteral("查询单据失败"));
 }
 
 void PurchaseQueryWindow::RzBitBtn1Click()
