@@ -210,6 +210,8 @@ private:
     bool writeReturns(Raw::BulkWriter &w, const std::function<bool(const char *)> &fail);
     bool writeSettlements(Raw::BulkWriter &w, const std::function<bool(const char *)> &fail);
     std::string settlementDate(size_t acceptance) const;
+    bool writePlansAndCorrections(Raw::BulkWriter &w, const std::function<bool(const char *)> &fail);
+    bool writeShortages(Raw::BulkWriter &w, const std::function<bool(const char *)> &fail);
     std::string spec(int kind);
 
     Options mOpt;
@@ -626,7 +628,8 @@ bool Generator::writeAcceptances(Raw::BulkWriter &w, const std::function<bool(co
     }
     if (!w.end())
         return fail("clientinfo");
-    return writeReturns(w, fail) && writeSettlements(w, fail);
+    return writeReturns(w, fail) && writeSettlements(w, fail) && writePlansAndCorrections(w, fail)
+        && writeShortages(w, fail);
 }
 
 // The settlements, audited: head, one line per acceptance line, the "结算" books row.
@@ -710,6 +713,141 @@ bool Generator::writeSettlements(Raw::BulkWriter &w, const std::function<bool(co
             return fail("settlement books");
     }
     return w.end() || fail("settlement books");
+}
+
+// Every other acceptance was planned three days before (one plan in ten still waits for
+// approval); every 50th had the price of its first line corrected a week later, not yet
+// audited, so neither touches stock or the suppliers' books.
+bool Generator::writePlansAndCorrections(Raw::BulkWriter &w, const std::function<bool(const char *)> &fail)
+{
+    const std::string buyer = mStaffNames.empty() ? std::string("采购") : mStaffNames.front();
+    auto planned = [](size_t a) { return a % 2 == 0; };
+    auto corrected = [](size_t a) { return a % 50 == 7; };
+    auto planDate = [&](const StockRow &r) { return dateText(r.entry.addDays(-3)); };
+    auto correctionDate = [&](const StockRow &r) { return dateText(std::min(r.entry.addDays(7), mOpt.lastDay)); };
+    auto difference = [](const StockRow &r) { return round2(r.price * 0.05 + 0.01); };
+
+    if (!w.begin("buyjhsps", {"F_proofno", "f_ksid", "F_date", "F_staff", "F_allmoney", "F_remark", "F_operator",
+                              "f_checkflag", "f_spdate", "F_SPMan"}))
+        return fail("plans");
+    for (size_t a = 0; a < mAcceptances.size(); ++a) {
+        if (!planned(a))
+            continue;
+        const StockRow &first = mRows[size_t(mAcceptances[a].front())];
+        double total = 0;
+        for (int id : mAcceptances[a])
+            total += round2(mRows[size_t(id)].received() * mRows[size_t(id)].price);
+        const bool approved = (a / 2) % 10 != 9;
+        w.text(number("GJ", qint64(a / 2) + 1));
+        w.integer(first.supplier);
+        w.text(planDate(first));
+        w.text(buyer);
+        w.real(round2(total));
+        w.text("");
+        w.text("admin");
+        w.integer(approved ? 1 : 0);
+        w.text(approved ? planDate(first) : std::string());
+        w.text(approved ? "admin" : "");
+        if (!w.endRow())
+            return fail("plans");
+    }
+    if (!w.end())
+        return fail("plans");
+    if (!w.begin("buyjhspm", {"f_proofno", "F_index", "F_spid", "F_qty", "F_taxprice", "F_taxmoney"}))
+        return fail("plan lines");
+    for (size_t a = 0; a < mAcceptances.size(); ++a) {
+        if (!planned(a))
+            continue;
+        for (int id : mAcceptances[a]) {
+            const StockRow &r = mRows[size_t(id)];
+            w.text(number("GJ", qint64(a / 2) + 1));
+            w.integer(r.line);
+            w.integer(r.goods + 1);
+            w.real(r.received());
+            w.real(r.price);
+            w.real(round2(r.received() * r.price));
+            if (!w.endRow())
+                return fail("plan lines");
+        }
+    }
+    if (!w.end())
+        return fail("plan lines");
+
+    if (!w.begin("proofs", {"F_proofno", "f_ksid", "F_date", "F_staff", "F_allmoney", "F_operator", "f_proofflag",
+                            "F_ownerno", "f_checkflag", "F_transflag"}))
+        return fail("corrections");
+    qint64 n = 0;
+    for (size_t a = 0; a < mAcceptances.size(); ++a) {
+        if (!corrected(a))
+            continue;
+        const StockRow &r = mRows[size_t(mAcceptances[a].front())];
+        w.text(number("JB", ++n));
+        w.integer(r.supplier);
+        w.text(correctionDate(r));
+        w.text(buyer);
+        w.real(round2(r.received() * difference(r)));
+        w.text("admin");
+        w.integer(7);
+        w.text("");
+        w.integer(0);
+        w.integer(0);
+        if (!w.endRow())
+            return fail("corrections");
+    }
+    if (!w.end())
+        return fail("corrections");
+    if (!w.begin("proofm", {"f_proofno", "F_index", "F_spid", "F_qty", "F_taxprice", "F_taxmoney", "f_goodsproofno",
+                            "f_enddate", "F_kcid", "F_bjqty", "F_price", "F_remark"}))
+        return fail("correction lines");
+    n = 0;
+    for (size_t a = 0; a < mAcceptances.size(); ++a) {
+        if (!corrected(a))
+            continue;
+        const int id = mAcceptances[a].front();
+        const StockRow &r = mRows[size_t(id)];
+        w.text(number("JB", ++n));
+        w.integer(1);
+        w.integer(r.goods + 1);
+        w.real(r.received());
+        w.real(difference(r));
+        w.real(round2(r.received() * difference(r)));
+        w.text(r.batch);
+        w.text(r.expiryText);
+        w.integer(id + 1);
+        w.real(r.received());
+        w.real(r.price);
+        w.text(number("JH", r.stockIn));
+        if (!w.endRow())
+            return fail("correction lines");
+    }
+    return w.end() || fail("correction lines");
+}
+
+// The counter found goods missing on most days: three entries a day, by hand or by a sale,
+// with the goods' price and the supplier of the stock row it came from.
+bool Generator::writeShortages(Raw::BulkWriter &w, const std::function<bool(const char *)> &fail)
+{
+    std::mt19937_64 rng(mOpt.seed ^ 0x51484ULL);
+    if (mRows.empty())
+        return true;
+    if (!w.begin("qhdj", {"F_date", "F_spid", "F_dhsj", "F_dj", "F_remark", "F_djr"}))
+        return fail("shortages");
+    for (int d = 0; d < mDays; ++d) {
+        for (int e = 0; e < 3; ++e) {
+            const StockRow &r = mRows[size_t(rng() % mRows.size())];
+            const bool bySale = rng() % 3 == 0;
+            w.text(mDayTexts[size_t(d)]);
+            w.integer(r.goods + 1);
+            w.real(bySale ? 0 : double(5 + rng() % 50));
+            w.real(bySale ? r.price : mGoods[size_t(r.goods)].buy);
+            const Maker &m = kMakers[size_t(r.supplier - 1) % size_t(count(kMakers))];
+            w.text(std::string(m.city) + m.brand + "医药有限公司");
+            w.text(mStaffNames.empty() ? std::string("admin") : mStaffNames[size_t(e) % mStaffNames.size()] + (bySale ? "系统" : ""));
+            if (!w.endRow())
+                return fail("shortages");
+        }
+    }
+    return w.end() || fail("shortages");
 }
 
 // The returns, audited and posted: document, stock-in record, "进退" ledger row, books.
@@ -1194,7 +1332,10 @@ bool Generator::write(Raw::Connection &c, QString *error)
                                     std::pair{"storein", qint64(stockIns + mReturns.size()) + 1},
                                     std::pair{"BuyProof", qint64(stockIns) + 1},
                                     std::pair{"BuyBack", qint64(mReturns.size()) + 1},
-                                    std::pair{"BuyPay", qint64(mSettled.size()) + 1}}) {
+                                    std::pair{"BuyPay", qint64(mSettled.size()) + 1},
+
+                                    std::pair{"buyspproof", qint64(mAcceptances.size() + 1) / 2 + 1},
+                                    std::pair{"BuyBJProof", qint64(mAcceptances.size() + 42) / 50 + 1}}) {
         if (!c.run("UPDATE sysid SET f_curvalue = ? WHERE f_proofname = ?", {Raw::Value(next), Raw::Value(key)})) {
             *error = QString::fromStdString(c.error());
             return false;

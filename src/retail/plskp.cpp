@@ -1,4 +1,5 @@
 #include "retail/plskp.h"
+#include "retail/pqhdj.h"
 #include "ui_plskp.h"
 
 #include "app/core/session.h"
@@ -809,7 +810,12 @@ void Tfmlskp::RzBitBtn4Click()
 
 void Tfmlskp::RzButton1Click()
 {
-    // The shortage register opens here once it exists.
+    // A window of its own beside the counter, not inside the main window.
+    if (!fmqhdj)
+        fmqhdj = new Tfmqhdj;
+    fmqhdj->show();
+    fmqhdj->raise();
+    fmqhdj->activateWindow();
 }
 
 void Tfmlskp::RzButton2Click()

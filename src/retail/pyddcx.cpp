@@ -4,7 +4,9 @@
 #include "app/core/session.h"
 #include "app/core/users.h"
 #include "app/dataset.h"
+#include "app/daterange.h"
 #include "app/gridnavigator.h"
+#include "app/locatebox.h"
 #include "platform/dbfailure.h"
 #include "platform/prompt.h"
 #include "retail/core/reservation.h"
@@ -16,7 +18,6 @@
 namespace {
 
 const QString kCaption = QStringLiteral("提示");
-const QString kDate = QStringLiteral("yyyy-MM-dd");
 
 } // namespace
 
@@ -94,15 +95,8 @@ bool TFMYDDCX::eventFilter(QObject *watched, QEvent *event)
 
 void TFMYDDCX::RzBitBtn1Click()
 {
-    const QDate from = mUi->RzDateTimePicker1->date();
-    const QDate to = mUi->RzDateTimePicker2->date();
-    if (to < from) {
-        Prompt::info(QStringLiteral("查询起始日期错误，请重新输入 "), kCaption, this);
-        mUi->RzDateTimePicker1->setFocus();
+    if (!readDateRange(mUi->RzDateTimePicker1, mUi->RzDateTimePicker2, this, &mFrom, &mTo))
         return;
-    }
-    mFrom = from.toString(kDate);
-    mTo = to.toString(kDate);
     mUser = mUi->RzComboBox1->currentText();
     openHeads(0);
 }
@@ -145,30 +139,10 @@ void TFMYDDCX::RzEdit1Enter()
 {
     if (!mHeads->isOpen())
         return;
-    const QString text = mUi->RzEdit1->text().trimmed();
-    if (text.isEmpty()) {
-        Prompt::info(QStringLiteral("请输入查询单据编号"), kCaption, this);
-        mUi->RzEdit1->setFocus();
-        return;
-    }
-    const ReservationQuery::Located found = ReservationQuery::locate(text, mFrom, mTo);
-    if (!reportIfFailed(found.status, QStringLiteral("查询预订单失败"), this))
-        return;
-    if (found.count == 0) {
-        Prompt::info(QStringLiteral("没有符合条件的单据"), kCaption, this);
-    } else if (found.count == 1) {
-        // Under a user filter the reservation may not be listed: the cursor then stays.
-        for (int r = 0; r < mHeads->rowCount(); ++r) {
-            if (mHeads->value(r, QStringLiteral("F_proofno")).toString().startsWith(found.number, Qt::CaseInsensitive)) {
-                mUi->QLDBGrid1->selectRow(r);
-                break;
-            }
-        }
-    } else {
-        Prompt::info(QStringLiteral("请输入精确单据编号"), kCaption, this);
-        mUi->RzEdit1->clear();
-        mUi->RzEdit1->setFocus();
-    }
+    // Under a user filter the reservation found may not be listed: the cursor then stays.
+    locateNumber(mUi->RzEdit1, mHeads, mUi->QLDBGrid1, QStringLiteral("F_proofno"),
+                 [this](const QString &fragment) { return ReservationQuery::locate(fragment, mFrom, mTo); },
+                 QStringLiteral("查询预订单失败"));
 }
 
 void TFMYDDCX::RzBitBtn2Click()

@@ -33,7 +33,12 @@
 #include "retail/plsyd.h"
 #include "retail/pyddcx.h"
 #include "stock/pcgjh.h"
+#include "stock/jsdcx.h"
 #include "stock/pdb.h"
+#include "stock/pdjdcx.h"
+#include "stock/pjhcx.h"
+#include "stock/pthdcx.h"
+#include "stock/pysdcx.h"
 #include "stock/pspcl.h"
 #include "stock/ppdd.h"
 #include "stock/pkcjycx.h"
@@ -89,6 +94,11 @@ void wireMenus()
     wire(QStringLiteral("mnuG09"), single<Tfmjhjsdx>(fmjhjsdx));
     wire(QStringLiteral("mnuB05"), modalForm<Tfmjhbj>(fmjhbj));
     wire(QStringLiteral("mnuC01"), modal<Tfmrksh>());
+    wire(QStringLiteral("mnuB06"), modal<Tfmjhcx>());
+    wire(QStringLiteral("mnuB07"), modal<Tfmysdcx>());
+    wire(QStringLiteral("mnuB08"), modal<Tjsdcxfm>());
+    wire(QStringLiteral("mnuB09"), modal<Tfmthdcx>());
+    wire(QStringLiteral("mnuB0a"), modal<Tdjdcxfm>());
     wire(QStringLiteral("mnuE01"), single<Tfmspxx>(fmspxx));
     wire(QStringLiteral("mnuE02"), single<Tfmks>(fmks));
     wire(QStringLiteral("mnuE03"), modal<Tfmzy>());

@@ -241,7 +241,6 @@ PickQuery lines(const QString &number)
 
 Located locate(const QString &fragment, const QString &from, const QString &to, const QSqlDatabase &db)
 {
-    Located a;
     QSqlQuery q(db);
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT F_proofno FROM yds WHERE F_proofno ") + Dialect(db).likeCi()
@@ -249,17 +248,7 @@ Located locate(const QString &fragment, const QString &from, const QString &to, 
     q.addBindValue(LikeContains(fragment.trimmed()));
     q.addBindValue(from);
     q.addBindValue(to);
-    if (!q.exec()) {
-        a.status = DbResult::failure(q.lastError());
-        return a;
-    }
-    while (q.next()) {
-        if (++a.count == 1)
-            a.number = q.value(0).toString();
-    }
-    if (a.count > 1)
-        a.number.clear();
-    return a;
+    return readLocatedNumber(q);
 }
 
 DbResult remove(const QString &number, const QSqlDatabase &db)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/locatednumber.h"
 #include "app/core/pickquery.h"
 #include "document/documentkind.h"
 #include "platform/core/dbresult.h"
@@ -94,11 +95,7 @@ PickQuery lines(const QString &number);
 
 // Reservations of the range whose number contains the trimmed fragment: none, one (its
 // number), or several (count 2).
-struct Located {
-    int count = 0;
-    QString number;
-    DbResult status;
-};
+using Located = LocatedNumber;
 Located locate(const QString &fragment, const QString &from, const QString &to,
                const QSqlDatabase &db = QSqlDatabase::database());
 
