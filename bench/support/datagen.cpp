@@ -859,8 +859,9 @@ bool Generator::write(Raw::Connection &c, QString *error)
             w->real(0);
             for (int k = 0; k < 4; ++k)
                 w->integer(0);
-            w->null();
-            w->null();
+            // F_DrugForm, spbz, splx
+            for (int k = 0; k < 3; ++k)
+                w->null();
             if (!w->endRow())
                 return fail("goods");
         }
