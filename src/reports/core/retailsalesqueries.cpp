@@ -22,6 +22,13 @@ const QString kNotFlagged = QStringLiteral(
     " AND COALESCE(m.F_kcid, 0) NOT IN (SELECT fp.F_id FROM singprof fp JOIN client fc ON fc.F_ksid = fp.F_ksid"
     " WHERE fc.f_flag = 1)");
 
+// Only one goods in many carries a promotion flag: the lines of the range are first checked
+// against the list of flagged goods, so only their lines look up their goods and stock rows. The
+// unary plus keeps SQLite reading the lines by ticket rather than through the goods index, which
+// is slower than the whole year for a month.
+const QString kPromotionGoods =
+    QStringLiteral(" AND +m.F_spid IN (SELECT pg.F_spid FROM goods pg WHERE pg.spbz <> '') AND g.spbz <> ''");
+
 // Statement text and values grow together, so a condition never loses its value.
 struct Builder {
     PickQuery q;
@@ -109,23 +116,26 @@ PickQuery goodsSummary(const Filter &f)
         lines.add(kNotFlagged);
     lines.add(QStringLiteral(" GROUP BY m.F_spid, m.F_kcid, m.F_price, m.F_goodsproofno"));
 
-    Builder b(QStringLiteral("SELECT l.spid AS F_spid, g.F_goodsname AS pm, g.f_goodstyle AS gg,"
-                             " g.F_goodsunit AS dw, g.F_goodsarea AS cd, SUM(l.qty) AS F_qty, l.price AS f_price,"
-                             " CAST(SUM(l.fen) AS DOUBLE PRECISION) / 100 AS F_money, p.F_price AS cbj,"
-                             " l.batch AS F_goodsproofno, %1 AS cbje, p.F_qty AS f_kcqty FROM (")
-                  .arg(fenSum(QStringLiteral("p.F_price * l.qty"))));
+    // The sums meet the stock rows and are grouped by ids and figures alone; the goods, one row
+    // per id, join the groups last, so neither the grouping nor the sort carries their texts.
+    Builder b(QStringLiteral("SELECT k.spid AS F_spid, g.F_goodsname AS pm, g.f_goodstyle AS gg,"
+                             " g.F_goodsunit AS dw, g.F_goodsarea AS cd, k.qty AS F_qty, k.price AS f_price,"
+                             " CAST(k.fen AS DOUBLE PRECISION) / 100 AS F_money, k.cbj AS cbj,"
+                             " k.batch AS F_goodsproofno, CAST(k.cbfen AS DOUBLE PRECISION) / 100 AS cbje,"
+                             " k.kcqty AS f_kcqty FROM (SELECT l.spid AS spid, l.price AS price, p.F_price AS cbj,"
+                             " l.batch AS batch, p.F_qty AS kcqty, SUM(l.qty) AS qty, SUM(l.fen) AS fen,"
+                             " SUM(CAST(ROUND(p.F_price * l.qty * 100) AS BIGINT)) AS cbfen FROM ("));
     b.q.text += lines.q.text;
     b.q.values = lines.q.values;
-    b.add(QStringLiteral(") l LEFT JOIN singprof p ON p.F_id = l.kcid LEFT JOIN goods g ON g.F_spid = l.spid"));
+    b.add(QStringLiteral(") l LEFT JOIN singprof p ON p.F_id = l.kcid"));
     if (!f.supplier.trimmed().isEmpty()) {
         if (const auto id = wholeNumber(f.supplier))
             b.add(QStringLiteral(" WHERE p.F_ksid = ?"), *id);
         else
             b.add(QStringLiteral(" WHERE 1 = 0"));
     }
-    b.add(QStringLiteral(" GROUP BY l.spid, p.F_qty, l.price, p.F_price, l.batch,"
-                         " g.F_goodsname, g.f_goodstyle, g.F_goodsunit, g.F_goodsarea"
-                         " ORDER BY l.spid, l.price, p.F_price, l.batch"));
+    b.add(QStringLiteral(" GROUP BY l.spid, l.price, p.F_price, l.batch, p.F_qty) k"
+                         " LEFT JOIN goods g ON g.F_spid = k.spid ORDER BY k.spid, k.price, k.cbj, k.batch"));
     return b.q;
 }
 
@@ -213,7 +223,7 @@ PickQuery promotionSummary(const Filter &f, const QSqlDatabase &db)
                   .arg(fenSum(QStringLiteral("m.F_money")), fenSum(QStringLiteral("m.F_qty * p.F_price")))
               + kTicketLines + QStringLiteral(" JOIN goods g ON g.F_spid = m.F_spid") + kStockRow);
     b.range(f);
-    b.add(QStringLiteral(" AND g.spbz <> ''"));
+    b.add(kPromotionGoods);
     addPeopleAndFlag(b, f);
     addFlagPrefix(b, f, db);
     b.add(QStringLiteral(" GROUP BY m.F_spid, g.F_goodsname, g.f_goodstyle, g.F_goodsarea, g.F_goodsunit, g.spbz"
@@ -228,7 +238,7 @@ PickQuery promotionLines(const Filter &f, qint64 goodsId, const QSqlDatabase &db
                              " m.F_goodsproofno AS F_GoodsProofNo, m.f_proofno AS F_ProofNo")
               + kTicketLines + QStringLiteral(" JOIN goods g ON g.F_spid = m.F_spid") + kStockRow);
     b.range(f);
-    b.add(QStringLiteral(" AND g.spbz <> ''"));
+    b.add(kPromotionGoods);
     addPeopleAndFlag(b, f);
     addFlagPrefix(b, f, db);
     if (f.flagPrefix.trimmed().isEmpty())
