@@ -16,11 +16,18 @@ const QString kStockRow = QStringLiteral(" LEFT JOIN singprof p ON p.F_id = m.F_
 
 const QString kRange = QStringLiteral(" WHERE s.F_date >= ? AND s.F_date <= ?");
 
-// Lines whose stock row's supplier is flagged 1 count only when asked for. The few stock rows
-// of flagged suppliers are listed once, instead of two lookups for every line of the range.
-const QString kNotFlagged = QStringLiteral(
-    " AND COALESCE(m.F_kcid, 0) NOT IN (SELECT fp.F_id FROM singprof fp JOIN client fc ON fc.F_ksid = fp.F_ksid"
-    " WHERE fc.f_flag = 1)");
+// Lines whose stock row's supplier is flagged 1 count only when asked for. SQLite lists the few
+// stock rows of flagged suppliers once and checks each line against that list; PostgreSQL, given
+// the list, scans every ticket line to apply it, while as an anti-join it reads just the range's
+// lines through their index.
+QString notFlagged(const QSqlDatabase &db)
+{
+    if (Dialect(db).isSQLite())
+        return QStringLiteral(" AND COALESCE(m.F_kcid, 0) NOT IN (SELECT fp.F_id FROM singprof fp"
+                              " JOIN client fc ON fc.F_ksid = fp.F_ksid WHERE fc.f_flag = 1)");
+    return QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM singprof fp JOIN client fc ON fc.F_ksid = fp.F_ksid"
+                          " WHERE fc.f_flag = 1 AND fp.F_id = COALESCE(m.F_kcid, 0))");
+}
 
 // Only one goods in many carries a promotion flag: the lines of the range are first checked
 // against the list of flagged goods, so only their lines look up their goods and stock rows. The
@@ -61,14 +68,14 @@ std::optional<qint64> wholeNumber(const QString &text)
 }
 
 // The conditions that the salesperson, cashier and flag controls add, in the windows' order.
-void addPeopleAndFlag(Builder &b, const Filter &f)
+void addPeopleAndFlag(Builder &b, const Filter &f, const QSqlDatabase &db)
 {
     if (!f.salesperson.trimmed().isEmpty())
         b.add(QStringLiteral(" AND s.F_staff = ?"), f.salesperson.trimmed());
     if (!f.cashier.trimmed().isEmpty())
         b.add(QStringLiteral(" AND s.F_operator = ?"), f.cashier.trimmed());
     if (!f.includeFlagged)
-        b.add(kNotFlagged);
+        b.add(notFlagged(db));
 }
 
 void addFlagPrefix(Builder &b, const Filter &f, const QSqlDatabase &db)
@@ -95,7 +102,7 @@ std::optional<qint64> goodsIdOf(const QString &goodsText)
     return wholeNumber(t);
 }
 
-PickQuery goodsSummary(const Filter &f)
+PickQuery goodsSummary(const Filter &f, const QSqlDatabase &db)
 {
     // The range's lines are first summed per goods, stock row, price and batch on their own
     // columns; only those sums meet the stock rows and goods and are grouped by the shown fields.
@@ -113,7 +120,7 @@ PickQuery goodsSummary(const Filter &f)
             lines.add(QStringLiteral(" AND 1 = 0"));
     }
     if (!f.includeFlagged)
-        lines.add(kNotFlagged);
+        lines.add(notFlagged(db));
     lines.add(QStringLiteral(" GROUP BY m.F_spid, m.F_kcid, m.F_price, m.F_goodsproofno"));
 
     // The sums meet the stock rows and are grouped by ids and figures alone; the goods, one row
@@ -152,19 +159,19 @@ PickQuery goodsLines(const Filter &f, qint64 goodsId)
     return b.q;
 }
 
-PickQuery salespersonSummary(const Filter &f)
+PickQuery salespersonSummary(const Filter &f, const QSqlDatabase &db)
 {
     Builder b(QStringLiteral("SELECT m.F_department AS F_department, %1 AS f_money")
                   .arg(fenSum(QStringLiteral("m.F_money")))
               + kTicketLines);
     b.range(f);
     if (!f.includeFlagged)
-        b.add(kNotFlagged);
+        b.add(notFlagged(db));
     b.add(QStringLiteral(" GROUP BY m.F_department ORDER BY m.F_department"));
     return b.q;
 }
 
-PickQuery salespersonTickets(const Filter &f, const QString &department)
+PickQuery salespersonTickets(const Filter &f, const QString &department, const QSqlDatabase &db)
 {
     if (f.includeFlagged) {
         Builder b(QStringLiteral("SELECT s.F_date AS F_Date, s.f_time AS F_Time, s.F_proofno AS F_proofNo,"
@@ -183,7 +190,7 @@ PickQuery salespersonTickets(const Filter &f, const QString &department)
               + kTicketLines);
     b.range(f);
     b.add(QStringLiteral(" AND TRIM(m.F_department) = ?"), department.trimmed());
-    b.add(kNotFlagged);
+    b.add(notFlagged(db));
     b.add(QStringLiteral(" GROUP BY s.F_proofno, s.F_date, s.f_time, s.cardno, s.f_paystyle, s.f_workname,"
                          " s.F_operator ORDER BY s.F_date, s.f_time, s.F_proofno"));
     return b.q;
@@ -224,7 +231,7 @@ PickQuery promotionSummary(const Filter &f, const QSqlDatabase &db)
               + kTicketLines + QStringLiteral(" JOIN goods g ON g.F_spid = m.F_spid") + kStockRow);
     b.range(f);
     b.add(kPromotionGoods);
-    addPeopleAndFlag(b, f);
+    addPeopleAndFlag(b, f, db);
     addFlagPrefix(b, f, db);
     b.add(QStringLiteral(" GROUP BY m.F_spid, g.F_goodsname, g.f_goodstyle, g.F_goodsarea, g.F_goodsunit, g.spbz"
                          " ORDER BY g.spbz, m.F_spid"));
@@ -239,7 +246,7 @@ PickQuery promotionLines(const Filter &f, qint64 goodsId, const QSqlDatabase &db
               + kTicketLines + QStringLiteral(" JOIN goods g ON g.F_spid = m.F_spid") + kStockRow);
     b.range(f);
     b.add(kPromotionGoods);
-    addPeopleAndFlag(b, f);
+    addPeopleAndFlag(b, f, db);
     addFlagPrefix(b, f, db);
     if (f.flagPrefix.trimmed().isEmpty())
         b.add(QStringLiteral(" AND m.F_spid = ?"), goodsId);
