@@ -19,23 +19,37 @@ QString numberText(const QString &expr)
 
 PickQuery summary(const Filter &f)
 {
-    // The range's lines are summed per goods and stock row first; the goods and stock rows
-    // then meet those sums only. Inner joins: a line without its head, goods or stock row does
-    // not count.
+    // The range's lines are summed per goods and stock row first; those sums meet their stock
+    // rows (cost, supplier) and are summed per goods; only then do the goods join, one row per
+    // id, so neither grouping carries their texts. Inner joins: a line without its head, goods or
+    // stock row does not count.
     PickQuery q;
-    q.text = QStringLiteral("SELECT CAST(l.spid AS TEXT) AS F_spid, g.F_goodsname AS F_goodsname,"
+    q.text = QStringLiteral("SELECT CAST(k.spid AS TEXT) AS F_spid, g.F_goodsname AS F_goodsname,"
                             " g.f_goodstyle AS F_goodstyle, g.F_goodsunit AS F_goodsunit, g.F_goodsarea AS F_goodsarea,"
-                            " SUM(l.qty) AS qty, CAST(SUM(l.fen) AS DOUBLE PRECISION) / 100 AS money, %1 AS cb,"
-                            " CAST(SUM(l.fen - CAST(ROUND(l.qty * f.F_price * 100) AS BIGINT)) AS DOUBLE PRECISION) / 100"
-                            " AS ml, %2 AS kc, %3 AS kcje FROM ("
+                            " k.qty AS qty, CAST(k.fen AS DOUBLE PRECISION) / 100 AS money,"
+                            " CAST(k.cbfen AS DOUBLE PRECISION) / 100 AS cb,"
+                            " CAST(k.mlfen AS DOUBLE PRECISION) / 100 AS ml, %1 AS kc, %2 AS kcje FROM ("
+                            "SELECT l.spid AS spid, SUM(l.qty) AS qty, SUM(l.fen) AS fen,"
+                            " SUM(CAST(ROUND(l.qty * f.F_price * 100) AS BIGINT)) AS cbfen,"
+                            " SUM(l.fen - CAST(ROUND(l.qty * f.F_price * 100) AS BIGINT)) AS mlfen FROM ("
                             "SELECT m.F_spid AS spid, m.F_kcid AS kcid, SUM(m.F_qty) AS qty,"
                             " SUM(CAST(ROUND(m.F_money * 100) AS BIGINT)) AS fen"
                             " FROM lsproofs s JOIN lsproofm m ON m.f_proofno = s.F_proofno"
                             " WHERE s.F_date >= ? AND s.F_date <= ? GROUP BY m.F_spid, m.F_kcid"
-                            ") l JOIN goods g ON g.F_spid = l.spid JOIN singprof f ON f.F_id = l.kcid WHERE 1 = 1")
-                 .arg(ReportSql::fenSum(QStringLiteral("l.qty * f.F_price")), numberText(QStringLiteral("g.F_qty")),
-                      numberText(QStringLiteral("g.F_qty * g.f_buyprice")));
+                            ") l JOIN singprof f ON f.F_id = l.kcid")
+                 .arg(numberText(QStringLiteral("g.F_qty")), numberText(QStringLiteral("g.F_qty * g.f_buyprice")));
     q.values << f.start << f.end;
+    if (!f.supplier.trimmed().isEmpty()) {
+        bool whole = false;
+        const qint64 id = f.supplier.trimmed().toLongLong(&whole);
+        if (whole) {
+            q.text += QStringLiteral(" WHERE f.F_ksid = ?");
+            q.values << id;
+        } else {
+            q.text += QStringLiteral(" WHERE 1 = 0");
+        }
+    }
+    q.text += QStringLiteral(" GROUP BY l.spid) k JOIN goods g ON g.F_spid = k.spid WHERE 1 = 1");
     if (!f.topCategory.trimmed().isEmpty()) {
         q.text += QStringLiteral(" AND SUBSTR(g.F_goodsno, 1, 2) = ?");
         q.values << f.topCategory.trimmed();
@@ -44,18 +58,7 @@ PickQuery summary(const Filter &f)
         q.text += QStringLiteral(" AND g.F_goodsno = ?");
         q.values << f.subCategory.trimmed();
     }
-    if (!f.supplier.trimmed().isEmpty()) {
-        bool whole = false;
-        const qint64 id = f.supplier.trimmed().toLongLong(&whole);
-        if (whole) {
-            q.text += QStringLiteral(" AND f.F_ksid = ?");
-            q.values << id;
-        } else {
-            q.text += QStringLiteral(" AND 1 = 0");
-        }
-    }
-    q.text += QStringLiteral(" GROUP BY l.spid, g.F_goodsname, g.f_goodstyle, g.F_goodsunit, g.F_goodsarea, g.F_qty,"
-                             " g.f_buyprice ORDER BY l.spid");
+    q.text += QStringLiteral(" ORDER BY k.spid");
     return q;
 }
 

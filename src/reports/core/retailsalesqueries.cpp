@@ -16,11 +16,25 @@ const QString kStockRow = QStringLiteral(" LEFT JOIN singprof p ON p.F_id = m.F_
 
 const QString kRange = QStringLiteral(" WHERE s.F_date >= ? AND s.F_date <= ?");
 
-// Lines whose stock row's supplier is flagged 1 count only when asked for. The few stock rows
-// of flagged suppliers are listed once, instead of two lookups for every line of the range.
-const QString kNotFlagged = QStringLiteral(
-    " AND COALESCE(m.F_kcid, 0) NOT IN (SELECT fp.F_id FROM singprof fp JOIN client fc ON fc.F_ksid = fp.F_ksid"
-    " WHERE fc.f_flag = 1)");
+// Lines whose stock row's supplier is flagged 1 count only when asked for. SQLite lists the few
+// stock rows of flagged suppliers once and checks each line against that list; PostgreSQL, given
+// the list, scans every ticket line to apply it, while as an anti-join it reads just the range's
+// lines through their index.
+QString notFlagged(const QSqlDatabase &db)
+{
+    if (Dialect(db).isSQLite())
+        return QStringLiteral(" AND COALESCE(m.F_kcid, 0) NOT IN (SELECT fp.F_id FROM singprof fp"
+                              " JOIN client fc ON fc.F_ksid = fp.F_ksid WHERE fc.f_flag = 1)");
+    return QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM singprof fp JOIN client fc ON fc.F_ksid = fp.F_ksid"
+                          " WHERE fc.f_flag = 1 AND fp.F_id = COALESCE(m.F_kcid, 0))");
+}
+
+// Only one goods in many carries a promotion flag: the lines of the range are first checked
+// against the list of flagged goods, so only their lines look up their goods and stock rows. The
+// unary plus keeps SQLite reading the lines by ticket rather than through the goods index, which
+// is slower than the whole year for a month.
+const QString kPromotionGoods =
+    QStringLiteral(" AND +m.F_spid IN (SELECT pg.F_spid FROM goods pg WHERE pg.spbz <> '') AND g.spbz <> ''");
 
 // Statement text and values grow together, so a condition never loses its value.
 struct Builder {
@@ -54,14 +68,14 @@ std::optional<qint64> wholeNumber(const QString &text)
 }
 
 // The conditions that the salesperson, cashier and flag controls add, in the windows' order.
-void addPeopleAndFlag(Builder &b, const Filter &f)
+void addPeopleAndFlag(Builder &b, const Filter &f, const QSqlDatabase &db)
 {
     if (!f.salesperson.trimmed().isEmpty())
         b.add(QStringLiteral(" AND s.F_staff = ?"), f.salesperson.trimmed());
     if (!f.cashier.trimmed().isEmpty())
         b.add(QStringLiteral(" AND s.F_operator = ?"), f.cashier.trimmed());
     if (!f.includeFlagged)
-        b.add(kNotFlagged);
+        b.add(notFlagged(db));
 }
 
 void addFlagPrefix(Builder &b, const Filter &f, const QSqlDatabase &db)
@@ -88,7 +102,7 @@ std::optional<qint64> goodsIdOf(const QString &goodsText)
     return wholeNumber(t);
 }
 
-PickQuery goodsSummary(const Filter &f)
+PickQuery goodsSummary(const Filter &f, const QSqlDatabase &db)
 {
     // The range's lines are first summed per goods, stock row, price and batch on their own
     // columns; only those sums meet the stock rows and goods and are grouped by the shown fields.
@@ -106,26 +120,29 @@ PickQuery goodsSummary(const Filter &f)
             lines.add(QStringLiteral(" AND 1 = 0"));
     }
     if (!f.includeFlagged)
-        lines.add(kNotFlagged);
+        lines.add(notFlagged(db));
     lines.add(QStringLiteral(" GROUP BY m.F_spid, m.F_kcid, m.F_price, m.F_goodsproofno"));
 
-    Builder b(QStringLiteral("SELECT l.spid AS F_spid, g.F_goodsname AS pm, g.f_goodstyle AS gg,"
-                             " g.F_goodsunit AS dw, g.F_goodsarea AS cd, SUM(l.qty) AS F_qty, l.price AS f_price,"
-                             " CAST(SUM(l.fen) AS DOUBLE PRECISION) / 100 AS F_money, p.F_price AS cbj,"
-                             " l.batch AS F_goodsproofno, %1 AS cbje, p.F_qty AS f_kcqty FROM (")
-                  .arg(fenSum(QStringLiteral("p.F_price * l.qty"))));
+    // The sums meet the stock rows and are grouped by ids and figures alone; the goods, one row
+    // per id, join the groups last, so neither the grouping nor the sort carries their texts.
+    Builder b(QStringLiteral("SELECT k.spid AS F_spid, g.F_goodsname AS pm, g.f_goodstyle AS gg,"
+                             " g.F_goodsunit AS dw, g.F_goodsarea AS cd, k.qty AS F_qty, k.price AS f_price,"
+                             " CAST(k.fen AS DOUBLE PRECISION) / 100 AS F_money, k.cbj AS cbj,"
+                             " k.batch AS F_goodsproofno, CAST(k.cbfen AS DOUBLE PRECISION) / 100 AS cbje,"
+                             " k.kcqty AS f_kcqty FROM (SELECT l.spid AS spid, l.price AS price, p.F_price AS cbj,"
+                             " l.batch AS batch, p.F_qty AS kcqty, SUM(l.qty) AS qty, SUM(l.fen) AS fen,"
+                             " SUM(CAST(ROUND(p.F_price * l.qty * 100) AS BIGINT)) AS cbfen FROM ("));
     b.q.text += lines.q.text;
     b.q.values = lines.q.values;
-    b.add(QStringLiteral(") l LEFT JOIN singprof p ON p.F_id = l.kcid LEFT JOIN goods g ON g.F_spid = l.spid"));
+    b.add(QStringLiteral(") l LEFT JOIN singprof p ON p.F_id = l.kcid"));
     if (!f.supplier.trimmed().isEmpty()) {
         if (const auto id = wholeNumber(f.supplier))
             b.add(QStringLiteral(" WHERE p.F_ksid = ?"), *id);
         else
             b.add(QStringLiteral(" WHERE 1 = 0"));
     }
-    b.add(QStringLiteral(" GROUP BY l.spid, p.F_qty, l.price, p.F_price, l.batch,"
-                         " g.F_goodsname, g.f_goodstyle, g.F_goodsunit, g.F_goodsarea"
-                         " ORDER BY l.spid, l.price, p.F_price, l.batch"));
+    b.add(QStringLiteral(" GROUP BY l.spid, l.price, p.F_price, l.batch, p.F_qty) k"
+                         " LEFT JOIN goods g ON g.F_spid = k.spid ORDER BY k.spid, k.price, k.cbj, k.batch"));
     return b.q;
 }
 
@@ -142,19 +159,19 @@ PickQuery goodsLines(const Filter &f, qint64 goodsId)
     return b.q;
 }
 
-PickQuery salespersonSummary(const Filter &f)
+PickQuery salespersonSummary(const Filter &f, const QSqlDatabase &db)
 {
     Builder b(QStringLiteral("SELECT m.F_department AS F_department, %1 AS f_money")
                   .arg(fenSum(QStringLiteral("m.F_money")))
               + kTicketLines);
     b.range(f);
     if (!f.includeFlagged)
-        b.add(kNotFlagged);
+        b.add(notFlagged(db));
     b.add(QStringLiteral(" GROUP BY m.F_department ORDER BY m.F_department"));
     return b.q;
 }
 
-PickQuery salespersonTickets(const Filter &f, const QString &department)
+PickQuery salespersonTickets(const Filter &f, const QString &department, const QSqlDatabase &db)
 {
     if (f.includeFlagged) {
         Builder b(QStringLiteral("SELECT s.F_date AS F_Date, s.f_time AS F_Time, s.F_proofno AS F_proofNo,"
@@ -173,7 +190,7 @@ PickQuery salespersonTickets(const Filter &f, const QString &department)
               + kTicketLines);
     b.range(f);
     b.add(QStringLiteral(" AND TRIM(m.F_department) = ?"), department.trimmed());
-    b.add(kNotFlagged);
+    b.add(notFlagged(db));
     b.add(QStringLiteral(" GROUP BY s.F_proofno, s.F_date, s.f_time, s.cardno, s.f_paystyle, s.f_workname,"
                          " s.F_operator ORDER BY s.F_date, s.f_time, s.F_proofno"));
     return b.q;
@@ -213,8 +230,8 @@ PickQuery promotionSummary(const Filter &f, const QSqlDatabase &db)
                   .arg(fenSum(QStringLiteral("m.F_money")), fenSum(QStringLiteral("m.F_qty * p.F_price")))
               + kTicketLines + QStringLiteral(" JOIN goods g ON g.F_spid = m.F_spid") + kStockRow);
     b.range(f);
-    b.add(QStringLiteral(" AND g.spbz <> ''"));
-    addPeopleAndFlag(b, f);
+    b.add(kPromotionGoods);
+    addPeopleAndFlag(b, f, db);
     addFlagPrefix(b, f, db);
     b.add(QStringLiteral(" GROUP BY m.F_spid, g.F_goodsname, g.f_goodstyle, g.F_goodsarea, g.F_goodsunit, g.spbz"
                          " ORDER BY g.spbz, m.F_spid"));
@@ -228,8 +245,8 @@ PickQuery promotionLines(const Filter &f, qint64 goodsId, const QSqlDatabase &db
                              " m.F_goodsproofno AS F_GoodsProofNo, m.f_proofno AS F_ProofNo")
               + kTicketLines + QStringLiteral(" JOIN goods g ON g.F_spid = m.F_spid") + kStockRow);
     b.range(f);
-    b.add(QStringLiteral(" AND g.spbz <> ''"));
-    addPeopleAndFlag(b, f);
+    b.add(kPromotionGoods);
+    addPeopleAndFlag(b, f, db);
     addFlagPrefix(b, f, db);
     if (f.flagPrefix.trimmed().isEmpty())
         b.add(QStringLiteral(" AND m.F_spid = ?"), goodsId);

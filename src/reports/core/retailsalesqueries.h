@@ -31,15 +31,16 @@ std::optional<qint64> goodsIdOf(const QString &goodsText);
 
 // Per goods, price, cost price, batch and stock quantity: F_spid, pm, gg, dw, cd, F_qty,
 // f_price, F_money, cbj, F_goodsproofno, cbje, f_kcqty.
-PickQuery goodsSummary(const Filter &f);
+PickQuery goodsSummary(const Filter &f, const QSqlDatabase &db = QSqlDatabase::database());
 // Every line of one goods in the range, flagged or not, whoever sold it.
 PickQuery goodsLines(const Filter &f, qint64 goodsId);
 
 // Per line salesperson: F_department, f_money.
-PickQuery salespersonSummary(const Filter &f);
+PickQuery salespersonSummary(const Filter &f, const QSqlDatabase &db = QSqlDatabase::database());
 // The tickets of salesperson `department`: with includeFlagged one row per line (flagged
 // lines included), otherwise one row per ticket with the sum of that salesperson's lines.
-PickQuery salespersonTickets(const Filter &f, const QString &department);
+PickQuery salespersonTickets(const Filter &f, const QString &department,
+                             const QSqlDatabase &db = QSqlDatabase::database());
 
 // Per cashier and payment style over the ticket heads: F_operator, F_paystyle, f_money,
 // f_gathermoney, f_profit (the doctors' fees), xscs (tickets).
