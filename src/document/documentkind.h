@@ -35,6 +35,7 @@ struct LineColumn {
     bool readOnly = false; // keys are dropped: filled by a lookup, a pick or a formula
     bool hidden = false;   // an id the line carries but does not show (stock row, source line)
     bool entry = false;    // the grid shows no permanent cell editor there
+    bool emphasized = false; // drawn in bold blue on the window colour, to catch the eye
     QString field;         // the line-table column it is saved to and loaded from; empty: not stored
     QString goodsField;    // on load, taken from the line's goods row instead of the line table
 };
@@ -138,6 +139,7 @@ struct DocumentKind {
     bool skipZeroQty = false; // ... and, when set, only when its quantity is not 0
     QList<int> keptOnMatch;        // cells a single goods match keeps when they are filled (a pick overwrites)
     int nonZeroColumn = -1;        // a row whose number here is 0 is no line
+    QList<int> numberRequired;     // a line whose cell here is empty fails the save (not dropped)
 
     // The audit (approval); kinds without one list every sheet in the browse list.
     bool hasAudit = true;

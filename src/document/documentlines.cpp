@@ -2,6 +2,9 @@
 
 #include "platform/core/money.h"
 
+#include <QColor>
+#include <QFont>
+
 DocumentLines::DocumentLines(const DocumentKind &kind, QObject *parent)
     : QAbstractTableModel(parent), mKind(kind)
 {
@@ -25,8 +28,18 @@ QVariant DocumentLines::data(const QModelIndex &index, int role) const
         return {};
     if (role == Qt::DisplayRole || role == Qt::EditRole)
         return mRows[index.row()][index.column()];
-    if (role == Qt::TextAlignmentRole && mKind.columns[index.column()].type != CellType::Text)
+    const LineColumn &c = mKind.columns[index.column()];
+    if (role == Qt::TextAlignmentRole && c.type != CellType::Text)
         return int(Qt::AlignRight | Qt::AlignVCenter);
+    if (c.emphasized) {
+        if (role == Qt::FontRole) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        if (role == Qt::ForegroundRole)
+            return QColor(Qt::blue);
+    }
     return {};
 }
 

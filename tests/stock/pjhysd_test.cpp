@@ -16,7 +16,9 @@
 #include "stock/pxd2.h"
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QComboBox>
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -167,6 +169,42 @@ private slots:
         QVERIFY(w.session().isEntry());
         if (withSupplier)
             QCOMPARE(child<LineGrid>(w, "RzStringGrid1")->col(), int(Expiry));
+    }
+
+    // A goods line whose quantity was erased is not dropped quietly: the save fails, nothing
+    // is written and the sheet stays as typed.
+    void erasedQuantityFailsTheSave()
+    {
+        ScriptedPrompt prompts;
+        Tfmjhysd w;
+        typeAcceptance(w);
+        w.lines()->setText(1, Location, QStringLiteral("A区"));
+        auto *grid = child<LineGrid>(w, "RzStringGrid1");
+        grid->setCell(1, Qty);
+        QTest::keyClick(grid, Qt::Key_Backspace);
+        QCOMPARE(w.lines()->text(1, Qty), QString());
+        prompts.clear();
+        click(w, 2);
+        QCOMPARE(prompts.texts(), QStringList({QStringLiteral("确认要保存验收单吗?"), QStringLiteral("保存失败！！")}));
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM proofs")).toInt()
+                     + scalar(QStringLiteral("SELECT COUNT(*) FROM proofm")).toInt(), 0);
+        QVERIFY(w.session().isEntry());
+        QCOMPARE(w.lines()->text(1, Name), QStringLiteral("阿莫西林胶囊"));
+    }
+
+    // Batch, quantity and price are drawn bold blue in every line row, the rest plainly.
+    void entryColumnsDrawnBoldBlue()
+    {
+        Tfmjhysd w;
+        QAbstractItemModel *m = child<LineGrid>(w, "RzStringGrid1")->model();
+        for (int col = 1; col < m->columnCount(); ++col) {
+            const bool marked = col == Batch || col == Qty || col == Price;
+            for (int row : {0, 5}) {
+                const QModelIndex i = m->index(row, col);
+                QCOMPARE(m->data(i, Qt::FontRole).value<QFont>().bold(), marked);
+                QCOMPARE(m->data(i, Qt::ForegroundRole).value<QColor>() == QColor(Qt::blue), marked);
+            }
+        }
     }
 
     // The plan import fills the lines, keeps extra rows, and the audit marks the plan used.
