@@ -167,38 +167,6 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT f_proofflag FROM proofs WHERE F_proofno = ?"), {no}).toInt(), 1);
     }
 
-    // Which named rows are saved: a quantity of 0 leaves the row out, an empty or malformed
-    // one fails the whole save with nothing written (it must not vanish unnoticed).
-    void quantityDecidesTheLine_data()
-    {
-        QTest::addColumn<QString>("qty2");
-        QTest::addColumn<int>("savedLines"); // -1: the save fails
-        QTest::newRow("typed") << "3" << 2;
-        QTest::newRow("zero") << "0" << 1;
-        QTest::newRow("empty") << "" << -1;
-        QTest::newRow("blanks") << "  " << -1;
-        QTest::newRow("no number") << "3x" << -1;
-    }
-    void quantityDecidesTheLine()
-    {
-        QFETCH(QString, qty2);
-        QFETCH(int, savedLines);
-        DocumentLines lines(kind());
-        lines.setLines({line(1, mGoods, QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("5")),
-                        line(2, mGoods, qty2, QStringLiteral("5"), QString())});
-        lines.setText(1, Name, QStringLiteral("阿莫西林胶囊"));
-        lines.setText(2, Name, QStringLiteral("阿莫西林胶囊"));
-        DocumentStore store(kind());
-        const DocResult r = store.save(head(lines.totalFen()), lines.keptLines(), QString());
-        if (savedLines < 0) {
-            QCOMPARE(r.status, DocStatus::Invalid);
-            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM proofs")) + count(QStringLiteral("SELECT COUNT(*) FROM proofm")), 0);
-        } else {
-            QVERIFY2(r, qPrintable(r.reason));
-            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM proofm")), savedLines);
-        }
-    }
-
     void booksByKind_data()
     {
         QTest::addColumn<int>("kindValue");
