@@ -35,7 +35,7 @@ struct LineColumn {
     bool readOnly = false; // keys are dropped: filled by a lookup, a pick or a formula
     bool hidden = false;   // an id the line carries but does not show (stock row, source line)
     bool entry = false;    // the grid shows no permanent cell editor there
-    bool emphasized = false; // drawn in bold blue on the window colour, to catch the eye
+    bool emphasized = false; // drawn in bold blue in the rows that take keys, to catch the eye
     QString field;         // the line-table column it is saved to and loaded from; empty: not stored
     QString goodsField;    // on load, taken from the line's goods row instead of the line table
 };

@@ -31,7 +31,8 @@ QVariant DocumentLines::data(const QModelIndex &index, int role) const
     const LineColumn &c = mKind.columns[index.column()];
     if (role == Qt::TextAlignmentRole && c.type != CellType::Text)
         return int(Qt::AlignRight | Qt::AlignVCenter);
-    if (c.emphasized) {
+    // Only where a line is or can be typed: the rows that take keys (under a named row).
+    if (c.emphasized && (index.row() == 0 || !mRows[index.row() - 1][2].trimmed().isEmpty())) {
         if (role == Qt::FontRole) {
             QFont bold;
             bold.setBold(true);
@@ -83,6 +84,9 @@ void DocumentLines::setText(int row, int col, const QString &text)
     mRows[row - 1][col] = text;
     const QModelIndex i = index(row - 1, col);
     emit dataChanged(i, i);
+    // The row below takes keys, and is drawn so, only under a named row.
+    if (col == 2 && row < mRows.size())
+        emitRow(row + 1);
 }
 
 void DocumentLines::clear()

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTableWidget>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace docfixture;
@@ -192,18 +193,29 @@ private slots:
         QCOMPARE(w.lines()->text(1, Name), QStringLiteral("阿莫西林胶囊"));
     }
 
-    // Batch, quantity and price are drawn bold blue in every line row, the rest plainly.
+    // Batch, quantity and price are drawn bold blue in the rows that take keys (row 1 and
+    // every row under a named one), the rest plainly.
     void entryColumnsDrawnBoldBlue()
     {
         Tfmjhysd w;
         QAbstractItemModel *m = child<LineGrid>(w, "RzStringGrid1")->model();
+        auto marked = [m](int line, int col) {
+            const QModelIndex i = m->index(line - 1, col);
+            const bool bold = m->data(i, Qt::FontRole).value<QFont>().bold();
+            const bool blue = m->data(i, Qt::ForegroundRole).value<QColor>() == QColor(Qt::blue);
+            return bold && blue ? 1 : !bold && !blue ? 0 : -1;
+        };
+        QSignalSpy changed(m, &QAbstractItemModel::dataChanged);
+        w.lines()->setText(1, Name, QStringLiteral("阿莫西林胶囊"));
+        bool row2Announced = false;
+        for (const QList<QVariant> &args : changed)
+            row2Announced |= args[0].toModelIndex().row() <= 1 && args[1].toModelIndex().row() >= 1;
+        QVERIFY(row2Announced);
         for (int col = 1; col < m->columnCount(); ++col) {
-            const bool marked = col == Batch || col == Qty || col == Price;
-            for (int row : {0, 5}) {
-                const QModelIndex i = m->index(row, col);
-                QCOMPARE(m->data(i, Qt::FontRole).value<QFont>().bold(), marked);
-                QCOMPARE(m->data(i, Qt::ForegroundRole).value<QColor>() == QColor(Qt::blue), marked);
-            }
+            const int expected = col == Batch || col == Qty || col == Price ? 1 : 0;
+            QCOMPARE(marked(1, col), expected);
+            QCOMPARE(marked(2, col), expected);
+            QCOMPARE(marked(3, col), 0);
         }
     }
 
