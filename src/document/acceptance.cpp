@@ -75,13 +75,18 @@ DocumentKind make()
     };
     for (int c : {int(Batch), int(Expiry), int(Qty), int(Price)})
         k.columns[c].entry = true;
+    // What the receiver types from the delivery note: batch, quantity and price stand out.
+    for (int c : {int(Batch), int(Qty), int(Price)})
+        k.columns[c].emphasis = true;
     k.wrapColumn = Remark;
     k.qtyColumn = Qty;
     k.priceColumn = Price;
     k.amountColumn = Amount;
     k.afterLookupColumn = Location;
     k.keptOnMatch = {Qty, Price};
-    k.requiredColumns = {GoodsId, Name, Qty};
+    // A named goods line without a quantity is a mistake to report, not a line to drop.
+    k.requiredColumns = {GoodsId, Name};
+    k.numberRequired = {Qty};
     k.nonZeroColumn = Qty;
 
     k.hooks.goodsLookup = [](const QString &text, const QSqlDatabase &db) {

@@ -139,6 +139,7 @@ struct DocumentKind {
     bool skipZeroQty = false; // ... and, when set, only when its quantity is not 0
     QList<int> keptOnMatch;        // cells a single goods match keeps when they are filled (a pick overwrites)
     int nonZeroColumn = -1;        // a row whose number here is 0 is no line
+    QList<int> numberRequired;     // a line whose cell here is empty fails the save (not dropped)
 
     // The audit (approval); kinds without one list every sheet in the browse list.
     bool hasAudit = true;

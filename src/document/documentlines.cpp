@@ -28,9 +28,10 @@ QVariant DocumentLines::data(const QModelIndex &index, int role) const
         return {};
     if (role == Qt::DisplayRole || role == Qt::EditRole)
         return mRows[index.row()][index.column()];
-    if (role == Qt::TextAlignmentRole && mKind.columns[index.column()].type != CellType::Text)
+    const LineColumn &c = mKind.columns[index.column()];
+    if (role == Qt::TextAlignmentRole && c.type != CellType::Text)
         return int(Qt::AlignRight | Qt::AlignVCenter);
-    if ((role == Qt::FontRole || role == Qt::ForegroundRole) && mKind.columns[index.column()].emphasis
+    if ((role == Qt::FontRole || role == Qt::ForegroundRole) && c.emphasis
         && (index.row() == 0 || !mRows[index.row() - 1][2].trimmed().isEmpty())) {
         if (role == Qt::ForegroundRole)
             return QColor(Qt::blue);
@@ -81,6 +82,9 @@ void DocumentLines::setText(int row, int col, const QString &text)
     mRows[row - 1][col] = text;
     const QModelIndex i = index(row - 1, col);
     emit dataChanged(i, i);
+    // The row below takes keys, and is drawn so, only under a named row.
+    if (col == 2 && row < mRows.size())
+        emitRow(row + 1);
 }
 
 void DocumentLines::clear()

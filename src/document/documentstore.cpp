@@ -199,6 +199,9 @@ QString DocumentStore::invalidCell(const QList<DocumentLine> &lines) const
             if (!col.field.isEmpty() && !cellValue(col, line.cells[c], &v))
                 return QStringLiteral("line %1, %2: \"%3\"").arg(line.index).arg(col.title, line.cells[c]);
         }
+        for (int c : mKind.numberRequired)
+            if (c > 0 && c < line.cells.size() && line.cells[c].trimmed().isEmpty())
+                return QStringLiteral("line %1, %2 empty").arg(line.index).arg(mKind.columns[c].title);
     }
     return QString();
 }

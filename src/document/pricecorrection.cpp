@@ -69,7 +69,8 @@ DocumentKind make()
     k.priceColumn = Difference;
     k.amountColumn = Amount;
     k.afterLookupColumn = Qty;
-    k.requiredColumns = {GoodsId, Name, Qty};
+    k.requiredColumns = {GoodsId, Name};
+    k.numberRequired = {Qty, Difference};
     k.nonZeroColumn = Qty;
 
     k.hooks.sourceLookup = PurchaseSources::acceptanceLines;

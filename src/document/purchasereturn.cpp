@@ -61,7 +61,8 @@ DocumentKind make()
     k.alsoWrapColumn = Qty;
     k.afterPriceColumn = Amount;
     k.afterLookupColumn = Qty;
-    k.requiredColumns = {GoodsId, Name, Qty};
+    k.requiredColumns = {GoodsId, Name};
+    k.numberRequired = {Qty};
     k.nonZeroColumn = Qty;
 
     k.hooks.sourceLookup = PurchaseSources::stockRows;

@@ -5,6 +5,7 @@
 #include "app/core/session.h"
 #include "app/core/services.h"
 #include "app/gridwidths.h"
+#include "platform/core/connection.h"
 #include "platform/core/money.h"
 #include "platform/dbfailure.h"
 #include "platform/enterfocus.h"
@@ -91,11 +92,8 @@ Tfmlskp::Tfmlskp(QWidget *parent)
     mUi->setupUi(this);
     setObjectName(QStringLiteral("fmlskp"));
 
-    // The shared connection may have dropped since the start (a failure shows later, at the
-    // first lookup).
-    QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
-    if (db.isValid() && !db.isOpen())
-        db.open();
+    // A failure to reconnect shows later, at the first lookup.
+    reopenSharedConnectionIfDropped();
 
     mMinusStoresFlag = Session::current().minusStoresFlag;
     mLookup = std::make_unique<CounterLookup>(mMinusStoresFlag);

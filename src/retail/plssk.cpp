@@ -8,6 +8,8 @@
 #include "retail/core/counterstore.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
 
 #include <cstdlib>
 
@@ -60,6 +62,10 @@ bool Tfmlssk::eventFilter(QObject *watched, QEvent *event)
         }
         if (event->type() == QEvent::FocusOut)
             mUi->RzEdit4->setText(Money::plainText(mDraft.totalFen));
+    } else if (watched == mUi->RzEdit4 && event->type() == QEvent::FocusIn) {
+        // The prefilled total is selected so that a cashier's first key replaces it; after a
+        // mouse press has placed the caret, hence once the press is through.
+        QTimer::singleShot(0, mUi->RzEdit4, &QLineEdit::selectAll);
     } else if (watched == mUi->RzEdit4 && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (isEnter(key)) {
@@ -81,6 +87,7 @@ void Tfmlssk::ComboBox3Enter()
 {
     mUi->RzEdit4->setText(Money::plainText(mDraft.totalFen));
     mUi->RzEdit4->setFocus();
+    mUi->RzEdit4->selectAll();
 }
 
 bool Tfmlssk::amountsInRange(qint64 *receivedFen, qint64 *diffFen)

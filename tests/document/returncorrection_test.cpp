@@ -123,29 +123,58 @@ private slots:
         QCOMPARE(PurchaseSources::stockRows(DocumentHead{}, QString(), QSqlDatabase::database()).count, 0);
     }
 
-    // A line whose quantity is 0 is no line, in every purchase document.
-    void zeroQuantityIsNoLine_data()
+    // In every purchase document a named line whose quantity is 0 is no line, while an empty
+    // or malformed quantity fails the whole save: a typed line must not vanish unnoticed.
+    void quantityDecidesTheLine_data()
     {
         QTest::addColumn<int>("which");
-        QTest::newRow("acceptance") << 0;
-        QTest::newRow("return") << 1;
-        QTest::newRow("correction") << 2;
+        QTest::addColumn<QString>("qty2");
+        QTest::addColumn<bool>("kept2"); // row 2 becomes a line
+        const char *names[] = {"acceptance", "return", "correction"};
+        for (int which = 0; which < 3; ++which) {
+            QTest::addRow("%s zero", names[which]) << which << "0" << false;
+            QTest::addRow("%s empty", names[which]) << which << "" << true;
+            QTest::addRow("%s blanks", names[which]) << which << "  " << true;
+            QTest::addRow("%s no number", names[which]) << which << "3x" << true;
+        }
     }
-    void zeroQuantityIsNoLine()
+    void quantityDecidesTheLine()
     {
         QFETCH(int, which);
+        QFETCH(QString, qty2);
+        QFETCH(bool, kept2);
         const DocumentKind &k = which == 0 ? Acceptance::kind() : which == 1 ? PurchaseReturn::kind() : PriceCorrection::kind();
         DocumentLines lines(k);
         lines.ensureRows(3);
         for (int row = 1; row <= 3; ++row) {
             lines.setText(row, 1, QString::number(mGoods));
             lines.setText(row, 2, QStringLiteral("阿莫西林胶囊"));
-            lines.setText(row, k.qtyColumn, row == 2 ? QStringLiteral("0") : QStringLiteral("1.5"));
+            lines.setText(row, k.qtyColumn, row == 2 ? qty2 : QStringLiteral("1.5"));
+            lines.setText(row, k.priceColumn, QStringLiteral("2"));
         }
         QList<int> kept;
         for (const DocumentLine &l : lines.keptLines())
             kept << l.index;
-        QCOMPARE(kept, (QList<int>{1, 3}));
+        QCOMPARE(kept, kept2 ? (QList<int>{1, 2, 3}) : (QList<int>{1, 3}));
+        if (kept2) {
+            DocumentStore store(k);
+            QCOMPARE(store.save(head(mSupplier), lines.keptLines()).status, DocStatus::Invalid);
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM proofs")) + count(QStringLiteral("SELECT COUNT(*) FROM proofm")), 0);
+        }
+    }
+
+    // A correction's price difference is typed as well: left empty, the save fails.
+    void emptyDifferenceFailsTheCorrection()
+    {
+        const DocumentKind &k = PriceCorrection::kind();
+        DocumentLines lines(k);
+        lines.setText(1, PriceCorrection::GoodsId, QString::number(mGoods));
+        lines.setText(1, PriceCorrection::Name, QStringLiteral("阿莫西林胶囊"));
+        lines.setText(1, PriceCorrection::Qty, QStringLiteral("2"));
+        DocumentStore store(k);
+        QCOMPARE(lines.keptLines().size(), 1);
+        QCOMPARE(store.save(head(mSupplier), lines.keptLines()).status, DocStatus::Invalid);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM proofs")), 0);
     }
 
     // Saved as picked; the audit books the supplier and takes the goods out of the batch.

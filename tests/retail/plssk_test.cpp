@@ -126,6 +126,38 @@ private Q_SLOTS:
         }
     }
 
+    // The total is prefilled; the cashier types what was handed over, and that must not be
+    // appended to the total ("31.6" + "50" read as 31.650).
+    void firstKeyReplacesThePrefilledTotal_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::newRow("Enter in 收款方式") << 0;
+        QTest::newRow("Tab from 收款方式") << 1;
+        QTest::newRow("mouse click") << 2;
+    }
+    void firstKeyReplacesThePrefilledTotal()
+    {
+        REQUIRE_DB(*mDb);
+        QFETCH(int, way);
+        Tfmlssk pay(draft(), false);
+        pay.show();
+        QVERIFY(QTest::qWaitForWindowActive(&pay));
+        auto *styles = pay.findChild<QComboBox *>(QStringLiteral("ComboBox3"));
+        QLineEdit *amount = edit(pay, "RzEdit4");
+        if (way == 0) {
+            enter(styles);
+        } else if (way == 1) {
+            QTest::keyClick(styles, Qt::Key_Tab);
+        } else {
+            styles->setFocus();
+            amount->setText(QStringLiteral("31.6"));
+            QTest::mouseClick(amount, Qt::LeftButton, {}, amount->rect().center());
+        }
+        QTRY_COMPARE(amount->selectedText(), QStringLiteral("31.6"));
+        QTest::keyClicks(amount, QStringLiteral("31.65"));
+        QCOMPARE(amount->text(), QStringLiteral("31.65"));
+    }
+
     void amountTakesOnlyNumbers()
     {
         REQUIRE_DB(*mDb);

@@ -16,11 +16,14 @@
 #include "stock/pxd2.h"
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QComboBox>
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTableWidget>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace docfixture;
@@ -167,6 +170,53 @@ private slots:
         QVERIFY(w.session().isEntry());
         if (withSupplier)
             QCOMPARE(child<LineGrid>(w, "RzStringGrid1")->col(), int(Expiry));
+    }
+
+    // A goods line whose quantity was erased is not dropped quietly: the save fails, nothing
+    // is written and the sheet stays as typed.
+    void erasedQuantityFailsTheSave()
+    {
+        ScriptedPrompt prompts;
+        Tfmjhysd w;
+        typeAcceptance(w);
+        w.lines()->setText(1, Location, QStringLiteral("A区"));
+        auto *grid = child<LineGrid>(w, "RzStringGrid1");
+        grid->setCell(1, Qty);
+        QTest::keyClick(grid, Qt::Key_Backspace);
+        QCOMPARE(w.lines()->text(1, Qty), QString());
+        prompts.clear();
+        click(w, 2);
+        QCOMPARE(prompts.texts(), QStringList({QStringLiteral("确认要保存验收单吗?"), QStringLiteral("保存失败！！")}));
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM proofs")).toInt()
+                     + scalar(QStringLiteral("SELECT COUNT(*) FROM proofm")).toInt(), 0);
+        QVERIFY(w.session().isEntry());
+        QCOMPARE(w.lines()->text(1, Name), QStringLiteral("阿莫西林胶囊"));
+    }
+
+    // Batch, quantity and price are drawn bold blue in the rows that take keys (row 1 and
+    // every row under a named one), the rest plainly.
+    void entryColumnsDrawnBoldBlue()
+    {
+        Tfmjhysd w;
+        QAbstractItemModel *m = child<LineGrid>(w, "RzStringGrid1")->model();
+        auto marked = [m](int line, int col) {
+            const QModelIndex i = m->index(line - 1, col);
+            const bool bold = m->data(i, Qt::FontRole).value<QFont>().bold();
+            const bool blue = m->data(i, Qt::ForegroundRole).value<QColor>() == QColor(Qt::blue);
+            return bold && blue ? 1 : !bold && !blue ? 0 : -1;
+        };
+        QSignalSpy changed(m, &QAbstractItemModel::dataChanged);
+        w.lines()->setText(1, Name, QStringLiteral("阿莫西林胶囊"));
+        bool row2Announced = false;
+        for (const QList<QVariant> &args : changed)
+            row2Announced |= args[0].toModelIndex().row() <= 1 && args[1].toModelIndex().row() >= 1;
+        QVERIFY(row2Announced);
+        for (int col = 1; col < m->columnCount(); ++col) {
+            const int expected = col == Batch || col == Qty || col == Price ? 1 : 0;
+            QCOMPARE(marked(1, col), expected);
+            QCOMPARE(marked(2, col), expected);
+            QCOMPARE(marked(3, col), 0);
+        }
     }
 
     // The plan import fills the lines, keeps extra rows, and the audit marks the plan used.

@@ -167,6 +167,44 @@ private slots:
         QCOMPARE(count("storechkm"), 2);
     }
 
+    // F5 asks and removes the line while counting and on the saved sheet shown afterwards
+    // (only the view changes: the stored sheet stays as saved); No keeps the line.
+    void f5RemovesALineInEveryState_data()
+    {
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("entering") << false;
+        QTest::newRow("browsing the saved sheet") << true;
+    }
+    void f5RemovesALineInEveryState()
+    {
+        QFETCH(bool, saved);
+        ScriptedPrompt prompts;
+        Tfmpdd w;
+        newSheetAt(w, QStringLiteral("库房"));
+        type(w, 1, Column::Counted, QStringLiteral("8"));
+        type(w, 2, Column::Counted, QStringLiteral("5"));
+        if (saved) {
+            click(w, 2);
+            QCOMPARE(prompts.lastText(), QStringLiteral("保存成功."));
+            QVERIFY(!button(w, 2)->isEnabled());
+        }
+        DocumentLines *lines = w.lines();
+        QCOMPARE(lines->text(2, Column::StockId), QStringLiteral("101"));
+        const QString second = lines->text(2, Column::Amount);
+
+        prompts.answers << PromptService::Answer::No;
+        grid(w)->setCell(1, Column::Counted);
+        QTest::keyClick(grid(w), Qt::Key_F5);
+        QCOMPARE(prompts.lastText(), QStringLiteral("确认要删除当前行吗?"));
+        QCOMPARE(lines->text(1, Column::StockId), QStringLiteral("100"));
+
+        QTest::keyClick(grid(w), Qt::Key_F5);
+        QCOMPARE(lines->text(1, Column::StockId), QStringLiteral("101"));
+        QCOMPARE(child<QLabel>(w, "RzStatusPane1")->text(), second);
+        QCOMPARE(count("storechkm"), saved ? 2 : 0);
+        QCOMPARE(stockQty(100), saved ? 8.0 : 10.0);
+    }
+
     // No to the save's question writes nothing; a load that finds nothing keeps the entry.
     void noAndEmptyLoad()
     {
