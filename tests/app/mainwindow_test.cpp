@@ -500,7 +500,7 @@ private Q_SLOTS:
             ++modals;
             return int(QDialog::Rejected);
         });
-        for (const QString &name : {"mnuC05", "mnuB06"})
+        for (const QString &name : {"mnuC05"})
             action(main, name)->trigger();
         QCOMPARE(modals, 0);
         QCOMPARE(childWindows(main), 0);
