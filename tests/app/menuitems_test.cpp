@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -30,10 +31,31 @@ void pressFirstKeys(QWidget *window)
     }
 }
 
+// A quote, letters where a number goes and a long text, each confirmed with Enter, in every
+// box the window offers.
+void typeBadValues(QWidget *window)
+{
+    static const QStringList values = {QStringLiteral("a'b\"c;--"), QStringLiteral("12x"),
+                                       QString(300, u'9')};
+    if (!window)
+        return;
+    const QList<QLineEdit *> edits = window->findChildren<QLineEdit *>();
+    for (const QPointer<QLineEdit> edit : edits) {
+        for (const QString &value : values) {
+            if (!edit || !edit->isVisible() || !edit->isEnabled() || edit->isReadOnly())
+                break;
+            edit->setText(value);
+            QTest::keyClick(edit, Qt::Key_Return);
+            QCoreApplication::processEvents();
+        }
+    }
+}
+
 } // namespace
 
-// Every wired menu item opened by the administrator on an empty database, poked with the first
-// keys a user presses, and closed again: no crash, no window left behind.
+// Every wired menu item opened by the administrator on an empty database, given bad values in
+// its boxes and the first keys a user presses, and closed again: no crash, no failure reported,
+// no window left behind.
 class MenuItemsTest : public QObject
 {
     Q_OBJECT
@@ -65,6 +87,7 @@ private slots:
             ++dialogs;
             d->show();
             QCoreApplication::processEvents();
+            typeBadValues(d);
             pressFirstKeys(d);
             return int(QDialog::Rejected);
         });
@@ -80,6 +103,7 @@ private slots:
         for (QMdiSubWindow *sub : subs) {
             QPointer<QMdiSubWindow> frame = sub;
             QPointer<QWidget> child = sub->widget();
+            typeBadValues(child);
             pressFirstKeys(child);
             if (child)
                 child->close();
