@@ -9,6 +9,7 @@
 #include "wiring/menuwiring.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -32,13 +33,25 @@ void pressFirstKeys(QWidget *window)
 }
 
 // A quote, letters where a number goes and a long text, each confirmed with Enter, in every
-// box the window offers.
-void typeBadValues(QWidget *window)
+// box the window offers. Answers the editable drop-downs whose list took in what was typed
+// there: their lists offer only what the program put in them.
+QStringList typeBadValues(QWidget *window)
 {
     static const QStringList values = {QStringLiteral("a'b\"c;--"), QStringLiteral("12x"),
                                        QString(300, u'9')};
+    QStringList grown;
     if (!window)
-        return;
+        return grown;
+    for (QComboBox *combo : window->findChildren<QComboBox *>()) {
+        if (!combo->isEditable() || !combo->isEnabled())
+            continue;
+        const int before = combo->count();
+        combo->setEditText(values.first());
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        if (combo->count() != before)
+            grown << combo->objectName();
+    }
     const QList<QLineEdit *> edits = window->findChildren<QLineEdit *>();
     for (const QPointer<QLineEdit> edit : edits) {
         for (const QString &value : values) {
@@ -49,6 +62,7 @@ void typeBadValues(QWidget *window)
             QCoreApplication::processEvents();
         }
     }
+    return grown;
 }
 
 } // namespace
@@ -83,11 +97,12 @@ private slots:
         for (int i = 0; i < 20; ++i)
             prompts.answers.enqueue(PromptService::Answer::No);
         int dialogs = 0;
+        QStringList grown;
         Modal::ScopedHook hook([&](QDialog *d) {
             ++dialogs;
             d->show();
             QCoreApplication::processEvents();
-            typeBadValues(d);
+            grown += typeBadValues(d);
             pressFirstKeys(d);
             return int(QDialog::Rejected);
         });
@@ -103,13 +118,14 @@ private slots:
         for (QMdiSubWindow *sub : subs) {
             QPointer<QMdiSubWindow> frame = sub;
             QPointer<QWidget> child = sub->widget();
-            typeBadValues(child);
+            grown += typeBadValues(child);
             pressFirstKeys(child);
             if (child)
                 child->close();
             QTRY_VERIFY(!child && !frame);
         }
         QVERIFY(main.mdiArea()->subWindowList().isEmpty());
+        QVERIFY2(grown.isEmpty(), qPrintable(grown.join(u' ')));
         // An empty database is no failure: nothing may report one.
         for (const auto &shown : prompts.shown)
             QVERIFY2(shown.icon != PromptService::Icon::Critical, qPrintable(shown.text));
