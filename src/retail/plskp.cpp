@@ -198,7 +198,9 @@ void Tfmlskp::FormShow()
 {
     mUi->RzStatusPane1->setText(ServerDateText());
     mUi->RzLabel4->setText(NextDocumentNumber(QStringLiteral("LSProof")));
-    // Room for the whole number, whatever the window's width.
+    // Room for the whole number, whatever the window's width; measured in the label's own
+    // large font, which its style sheet gives it only once polished.
+    mUi->RzLabel4->ensurePolished();
     mUi->RzLabel4->setMinimumWidth(mUi->RzLabel4->fontMetrics().horizontalAdvance(QStringLiteral("LS00000000000")));
     loadLocations();
     loadLists();

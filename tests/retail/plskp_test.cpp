@@ -236,6 +236,15 @@ private Q_SLOTS:
         Tfmlskp &w = *s.counter;
         QCOMPARE(w.windowTitle(), QStringLiteral("零售开票"));
         QCOMPARE(w.ticketNo(), QStringLiteral("LS0000001"));
+        // The number is the cashier's reference for a customer's query: at the width the main
+        // window opens with, the whole of it shows in its large font.
+        w.resize(1010, 600);
+        QCoreApplication::processEvents();
+        auto *number = child<QLabel>(w, "RzLabel4");
+        const int needed = number->fontMetrics().horizontalAdvance(number->text());
+        QVERIFY2(number->contentsRect().width() >= needed,
+                 qPrintable(QStringLiteral("%1 < %2").arg(number->contentsRect().width()).arg(needed)));
+        QVERIFY(number->mapTo(&w, QPoint(number->width(), 0)).x() <= w.width());
         QCOMPARE(child<QComboBox>(w, "ComboBox2")->currentText(), QStringLiteral("前台"));
         QCOMPARE(child<QComboBox>(w, "ComboBox2")->count(), 1);
         QCOMPARE(child<QComboBox>(w, "ComboBox1")->currentText(), QStringLiteral("早班"));
