@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/xd.h"
+#include "retail/core/counterticket.h"
 #include "retail/core/ticketmodel.h"
 #include "retail/core/ticketsave.h"
 
@@ -63,6 +64,12 @@ public:
 
     // The open ticket as the payment and the save take it.
     TicketDraft ticketDraft() const;
+    // Places a ticket handed over (a recalled held ticket, a prescription) on the empty
+    // counter: header, fees, doses and lines as they stand; the caret below the last line.
+    void receiveTicket(const CounterTicket &ticket);
+    // Does a line on the counter show goods?
+    bool holdsLine() const;
+
     // Sums the line amounts into 单价 (per dose) and sets the total to 单价 x 付数 + 诊费.
     void refreshTotal();
 
@@ -113,6 +120,8 @@ private:
     bool mayTypeMinus() const;
 
     void checkout();
+    void holdTicket();
+    void recallTicket();
     void resetAfterSave();
 
     Ui::Tfmlskp *mUi;
