@@ -342,7 +342,7 @@ void Tfmlskp::refreshTotal()
 {
     PerDoseFen = mTicket->totalFen();
     mUi->RzStatusPane4->setText(Money::plainText(PerDoseFen));
-    TotalFen = PerDoseFen * mUi->RzNumericEdit1->text().toInt() + doctorFeeFen();
+    TotalFen = PerDoseFen * mUi->RzNumericEdit1->text().toInt() + doctorFeeFen() + ProcessingFeeFen;
     mUi->RzLEDDisplay1->setText(Money::plainText(TotalFen));
     ZcbFen = mTicket->costFen();
 }
@@ -874,6 +874,16 @@ void Tfmlskp::recallTicket()
     receiveTicket(dialog.recalled());
 }
 
+void Tfmlskp::receivePrescription(const CounterTicket &ticket)
+{
+    receiveTicket(ticket);
+    // A prescription is paid as priced: lines and doses stay as transferred until the save.
+    mUi->rzstringgrid1->setEnabled(false);
+    mUi->RzNumericEdit1->setReadOnly(true);
+    mUi->RzBitBtn1->setEnabled(false);
+    mUi->RzEdit3->setFocus();
+}
+
 bool Tfmlskp::holdsLine() const
 {
     for (int r = 0; r < mTicket->rowCount(); ++r)
@@ -945,6 +955,7 @@ void Tfmlskp::resetAfterSave()
     clearBatch();
     mUi->rzstringgrid1->setEnabled(true);
     mUi->RzNumericEdit1->setReadOnly(false);
+    mUi->RzBitBtn1->setEnabled(true);
     ProcessingFeeFen = 0;
     mUi->RzStatusPane5->setText(QStringLiteral("0"));
     mUi->RzNumericEdit2->setText(QStringLiteral("0"));
