@@ -10,11 +10,13 @@
 #include "platform/modal.h"
 #include "platform/prompt.h"
 #include "retail/core/heldtickets.h"
+#include "retail/core/prescriptiontransfer.h"
 #include "retail/core/ticketsave.h"
 #include "retail/plskp.h"
 #include "retail/pqd.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
@@ -243,6 +245,48 @@ private Q_SLOTS:
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QVERIFY(!w.holdsLine());
+    }
+
+    void transferredPrescriptionLocksTheCounterUntilPaid()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        const Shop shop = makeShop();
+        ScriptedPrompt prompts;
+        Counter s;
+        Tfmlskp &w = *s.counter;
+        exec(QStringLiteral("INSERT INTO cfm (F_cfbh, F_spid, F_qty) VALUES ('CF0000001', ?, 3), ('CF0000001', ?, 0.5)"),
+             {shop.goods.at(0), shop.goods.at(1)});
+        PrescriptionTransfer::Request r;
+        r.prescriptionNo = QStringLiteral("CF0000001");
+        r.doses = 4;
+        r.doctorFeeFen = 1250;
+        r.processingFeeFen = 300;
+        const PrescriptionTransfer::Result t = PrescriptionTransfer::build(r);
+        QVERIFY(t.ok());
+        w.receivePrescription(t.ticket);
+        // (3 x 1 + 0.5 x 2) per dose x 4 doses + 12.5 + 3
+        QCOMPARE(text(w, "RzLEDDisplay1"), QStringLiteral("31.5"));
+        QCOMPARE(text(w, "RzNumericEdit1"), QStringLiteral("4"));
+        QCOMPARE(text(w, "RzEdit10"), QStringLiteral("CF0000001"));
+        QVERIFY(!w.lineGrid()->isEnabled());
+        QVERIFY(drive::field<QLineEdit>(&w, "RzNumericEdit1")->isReadOnly());
+        QVERIFY(!drive::field<QPushButton>(&w, "RzBitBtn1")->isEnabled());
+        w.RzBitBtn1Click(); // F10 from the grid's key path: nothing is parked
+        QCOMPARE(prompts.texts(), QStringList{});
+
+        drive::field<QLineEdit>(&w, "RzEdit3")->setText(QStringLiteral("张三"));
+        Modal::ScopedHook pay([](QDialog *d) {
+            d->findChild<QPushButton *>(QStringLiteral("RzBitBtn1"))->click();
+            return d->result();
+        });
+        drive::press(&w, "RzBitBtn3");
+        QCOMPARE(prompts.texts(), QStringList{});
+        QCOMPARE(countOf(QStringLiteral("SELECT count(*) FROM lsproofs WHERE F_money = 31.5 AND f_fs = 4 AND f_jgf = 3")), 1);
+        QCOMPARE(countOf(QStringLiteral("SELECT count(*) FROM lsproofm WHERE F_department = '张三'")), 2);
+        QVERIFY(w.lineGrid()->isEnabled());
+        QVERIFY(!drive::field<QLineEdit>(&w, "RzNumericEdit1")->isReadOnly());
+        QVERIFY(drive::field<QPushButton>(&w, "RzBitBtn1")->isEnabled());
     }
 };
 
