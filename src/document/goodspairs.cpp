@@ -2,6 +2,7 @@
 
 #include "document/documentlines.h"
 #include "document/documentlookups.h"
+#include "platform/core/boundquery.h"
 #include "platform/core/transaction.h"
 
 #include <QSet>
@@ -36,15 +37,6 @@ DocumentKind make()
     k.afterLookupColumn = Reason;
     k.requiredColumns = {GoodsId, Name};
     return k;
-}
-
-bool run(QSqlQuery &q, const QString &sql, const QVariantList &values)
-{
-    if (!q.prepare(sql))
-        return false;
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    return q.exec();
 }
 
 } // namespace
@@ -84,10 +76,10 @@ void goodsRetyped(DocumentLines &lines, int row)
 DbResult load(qint64 goods, DocumentLines *lines, const QSqlDatabase &db)
 {
     QSqlQuery q(db);
-    if (!run(q, QStringLiteral("SELECT p.f_ctspid, g.F_goodsname, g.F_goodstyle, g.F_goodsunit, g.F_goodsarea, "
-                               "p.f_whyremark FROM pwjj p LEFT JOIN goods g ON g.F_spid = p.f_ctspid "
-                               "WHERE p.f_yspid = ? ORDER BY p.f_id"),
-             {goods}))
+    if (!runBound(q, QStringLiteral("SELECT p.f_ctspid, g.F_goodsname, g.F_goodstyle, g.F_goodsunit, g.F_goodsarea, "
+                                    "p.f_whyremark FROM pwjj p LEFT JOIN goods g ON g.F_spid = p.f_ctspid "
+                                    "WHERE p.f_yspid = ? ORDER BY p.f_id"),
+                  {goods}))
         return DbResult::failure(q.lastError());
     QList<DocumentLine> rows;
     while (q.next()) {
@@ -127,15 +119,15 @@ DbResult save(qint64 goods, const DocumentLines &lines, const QSqlDatabase &db)
     if (!tx.isActive())
         return DbResult::failure(tx.error());
     QSqlQuery q(db);
-    if (!run(q, QStringLiteral("DELETE FROM pwjj WHERE f_yspid = ?"), {goods}))
+    if (!runBound(q, QStringLiteral("DELETE FROM pwjj WHERE f_yspid = ?"), {goods}))
         return DbResult::failure(q.lastError());
     for (int i = 0; i < pairs.size(); ++i) {
-        if (!run(q, QStringLiteral("SELECT count(*) FROM goods WHERE F_spid = ? AND bz = 3"), {pairs[i]}))
+        if (!runBound(q, QStringLiteral("SELECT count(*) FROM goods WHERE F_spid = ? AND bz = 3"), {pairs[i]}))
             return DbResult::failure(q.lastError());
         if (!q.next() || q.value(0).toInt() != 1)
             return DbResult::failure(QStringLiteral("goods %1 does not exist").arg(pairs[i]));
-        if (!run(q, QStringLiteral("INSERT INTO pwjj (f_yspid, f_ctspid, f_whyremark) VALUES (?, ?, ?)"),
-                 {goods, pairs[i], reasons[i]}))
+        if (!runBound(q, QStringLiteral("INSERT INTO pwjj (f_yspid, f_ctspid, f_whyremark) VALUES (?, ?, ?)"),
+                      {goods, pairs[i], reasons[i]}))
             return DbResult::failure(q.lastError());
     }
     if (!tx.commit())
@@ -148,9 +140,9 @@ DbResult conflicts(qint64 goods, const QList<qint64> &others, bool *found, const
     *found = false;
     QSqlQuery q(db);
     for (const qint64 other : others) {
-        if (!run(q, QStringLiteral("SELECT count(*) FROM pwjj WHERE (f_yspid = ? AND f_ctspid = ?) "
-                                   "OR (f_yspid = ? AND f_ctspid = ?)"),
-                 {goods, other, other, goods}))
+        if (!runBound(q, QStringLiteral("SELECT count(*) FROM pwjj WHERE (f_yspid = ? AND f_ctspid = ?) "
+                                        "OR (f_yspid = ? AND f_ctspid = ?)"),
+                      {goods, other, other, goods}))
             return DbResult::failure(q.lastError());
         if (q.next() && q.value(0).toInt() > 0) {
             *found = true;

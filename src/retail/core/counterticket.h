@@ -31,3 +31,10 @@ struct CounterTicket {
     QString source, patient, phone, doctor, reviewer, prescriptionNo;
     QList<CounterTicketLine> lines;
 };
+
+class QSqlQuery;
+
+// The goods columns a handed-over line needs, of goods aliased `g`, in the order
+// counterGoodsAt() reads them from column `first` on.
+QString counterGoodsColumns();
+CounterGoods counterGoodsAt(const QSqlQuery &q, int first);

@@ -1,6 +1,7 @@
 #include "retail/core/heldtickets.h"
 
 #include "app/core/services.h"
+#include "platform/core/boundquery.h"
 #include "platform/core/money.h"
 #include "platform/core/transaction.h"
 #include "retail/core/counterlookup.h"
@@ -11,19 +12,6 @@
 #include <QSqlRecord>
 
 namespace HeldTickets {
-
-namespace {
-
-bool run(QSqlQuery &q, const QString &sql, const QVariantList &values)
-{
-    if (!q.prepare(sql))
-        return false;
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    return q.exec();
-}
-
-} // namespace
 
 QString takenText()
 {
@@ -40,19 +28,19 @@ DbResult hold(const TicketDraft &draft, QSqlDatabase db)
         return DbResult::failure(tx.error());
     QSqlQuery q(db);
     for (const TicketDraftLine &l : draft.lines) {
-        if (!run(q, QStringLiteral("INSERT INTO lsm (f_proofno, F_index, F_spid, F_kcid, F_qty, F_price, F_money, "
-                                   "F_goodsproofno, F_enddate, F_ksid, F_department) VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
-                 {number, l.index, l.goodsId, l.stockId, l.qty, l.price, Money::fromFen(l.amountFen), l.batch,
-                  l.expiry, l.supplierId, l.salesperson}))
+        if (!runBound(q, QStringLiteral("INSERT INTO lsm (f_proofno, F_index, F_spid, F_kcid, F_qty, F_price, F_money, "
+                                        "F_goodsproofno, F_enddate, F_ksid, F_department) VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
+                      {number, l.index, l.goodsId, l.stockId, l.qty, l.price, Money::fromFen(l.amountFen), l.batch,
+                       l.expiry, l.supplierId, l.salesperson}))
             return DbResult::failure(q.lastError());
     }
-    if (!run(q, QStringLiteral("INSERT INTO lss (F_proofno, F_date, F_staff, F_money, F_operator, f_time, f_workname, "
-                               "cardno, f_paystyle, F_storeloc, f_fs, f_zf, f_jgf, F_ys, F_cfly, F_hzxm, F_lxdh, "
-                               "F_cfsh, F_cfh) VALUES (?,?,?,?,?,?,?,?,'',?,?,?,?,?,?,?,?,?,?)"),
-             {number, draft.date, draft.staff, Money::fromFen(draft.totalFen), draft.operatorName,
-              ServerTimeText(db), draft.shift, draft.cardNo.trimmed(), draft.location, draft.doses,
-              Money::fromFen(draft.doctorFeeFen), Money::fromFen(draft.processingFeeFen), draft.doctor, draft.source,
-              draft.patient, draft.phone, draft.reviewer, draft.prescriptionNo}))
+    if (!runBound(q, QStringLiteral("INSERT INTO lss (F_proofno, F_date, F_staff, F_money, F_operator, f_time, f_workname, "
+                                    "cardno, f_paystyle, F_storeloc, f_fs, f_zf, f_jgf, F_ys, F_cfly, F_hzxm, F_lxdh, "
+                                    "F_cfsh, F_cfh) VALUES (?,?,?,?,?,?,?,?,'',?,?,?,?,?,?,?,?,?,?)"),
+                  {number, draft.date, draft.staff, Money::fromFen(draft.totalFen), draft.operatorName,
+                   ServerTimeText(db), draft.shift, draft.cardNo.trimmed(), draft.location, draft.doses,
+                   Money::fromFen(draft.doctorFeeFen), Money::fromFen(draft.processingFeeFen), draft.doctor, draft.source,
+                   draft.patient, draft.phone, draft.reviewer, draft.prescriptionNo}))
         return DbResult::failure(q.lastError());
     if (!tx.commit())
         return DbResult::failure(tx.error());
@@ -84,9 +72,9 @@ DbResult recall(const QString &number, CounterTicket *out, QSqlDatabase db)
     if (!tx.isActive())
         return DbResult::failure(tx.error());
     QSqlQuery q(db);
-    if (!run(q, QStringLiteral("SELECT F_staff, F_money, cardno, F_storeloc, f_fs, f_zf, f_jgf, F_ys, F_cfly, F_hzxm, "
-                               "F_lxdh, F_cfsh, F_cfh FROM lss WHERE F_proofno = ?"),
-             {number}))
+    if (!runBound(q, QStringLiteral("SELECT F_staff, F_money, cardno, F_storeloc, f_fs, f_zf, f_jgf, F_ys, F_cfly, F_hzxm, "
+                                    "F_lxdh, F_cfsh, F_cfh FROM lss WHERE F_proofno = ?"),
+                  {number}))
         return DbResult::failure(q.lastError());
     if (!q.next())
         return DbResult::refusal(takenText());
@@ -107,21 +95,21 @@ DbResult recall(const QString &number, CounterTicket *out, QSqlDatabase db)
 
     // The delete decides who gets the ticket: a till that read it but lost the race deletes
     // nothing and gives up before its counter changes.
-    if (!run(q, QStringLiteral("DELETE FROM lss WHERE F_proofno = ?"), {number}))
+    if (!runBound(q, QStringLiteral("DELETE FROM lss WHERE F_proofno = ?"), {number}))
         return DbResult::failure(q.lastError());
     if (q.numRowsAffected() != 1)
         return DbResult::refusal(takenText());
 
-    if (!run(q, QStringLiteral("SELECT m.F_spid, m.F_kcid, m.F_qty, m.F_price, m.F_money, m.F_goodsproofno, "
-                               "m.F_enddate, m.F_ksid, m.F_department, g.F_goodsname, g.f_goodstyle, g.F_goodsarea, "
-                               "g.F_goodsunit, g.f_saleprice2, g.F_hyj, g.f_dbsl, g.F_qty, g.f_wpack, s.F_storeloc, "
-                               "s.F_qty, s.F_price, s.F_hjh, s.F_jrdate, s.F_remark "
-                               "FROM lsm m LEFT JOIN goods g ON g.F_spid = m.F_spid "
-                               "LEFT JOIN singprof s ON s.F_id = m.F_kcid WHERE m.f_proofno = ? ORDER BY m.F_index"),
-             {number}))
+    if (!runBound(q, QStringLiteral("SELECT m.F_spid, m.F_kcid, m.F_qty, m.F_price, m.F_money, m.F_goodsproofno, "
+                                    "m.F_enddate, m.F_ksid, m.F_department, s.F_storeloc, s.F_qty, s.F_price, s.F_hjh, "
+                                    "s.F_jrdate, s.F_remark, ") + counterGoodsColumns() + QStringLiteral(
+                                    " FROM lsm m LEFT JOIN goods g ON g.F_spid = m.F_spid "
+                                    "LEFT JOIN singprof s ON s.F_id = m.F_kcid WHERE m.f_proofno = ? ORDER BY m.F_index"),
+                  {number}))
         return DbResult::failure(q.lastError());
     while (q.next()) {
         CounterTicketLine l;
+        l.goods = counterGoodsAt(q, 15);
         l.goods.spid = q.value(0).toLongLong();
         l.stock.id = q.value(1).toLongLong();
         l.qty = q.value(2).toDouble();
@@ -131,30 +119,22 @@ DbResult recall(const QString &number, CounterTicket *out, QSqlDatabase db)
         l.stock.expiry = q.value(6).toString();
         l.stock.supplierId = q.value(7).toString();
         l.salesperson = q.value(8).toString();
-        l.goods.name = q.value(9).toString();
-        l.goods.style = q.value(10).toString();
-        l.goods.area = q.value(11).toString();
-        l.goods.unit = q.value(12).toString();
-        l.goods.retailPrice = q.value(13).toDouble();
-        l.goods.memberPrice = q.value(14).toDouble();
-        l.goods.saleLimit = q.value(15).toDouble();
-        l.goods.totalQty = q.value(16).toDouble();
         // A stock row removed since the hold leaves the line at the ticket's location.
-        l.stock.storeloc = q.value(18).isNull() ? t.location : q.value(18).toString();
-        l.stock.qty = q.value(19).toDouble();
-        l.stock.price = q.value(20).toDouble();
-        l.stock.shelfNo = q.value(21).toString();
-        l.stock.entryDate = q.value(22).toString();
-        l.stock.remark = q.value(23).toString();
+        l.stock.storeloc = q.value(9).isNull() ? t.location : q.value(9).toString();
+        l.stock.qty = q.value(10).toDouble();
+        l.stock.price = q.value(11).toDouble();
+        l.stock.shelfNo = q.value(12).toString();
+        l.stock.entryDate = q.value(13).toString();
+        l.stock.remark = q.value(14).toString();
         t.lines << l;
     }
     if (q.lastError().isValid())
         return DbResult::failure(q.lastError());
-    if (!run(q, QStringLiteral("DELETE FROM lsm WHERE f_proofno = ?"), {number}))
+    if (!runBound(q, QStringLiteral("DELETE FROM lsm WHERE f_proofno = ?"), {number}))
         return DbResult::failure(q.lastError());
 
     if (!t.cardNo.isEmpty()) {
-        if (!run(q, QStringLiteral("SELECT name, xfje FROM hyzl WHERE cardno = ?"), {t.cardNo}))
+        if (!runBound(q, QStringLiteral("SELECT name, xfje FROM hyzl WHERE cardno = ?"), {t.cardNo}))
             return DbResult::failure(q.lastError());
         if (q.next()) {
             t.memberName = q.value(0).toString();

@@ -1,5 +1,6 @@
 #include "retail/core/prescriptiontransfer.h"
 
+#include "platform/core/boundquery.h"
 #include "platform/core/money.h"
 
 #include <QHash>
@@ -14,14 +15,6 @@ namespace {
 
 constexpr double kEpsilon = 1e-9;
 
-bool run(QSqlQuery &q, const QString &sql, const QVariantList &values)
-{
-    if (!q.prepare(sql))
-        return false;
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    return q.exec();
-}
 
 // Down to the hundredth: a row must give its share for every dose.
 double cut2(double v)
@@ -50,10 +43,10 @@ Result build(const Request &request, const QSqlDatabase &db)
         return result;
     }
     QSqlQuery q(db);
-    if (!run(q, QStringLiteral("SELECT m.F_spid, m.F_qty, g.F_goodsname, g.F_goodstyle, g.F_goodsarea, g.F_goodsunit, "
-                               "g.f_saleprice2, g.F_hyj, g.F_qty, g.f_dbsl FROM cfm m "
-                               "LEFT JOIN goods g ON g.F_spid = m.F_spid WHERE m.F_cfbh = ? ORDER BY m.f_id"),
-             {request.prescriptionNo}))
+    if (!runBound(q, QStringLiteral("SELECT m.F_spid, m.F_qty, ") + counterGoodsColumns()
+                         + QStringLiteral(" FROM cfm m LEFT JOIN goods g ON g.F_spid = m.F_spid WHERE m.F_cfbh = ? "
+                                          "ORDER BY m.f_id"),
+                  {request.prescriptionNo}))
         return {DbResult::failure(q.lastError()), {}, {}};
     struct Line {
         CounterGoods goods;
@@ -62,16 +55,9 @@ Result build(const Request &request, const QSqlDatabase &db)
     QList<Line> lines;
     while (q.next()) {
         Line l;
+        l.goods = counterGoodsAt(q, 2);
         l.goods.spid = q.value(0).toLongLong();
         l.perDose = q.value(1).toDouble();
-        l.goods.name = q.value(2).toString();
-        l.goods.style = q.value(3).toString();
-        l.goods.area = q.value(4).toString();
-        l.goods.unit = q.value(5).toString();
-        l.goods.retailPrice = q.value(6).toDouble();
-        l.goods.memberPrice = q.value(7).toDouble();
-        l.goods.totalQty = q.value(8).toDouble();
-        l.goods.saleLimit = q.value(9).toDouble();
         lines << l;
     }
     const auto shortOf = [](qint64 id) { return QString::number(id) + QStringLiteral("库存数量不足"); };
@@ -98,12 +84,12 @@ Result build(const Request &request, const QSqlDatabase &db)
     for (const Line &l : lines) {
         if (!rowsOf.contains(l.goods.spid)) {
             // Rejected goods are never sold; every other location gives, earliest expiry first.
-            if (!run(q, QStringLiteral("SELECT s.F_id, s.F_storeloc, s.F_goodsproofno, s.F_enddate, s.F_ksid, s.F_qty, "
-                                       "s.F_price FROM singprof s LEFT JOIN storeloc l ON l.F_storeloc = s.F_storeloc "
-                                       "WHERE s.F_spid = ? AND s.F_qty > 0 "
-                                       "AND (l.F_loctype IS NULL OR l.F_loctype <> '不合格品库') "
-                                       "ORDER BY s.F_enddate, s.F_id"),
-                     {l.goods.spid}))
+            if (!runBound(q, QStringLiteral("SELECT s.F_id, s.F_storeloc, s.F_goodsproofno, s.F_enddate, s.F_ksid, s.F_qty, "
+                                            "s.F_price FROM singprof s LEFT JOIN storeloc l ON l.F_storeloc = s.F_storeloc "
+                                            "WHERE s.F_spid = ? AND s.F_qty > 0 "
+                                            "AND (l.F_loctype IS NULL OR l.F_loctype <> '不合格品库') "
+                                            "ORDER BY s.F_enddate, s.F_id"),
+                          {l.goods.spid}))
                 return {DbResult::failure(q.lastError()), {}, {}};
             QList<StockRow> rows;
             while (q.next()) {
