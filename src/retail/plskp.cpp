@@ -928,6 +928,7 @@ void Tfmlskp::receiveTicket(const CounterTicket &ticket)
         const CounterTicketLine &last = ticket.lines.last();
         showBatch(last.goods.spid, mLookup->frontStock(last.goods.spid), last.stock.id);
         setBatchQtyPane(last.stock.qty);
+        mUi->RzStatusPane3->setText(TicketModel::numberText(last.goods.totalQty));
     }
     refreshTotal();
     CurrentRow = rows + 1;
