@@ -133,6 +133,12 @@ Result build(const Request &request, const QSqlDatabase &db)
             result.shortages << shortOf(l.goods.spid);
             continue;
         }
+        // The pieces of a spread line charge what the whole line charges: each piece rounded
+        // on its own would add a fen per piece and dose.
+        qint64 before = 0;
+        for (qsizetype i = 0; i + 1 < taken.size(); ++i)
+            before += taken[i].amountFen;
+        taken.last().amountFen = Money::lineFen(l.perDose, price) - before;
         t.lines << taken;
     }
     if (!result.shortages.isEmpty()) {

@@ -87,6 +87,10 @@ private Q_SLOTS:
         QCOMPARE(t.lines[0].stock.storeloc, QStringLiteral("库房"));
         QCOMPARE(t.lines[0].price, 2.0);
         QCOMPARE(t.totalFen, qint64(3 * 200 * 4 + 1250 + 300));
+        // Spread at the member price 1.5: 1.875 + 2.625 per dose, charged as the 4.50 of the whole line.
+        const PrescriptionTransfer::Result member = PrescriptionTransfer::build(request(4, true));
+        QCOMPARE(member.ticket.lines[0].amountFen + member.ticket.lines[1].amountFen, qint64(450));
+        QCOMPARE(member.ticket.totalFen, qint64(450 * 4 + 1250 + 300));
 
         // Paid as the counter pays it: each row loses doses x its line.
         TicketModel model;
