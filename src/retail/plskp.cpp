@@ -3,6 +3,7 @@
 
 #include "app/core/session.h"
 #include "app/core/services.h"
+#include "app/windows.h"
 #include "platform/core/money.h"
 #include "platform/dbfailure.h"
 #include "platform/enterfocus.h"
@@ -12,6 +13,7 @@
 #include "retail/core/counterlookup.h"
 #include "retail/core/counterstore.h"
 #include "retail/core/heldtickets.h"
+#include "retail/pcfgl.h"
 #include "retail/pqd.h"
 #include "retail/plssk.h"
 #include "retail/receipt.h"
@@ -761,7 +763,7 @@ void Tfmlskp::RzButton1Click()
 
 void Tfmlskp::RzButton2Click()
 {
-    // The herbal prescription window opens here once it exists.
+    Windows::openSingle<Tfmcf>(fmcf);
 }
 
 // ---- Checkout -----------------------------------------------------------------------------
