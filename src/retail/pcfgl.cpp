@@ -4,6 +4,7 @@
 #include "app/core/services.h"
 #include "app/core/session.h"
 #include "app/dataset.h"
+#include "app/windows.h"
 #include "platform/core/money.h"
 #include "platform/dbfailure.h"
 #include "platform/modal.h"
@@ -54,6 +55,7 @@ Tfmcf::Tfmcf(QWidget *parent) : QWidget(parent), mUi(new Ui::Tfmcf), mLines(new 
     connect(mUi->RzBitBtn1, &QPushButton::clicked, this, &Tfmcf::RzBitBtn1Click);
     connect(mUi->RzBitBtn2, &QPushButton::clicked, this, &Tfmcf::RzBitBtn2Click);
     connect(mUi->RzBitBtn3, &QPushButton::clicked, this, &Tfmcf::RzBitBtn3Click);
+    connect(mUi->RzBitBtn4, &QPushButton::clicked, this, &Tfmcf::RzBitBtn4Click);
     mUi->RzEdit8->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*\\.?[0-9]*")), this));
     for (QWidget *w : {static_cast<QWidget *>(mUi->RzEdit2), static_cast<QWidget *>(mUi->RzEdit7),
@@ -101,6 +103,31 @@ bool Tfmcf::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void Tfmcf::showEvent(QShowEvent *event)
+{
+    mUi->RzBitBtn4->setEnabled(stocktakingAllowed());
+    QWidget::showEvent(event);
+}
+
+// As the main menu's stocktaking item is for the user logged in now: the window may have been
+// opened by another user before a change of user.
+bool Tfmcf::stocktakingAllowed() const
+{
+    QWidget *main = Windows::mainWindow();
+    const QAction *item = main ? main->findChild<QAction *>(QStringLiteral("mnuC04")) : nullptr;
+    return item && item->isEnabled();
+}
+
+void Tfmcf::RzBitBtn4Click()
+{
+    if (!stocktakingAllowed()) {
+        mUi->RzBitBtn4->setEnabled(false);
+        return;
+    }
+    if (const Windows::Opener open = Windows::opener(QStringLiteral("mnuC04")))
+        open();
 }
 
 void Tfmcf::RzBitBtn3Click()

@@ -27,10 +27,12 @@ public:
     void RzBitBtn1Click(); // 保存处方&S
     void RzBitBtn2Click(); // 导出零售&D
     void RzBitBtn3Click(); // 新处方&N
+    void RzBitBtn4Click(); // 盘点&P
     void N1Click();        // 删除 (the line grid's pop-up menu)
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void goodsLookup();
@@ -38,6 +40,7 @@ private:
     void quantityEntered();
     void reloadLines();
     QString number() const;
+    bool stocktakingAllowed() const;
 
     Ui::Tfmcf *mUi;
     DataSet *mLines;

@@ -6,6 +6,9 @@
 
 #include "app/dataset.h"
 #include "app/pmain.h"
+#include "app/windows.h"
+#include "stock/ppdd.h"
+#include "wiring/menuwiring.h"
 #include "platform/modal.h"
 #include "platform/prompt.h"
 #include "retail/pcfgl.h"
@@ -142,6 +145,29 @@ private Q_SLOTS:
         });
         drive::press(&w, "RzBitBtn2");
         QCOMPARE(shown, QStringList{"fmcx"});
+    }
+
+    void stocktakingFollowsTheMenuItemAtTheClick()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        makeShop();
+        ScriptedPrompt prompts;
+        Tfmmain main;
+        wireMenus();
+        auto *item = main.findChild<QAction *>(QStringLiteral("mnuC04"));
+        QVERIFY(item);
+        item->setEnabled(false);
+        Tfmcf w;
+        w.show();
+        QVERIFY(!drive::field<QPushButton>(&w, "RzBitBtn4")->isEnabled());
+        w.RzBitBtn4Click();
+        QVERIFY(!fmpdd);
+        item->setEnabled(true);
+        w.RzBitBtn4Click();
+        QVERIFY(fmpdd);
+        delete fmpdd.data();
+        Windows::unwireAll();
     }
 };
 
