@@ -11,6 +11,7 @@
 #include "platform/prompt.h"
 #include "retail/core/prescriptionstore.h"
 #include "retail/pcx.h"
+#include "retail/pxdzy.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -58,7 +59,7 @@ Tfmcf::Tfmcf(QWidget *parent) : QWidget(parent), mUi(new Ui::Tfmcf), mLines(new 
     connect(mUi->RzBitBtn4, &QPushButton::clicked, this, &Tfmcf::RzBitBtn4Click);
     mUi->RzEdit8->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*\\.?[0-9]*")), this));
-    for (QWidget *w : {static_cast<QWidget *>(mUi->RzEdit2), static_cast<QWidget *>(mUi->RzEdit7),
+    for (QWidget *w : {static_cast<QWidget *>(mUi->Edit1), static_cast<QWidget *>(mUi->RzEdit2), static_cast<QWidget *>(mUi->RzEdit7),
                        static_cast<QWidget *>(mUi->RzEdit8)})
         w->installEventFilter(this);
 
@@ -93,7 +94,9 @@ bool Tfmcf::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (watched == mUi->RzEdit2)
+            if (watched == mUi->Edit1)
+                Edit1Enter();
+            else if (watched == mUi->RzEdit2)
                 mUi->RzEdit7->setFocus();
             else if (watched == mUi->RzEdit7)
                 goodsLookup();
@@ -128,6 +131,54 @@ void Tfmcf::RzBitBtn4Click()
     }
     if (const Windows::Opener open = Windows::opener(QStringLiteral("mnuC04")))
         open();
+}
+
+void Tfmcf::Edit1Enter()
+{
+    const QString t = mUi->Edit1->text().trimmed();
+    PickSql = PrescriptionStore::find(t);
+    DataSet found;
+    if (!found.open(PickSql.text, PickSql.values)) {
+        reportIfFailed(DbResult::failure(found.lastError()), QStringLiteral("读取处方失败"), this);
+        return;
+    }
+    if (found.rowCount() == 0) {
+        Prompt::info(QStringLiteral("没有符合条件的单据"), kCaption, this);
+        mUi->Edit1->clear();
+        mUi->Edit1->setFocus();
+    } else if (found.rowCount() == 1) {
+        mChosen = found.value(0, QStringLiteral("F_cfbh")).toString().trimmed();
+        mUi->RzEdit7->setReadOnly(false);
+    } else {
+        Tfmxdzy pick(PickSql, this);
+        Modal::exec(&pick);
+        mChosen = pick.chosen();
+        if (!mChosen.isEmpty())
+            mUi->RzEdit7->setReadOnly(false);
+    }
+    showChosen();
+}
+
+// Shows the prescription chosen last (by this import or an earlier one), if any.
+void Tfmcf::showChosen()
+{
+    if (mChosen.isEmpty())
+        return;
+    PrescriptionStore::Head h;
+    bool found = false;
+    if (!reportIfFailed(PrescriptionStore::loadHead(mChosen, &h, &found), QStringLiteral("读取处方失败"), this) || !found)
+        return;
+    mUi->RzEdit1->setText(h.number);
+    mUi->RzDateTimePicker1->setDate(QDate::fromString(h.date, QStringLiteral("yyyy-MM-dd")));
+    mUi->RzEdit2->setText(h.mnemonic);
+    mUi->RzEdit3->setText(h.source);
+    mUi->RzEdit4->setText(h.doctor);
+    mUi->RzEdit5->setText(h.patient);
+    mUi->RzNumericEdit1->setText(h.age);
+    mUi->RzComboBox1->setCurrentIndex(mUi->RzComboBox1->findText(h.sex));
+    mUi->RzEdit6->setText(h.address);
+    reloadLines();
+    mUi->RzBitBtn2->setEnabled(true);
 }
 
 void Tfmcf::RzBitBtn3Click()

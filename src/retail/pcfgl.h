@@ -28,6 +28,7 @@ public:
     void RzBitBtn2Click(); // 导出零售&D
     void RzBitBtn3Click(); // 新处方&N
     void RzBitBtn4Click(); // 盘点&P
+    void Edit1Enter();     // 处方导入
     void N1Click();        // 删除 (the line grid's pop-up menu)
 
 protected:
@@ -41,9 +42,11 @@ private:
     void reloadLines();
     QString number() const;
     bool stocktakingAllowed() const;
+    void showChosen();
 
     Ui::Tfmcf *mUi;
     DataSet *mLines;
+    QString mChosen; // the prescription an import chose last
     PickModes::Registration mPick;
 };
 

@@ -12,6 +12,7 @@
 #include "platform/modal.h"
 #include "platform/prompt.h"
 #include "retail/pcfgl.h"
+#include "retail/pxdzy.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -145,6 +146,51 @@ private Q_SLOTS:
         });
         drive::press(&w, "RzBitBtn2");
         QCOMPARE(shown, QStringList{"fmcx"});
+    }
+
+    void importByNumberMnemonicAndPickDialog()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        makeShop();
+        ScriptedPrompt prompts;
+        Tfmmain main;
+        exec(QStringLiteral("INSERT INTO cfs (F_cfbh, F_date, F_zjf, F_hzxm) VALUES ('CF0000007', '2026-12-01', 'ganmao', '甲'), "
+                            "('CF0000008', '2026-12-02', 'kesou', '乙'), ('CF0000009', '2026-12-03', 'kesou2', '丙')"));
+        exec(QStringLiteral("INSERT INTO cfm (F_cfbh, F_spid, F_qty) VALUES ('CF0000009', ?, 3)"), {mC});
+        Tfmcf w;
+        w.show();
+        enter(&w, "Edit1", QStringLiteral("CF0000007"));
+        QCOMPARE(drive::text(&w, "RzEdit5"), QStringLiteral("甲"));
+        enter(&w, "Edit1", QStringLiteral("ganmao"));
+        QCOMPARE(drive::text(&w, "RzEdit1"), QStringLiteral("CF0000007"));
+        QVERIFY(!drive::field<QLineEdit>(&w, "RzEdit7")->isReadOnly());
+
+        QStringList listed;
+        int linesShown = -1;
+        Modal::ScopedHook hook([&](QDialog *d) {
+            auto *pick = qobject_cast<Tfmxdzy *>(d);
+            if (!pick)
+                return int(QDialog::Rejected);
+            for (int r = 0; r < pick->heads()->rowCount(); ++r)
+                listed << pick->heads()->value(r, QStringLiteral("F_cfbh")).toString();
+            auto *heads = drive::field<QTableView>(pick, "RzDBGrid1");
+            heads->selectRow(1);
+            linesShown = pick->lines()->rowCount();
+            QTest::keyClick(heads, Qt::Key_Return);
+            return drive::resultOf(pick);
+        });
+        enter(&w, "Edit1", QStringLiteral("kesou"));
+        QCOMPARE(listed, (QStringList{"CF0000008", "CF0000009"}));
+        QCOMPARE(linesShown, 1);
+        QCOMPARE(drive::text(&w, "RzEdit1"), QStringLiteral("CF0000009"));
+        QCOMPARE(w.lines()->rowCount(), 1);
+        QVERIFY(drive::field<QPushButton>(&w, "RzBitBtn2")->isEnabled());
+
+        // Nothing found: the message, and the prescription chosen last stays.
+        enter(&w, "Edit1", QStringLiteral("nosuch"));
+        QCOMPARE(prompts.texts(), QStringList{"没有符合条件的单据"});
+        QCOMPARE(drive::text(&w, "RzEdit1"), QStringLiteral("CF0000009"));
     }
 
     void stocktakingFollowsTheMenuItemAtTheClick()

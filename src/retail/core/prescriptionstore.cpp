@@ -64,4 +64,45 @@ PickQuery lines(const QString &number)
             {number}};
 }
 
+PickQuery find(const QString &text)
+{
+    PickQuery q;
+    q.text = QStringLiteral("SELECT F_cfbh, F_date, F_zjf AS f_zjf, F_ys, F_hzxm, F_hznl, F_xb, F_dz, F_cfly, "
+                            "F_hjr AS f_hjr FROM cfs");
+    const QString t = text.trimmed();
+    if (!t.isEmpty()) {
+        q.text += QStringLiteral(" WHERE F_cfbh = ? OR F_zjf LIKE ? ESCAPE '!'");
+        QString escaped = t;
+        escaped.replace(u'!', QStringLiteral("!!")).replace(u'%', QStringLiteral("!%")).replace(u'_', QStringLiteral("!_"));
+        q.values << t << (u'%' + escaped + u'%');
+    }
+    q.text += QStringLiteral(" ORDER BY F_cfbh");
+    return q;
+}
+
+PickQuery pickLines(const QString &number)
+{
+    return {QStringLiteral("SELECT m.F_spid AS 编号, g.F_goodsname AS 品名, g.F_goodstyle AS 规格, g.F_goodsunit AS 单位, "
+                           "g.F_goodsarea AS 产地, m.F_qty AS 数量, g.f_saleprice2 AS 零售价, g.f_fileno AS 批准文号 "
+                           "FROM cfm m LEFT JOIN goods g ON g.F_spid = m.F_spid WHERE m.F_cfbh = ? ORDER BY m.f_id"),
+            {number}};
+}
+
+DbResult loadHead(const QString &number, Head *h, bool *found, const QSqlDatabase &db)
+{
+    *found = false;
+    QSqlQuery q(db);
+    if (!runBound(q, QStringLiteral("SELECT F_cfbh, F_date, F_zjf, F_cfly, F_ys, F_hjr, F_hzxm, F_hznl, F_xb, F_dz "
+                                    "FROM cfs WHERE F_cfbh = ?"),
+                  {number}))
+        return DbResult::failure(q.lastError());
+    if (!q.next())
+        return DbResult::success();
+    *found = true;
+    *h = {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+          q.value(4).toString(), q.value(5).toString(), q.value(6).toString(), q.value(7).toString(),
+          q.value(8).toString(), q.value(9).toString()};
+    return DbResult::success();
+}
+
 } // namespace PrescriptionStore

@@ -28,4 +28,13 @@ DbResult saveHead(const Head &head, const QSqlDatabase &db = QSqlDatabase::datab
 // F_qty, F_SalePrice2, f_hyj_1, lsje, hyje.
 PickQuery lines(const QString &number);
 
+// Saved prescriptions whose number is the trimmed text or whose mnemonic contains it (all for an
+// empty text): F_cfbh, F_date, f_zjf, F_ys, F_hzxm, F_hznl, F_xb, F_dz, F_cfly, f_hjr.
+PickQuery find(const QString &text);
+// The lines of a saved prescription as its pick dialog lists them: 编号, 品名, 规格, 单位, 产地,
+// 数量, 零售价, 批准文号.
+PickQuery pickLines(const QString &number);
+// The head of a saved prescription; false in *found when there is none.
+DbResult loadHead(const QString &number, Head *head, bool *found, const QSqlDatabase &db = QSqlDatabase::database());
+
 } // namespace PrescriptionStore
