@@ -315,6 +315,15 @@ void Tfmcf::RzBitBtn2Click()
 {
     if (number().isEmpty())
         return;
+    QList<qint64> shortGoods;
+    if (!reportIfFailed(PrescriptionStore::shortPerDose(number(), &shortGoods), QStringLiteral("读取库存失败"), this))
+        return;
+    if (!shortGoods.isEmpty()) {
+        for (const qint64 goods : shortGoods)
+            Prompt::info(QString::number(goods) + QStringLiteral("库存数量不足"), kCaption, this);
+        Prompt::info(QStringLiteral("有库存不足的商品，不能转入零售单"), kCaption, this);
+        return;
+    }
     Tfmcx transfer({number(), mUi->RzEdit3->text(), mUi->RzEdit5->text()}, this);
     if (Modal::exec(&transfer) == QDialog::Accepted)
         close();

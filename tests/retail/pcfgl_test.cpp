@@ -144,6 +144,14 @@ private Q_SLOTS:
             shown << d->objectName();
             return int(QDialog::Rejected);
         });
+        // A goods whose whole stock is below one dose stops the hand-over before the dialog.
+        exec(QStringLiteral("UPDATE goods SET F_qty = 1 WHERE F_spid = ?"), {mA});
+        prompts.clear();
+        drive::press(&w, "RzBitBtn2");
+        QCOMPARE(prompts.texts(), (QStringList{QString::number(mA) + QStringLiteral("库存数量不足"),
+                                               QStringLiteral("有库存不足的商品，不能转入零售单")}));
+        QCOMPARE(shown, QStringList{});
+        exec(QStringLiteral("UPDATE goods SET F_qty = 50 WHERE F_spid = ?"), {mA});
         drive::press(&w, "RzBitBtn2");
         QCOMPARE(shown, QStringList{"fmcx"});
     }

@@ -64,6 +64,19 @@ PickQuery lines(const QString &number)
             {number}};
 }
 
+DbResult shortPerDose(const QString &number, QList<qint64> *goods, const QSqlDatabase &db)
+{
+    goods->clear();
+    QSqlQuery q(db);
+    if (!runBound(q, QStringLiteral("SELECT m.F_spid FROM cfm m LEFT JOIN goods g ON g.F_spid = m.F_spid "
+                                    "WHERE m.F_cfbh = ? AND COALESCE(g.F_qty, 0) < m.F_qty ORDER BY m.f_id"),
+                  {number}))
+        return DbResult::failure(q.lastError());
+    while (q.next())
+        *goods << q.value(0).toLongLong();
+    return DbResult::success();
+}
+
 PickQuery find(const QString &text)
 {
     PickQuery q;

@@ -28,6 +28,9 @@ DbResult saveHead(const Head &head, const QSqlDatabase &db = QSqlDatabase::datab
 // F_qty, F_SalePrice2, f_hyj_1, lsje, hyje.
 PickQuery lines(const QString &number);
 
+// The goods of the prescription whose total stock is below their quantity per dose.
+DbResult shortPerDose(const QString &number, QList<qint64> *goods, const QSqlDatabase &db = QSqlDatabase::database());
+
 // Saved prescriptions whose number is the trimmed text or whose mnemonic contains it (all for an
 // empty text): F_cfbh, F_date, f_zjf, F_ys, F_hzxm, F_hznl, F_xb, F_dz, F_cfly, f_hjr.
 PickQuery find(const QString &text);
