@@ -9,8 +9,10 @@
 
 #include "document/documentlines.h"
 #include "document/documentlookups.h"
+#include "document/goodspairs.h"
 #include "document/purchaseplan.h"
 #include "platform/core/transaction.h"
+#include "retail/core/prescriptionstore.h"
 
 #include "app/xd.h"
 
@@ -129,6 +131,54 @@ void lookupByShortCode(benchmark::State &state)
     reportP99(state, ms);
 }
 BENCHMARK(lookupByShortCode)->Iterations(500)->Unit(benchmark::kMicrosecond);
+
+// The incompatible-goods dialog's lookup of a typed id or short code (goods items, any stock).
+void pairsLookup(benchmark::State &state)
+{
+    QList<double> ms;
+    std::mt19937 rng(10);
+    std::uniform_int_distribution<int> pick(0, kGoods - 1), letter(0, 25);
+    int n = 0;
+    for (auto _ : state) {
+        QString text;
+        if (n++ % 2) {
+            for (int c = 0; c < 4; ++c)
+                text += QChar(u'a' + letter(rng));
+        } else {
+            text = QString::number(gIds[pick(rng)]);
+        }
+        QElapsedTimer t;
+        t.start();
+        benchmark::DoNotOptimize(GoodsPairs::findGoods(text).count);
+        ms.append(t.nsecsElapsed() / 1e6);
+    }
+    reportP99(state, ms);
+}
+BENCHMARK(pairsLookup)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+
+// The herbal prescription's goods lookup (goods items with stock) of a typed id or short code.
+void prescriptionLookup(benchmark::State &state)
+{
+    QList<double> ms;
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> pick(0, kGoods - 1), letter(0, 25);
+    int n = 0;
+    for (auto _ : state) {
+        QString text;
+        if (n++ % 2) {
+            for (int c = 0; c < 4; ++c)
+                text += QChar(u'a' + letter(rng));
+        } else {
+            text = QString::number(gIds[pick(rng)]);
+        }
+        QElapsedTimer t;
+        t.start();
+        benchmark::DoNotOptimize(PrescriptionStore::findGoods(text).count);
+        ms.append(t.nsecsElapsed() / 1e6);
+    }
+    reportP99(state, ms);
+}
+BENCHMARK(prescriptionLookup)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 // The pick list of every purchasable goods (an empty goods cell), loaded as the plan opens it.
 void pickListOfAllGoods(benchmark::State &state)

@@ -127,6 +127,7 @@ struct DocumentKind {
     // The line grid.
     QList<LineColumn> columns;
     int initialRows = 12;   // line rows of an empty grid
+    bool numberedRows = false; // column 0 shows each row's number, empty rows too
     int wrapColumn = 1;     // Enter here or right of it goes to column 1 of the next row
     int alsoWrapColumn = -1; // a column left of wrapColumn where Enter goes there too; -1: none
     int qtyColumn = -1;

@@ -26,6 +26,8 @@ QVariant DocumentLines::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return {};
+    if ((role == Qt::DisplayRole || role == Qt::EditRole) && index.column() == 0 && mKind.numberedRows)
+        return index.row() + 1;
     if (role == Qt::DisplayRole || role == Qt::EditRole)
         return mRows[index.row()][index.column()];
     const LineColumn &c = mKind.columns[index.column()];

@@ -14,6 +14,7 @@
 #include "refdata/core/goodsstore.h"
 #include "refdata/core/goodsgrid.h"
 #include "refdata/pcplb.h"
+#include "refdata/pspjj.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -83,6 +84,7 @@ Tfmspxx::Tfmspxx(QWidget *parent) : QWidget(parent), mUi(new Ui::Tfmspxx), mGrid
     connect(mUi->RzToolButton2, &QToolButton::clicked, this, &Tfmspxx::RzToolButton2Click);
     connect(mUi->RzToolButton3, &QToolButton::clicked, this, &Tfmspxx::RzToolButton3Click);
     connect(mUi->RzToolButton5, &QToolButton::clicked, this, &QWidget::close);
+    connect(mUi->RzToolButton6, &QToolButton::clicked, this, &Tfmspxx::RzToolButton6Click);
     connect(mUi->RzEdit1, &QLineEdit::returnPressed, this, &Tfmspxx::RzEdit1Enter);
 
     mPickSp = PickModes::add(QStringLiteral("sp"),
@@ -279,6 +281,16 @@ void Tfmspxx::RzToolButton3Click()
     }
     if (levelOf(node) > 0)
         deleteCategory(node);
+}
+
+void Tfmspxx::RzToolButton6Click()
+{
+    if (SelectedGoodsId.isEmpty())
+        return;
+    const Tfmspjj::Goods goods{SelectedGoodsId.toLongLong(), GoodsPrefill.goodsname, GoodsPrefill.goodstyle,
+                               GoodsPrefill.goodsarea, GoodsPrefill.goodsunit};
+    Tfmspjj pairs(goods, this);
+    Modal::exec(&pairs);
 }
 
 void Tfmspxx::deleteGoods()

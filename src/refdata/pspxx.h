@@ -58,6 +58,7 @@ private:
     void RzToolButton1Click(); // 添加
     void RzToolButton2Click(); // 编辑
     void RzToolButton3Click(); // 删除
+    void RzToolButton6Click(); // 配伍禁忌
     void RzEdit1Enter();       // the locate box
     void deleteGoods();
     void deleteCategory(QTreeWidgetItem *node);

@@ -6,6 +6,7 @@
 #include "app/core/services.h"
 #include "app/gridwidths.h"
 #include "platform/core/connection.h"
+#include "app/windows.h"
 #include "platform/core/money.h"
 #include "platform/dbfailure.h"
 #include "platform/enterfocus.h"
@@ -14,6 +15,9 @@
 #include "refdata/core/membersearch.h"
 #include "retail/core/counterlookup.h"
 #include "retail/core/counterstore.h"
+#include "retail/core/heldtickets.h"
+#include "retail/pcfgl.h"
+#include "retail/pqd.h"
 #include "retail/plssk.h"
 #include "retail/receipt.h"
 
@@ -350,7 +354,7 @@ void Tfmlskp::refreshTotal()
 {
     PerDoseFen = mTicket->totalFen();
     mUi->RzStatusPane4->setText(Money::plainText(PerDoseFen));
-    TotalFen = PerDoseFen * mUi->RzNumericEdit1->text().toInt() + doctorFeeFen();
+    TotalFen = PerDoseFen * mUi->RzNumericEdit1->text().toInt() + doctorFeeFen() + ProcessingFeeFen;
     mUi->RzLEDDisplay1->setText(Money::plainText(TotalFen));
     ZcbFen = mTicket->costFen();
     GridWidths::fitContent(mUi->rzstringgrid1);
@@ -790,12 +794,12 @@ void Tfmlskp::deleteLine(bool fromGrid)
 
 void Tfmlskp::RzBitBtn1Click()
 {
-    // Held tickets are written by their own window (hold and recall).
+    holdTicket();
 }
 
 void Tfmlskp::RzBitBtn2Click()
 {
-    // The recall dialog belongs to the held tickets.
+    recallTicket();
 }
 
 void Tfmlskp::RzBitBtn3Click()
@@ -820,7 +824,7 @@ void Tfmlskp::RzButton1Click()
 
 void Tfmlskp::RzButton2Click()
 {
-    // The herbal prescription window opens here once it exists.
+    Windows::openSingle<Tfmcf>(fmcf);
 }
 
 // ---- Checkout -----------------------------------------------------------------------------
@@ -917,6 +921,105 @@ void Tfmlskp::checkout()
         PrintRetailReceipt(this, LastSavedNo);
 }
 
+// ---- Held tickets -------------------------------------------------------------------------
+
+void Tfmlskp::holdTicket()
+{
+    commitEditor();
+    // A transferred prescription locks the counter until it is paid.
+    if (!mUi->RzBitBtn1->isEnabled() || !mUi->rzstringgrid1->isEnabled())
+        return;
+    if (!Prompt::ask(QStringLiteral("确认要挂单吗?"), QStringLiteral("提示"), PromptService::Icon::Question, this))
+        return;
+    refreshTotal();
+    TicketDraft draft = ticketDraft();
+    QString why;
+    if (!draft.takeLines(*mTicket, &why)) {
+        Prompt::warning(why, QStringLiteral("提示"), this);
+        return;
+    }
+    if (!reportIfFailed(HeldTickets::hold(draft), QStringLiteral("挂单失败"), this))
+        return;
+    // The next customer must not inherit this one's member or total.
+    resetAfterSave();
+}
+
+void Tfmlskp::recallTicket()
+{
+    commitEditor();
+    if (holdsLine()) {
+        Prompt::info(QStringLiteral("当前零售单还有商品，请先收款或挂单"), QStringLiteral("提示"), this);
+        return;
+    }
+    Tfmqd dialog(this);
+    if (Modal::exec(&dialog) != QDialog::Accepted)
+        return;
+    receiveTicket(dialog.recalled());
+}
+
+void Tfmlskp::receivePrescription(const CounterTicket &ticket)
+{
+    receiveTicket(ticket);
+    // A prescription is paid as priced: lines and doses stay as transferred until the save.
+    mUi->rzstringgrid1->setEnabled(false);
+    mUi->RzNumericEdit1->setReadOnly(true);
+    mUi->RzBitBtn1->setEnabled(false);
+    mUi->RzEdit3->setFocus();
+}
+
+bool Tfmlskp::holdsLine() const
+{
+    for (int r = 0; r < mTicket->rowCount(); ++r)
+        if (mTicket->isPresent(r))
+            return true;
+    return false;
+}
+
+void Tfmlskp::receiveTicket(const CounterTicket &ticket)
+{
+    commitEditor();
+    const int rows = int(ticket.lines.size());
+    mTicket->reset(mTicket->rowCount() < rows ? rows + 1 : qMax(11, mTicket->rowCount()));
+    mUi->RzEdit1->setText(ticket.cardNo);
+    mUi->RzEdit6->setText(ticket.memberName);
+    mUi->RzEdit2->setText(ticket.cardNo.isEmpty() ? QString() : TicketModel::numberText(ticket.memberBalance));
+    if (!ticket.location.isEmpty()) {
+        if (mUi->ComboBox2->findText(ticket.location) < 0)
+            mUi->ComboBox2->addItem(ticket.location);
+        mUi->ComboBox2->setCurrentText(ticket.location);
+    }
+    mUi->RzEdit3->setText(ticket.staff);
+    {
+        const QSignalBlocker doctorSignals(mUi->RzComboBox3);
+        mUi->RzComboBox3->setEditText(ticket.doctor);
+    }
+    mUi->RzComboBox1->setEditText(ticket.source);
+    mUi->RzEdit7->setText(ticket.patient);
+    mUi->RzEdit8->setText(ticket.phone);
+    mUi->RzComboBox2->setEditText(ticket.reviewer);
+    mUi->RzEdit10->setText(ticket.prescriptionNo);
+    mUi->RzNumericEdit1->setText(QString::number(ticket.doses));
+    mUi->RzNumericEdit2->setText(Money::plainText(ticket.doctorFeeFen));
+    ProcessingFeeFen = ticket.processingFeeFen;
+    mUi->RzStatusPane5->setText(Money::plainText(ticket.processingFeeFen));
+    for (int i = 0; i < rows; ++i) {
+        const CounterTicketLine &l = ticket.lines.at(i);
+        mTicket->placeLine(i, l.goods, l.stock, l.frontStockQty, l.qty, l.price, l.amountFen, l.salesperson);
+    }
+    clearBatch();
+    if (rows > 0) {
+        const CounterTicketLine &last = ticket.lines.last();
+        showBatch(last.goods.spid, mLookup->frontStock(last.goods.spid), last.stock.id);
+        setBatchQtyPane(last.stock.qty);
+        mUi->RzStatusPane3->setText(TicketModel::numberText(last.goods.totalQty));
+    }
+    refreshTotal();
+    CurrentRow = rows + 1;
+    CurrentCol = 1;
+    mUi->rzstringgrid1->setFocus();
+    setCaret(CurrentRow, 1);
+}
+
 void Tfmlskp::resetAfterSave()
 {
     const QSignalBlocker doctorSignals(mUi->RzComboBox3);
@@ -936,6 +1039,7 @@ void Tfmlskp::resetAfterSave()
     clearBatch();
     mUi->rzstringgrid1->setEnabled(true);
     mUi->RzNumericEdit1->setReadOnly(false);
+    mUi->RzBitBtn1->setEnabled(true);
     ProcessingFeeFen = 0;
     mUi->RzStatusPane5->setText(QStringLiteral("0"));
     mUi->RzNumericEdit2->setText(QStringLiteral("0"));

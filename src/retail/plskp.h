@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/xd.h"
+#include "retail/core/counterticket.h"
 #include "retail/core/ticketmodel.h"
 #include "retail/core/ticketsave.h"
 
@@ -49,7 +50,7 @@ public:
     double SaleLimit = 0;
     double FrontStockQty = 0;
     // The ticket's sums in fen as the header shows them: the line amounts (one dose), the
-    // total (per dose x doses + doctor's fee), the processing fee, and the cost of the goods
+    // total (per dose x doses + doctor's fee + processing fee), the processing fee, and the cost of the goods
     // (quantity x batch purchase price, saved as F_zcb).
     qint64 PerDoseFen = 0;
     qint64 TotalFen = 0;
@@ -63,7 +64,16 @@ public:
 
     // The open ticket as the payment and the save take it.
     TicketDraft ticketDraft() const;
-    // Sums the line amounts into 单价 (per dose) and sets the total to 单价 x 付数 + 诊费.
+    // Places a ticket handed over (a recalled held ticket, a prescription) on the empty
+    // counter: header, fees, doses and lines as they stand; the caret below the last line.
+    void receiveTicket(const CounterTicket &ticket);
+    // The same for a transferred prescription, which then locks the lines, the doses and
+    // F10挂单 until the save.
+    void receivePrescription(const CounterTicket &ticket);
+    // Does a line on the counter show goods?
+    bool holdsLine() const;
+
+    // Sums the line amounts into 单价 (per dose) and sets the total to 单价 x 付数 + 诊费 + 加工费.
     void refreshTotal();
 
     // Buttons (the function keys in the line grid click them).
@@ -119,6 +129,8 @@ private:
     bool mayTypeMinus() const;
 
     void checkout();
+    void holdTicket();
+    void recallTicket();
     void resetAfterSave();
 
     Ui::Tfmlskp *mUi;

@@ -194,8 +194,7 @@ void Tfmlsyd::memberLookup()
         mUi->RzEdit2->setText(Money::numberText(found.member.spent));
     } else {
         PickSql = MemberSearch::pick(t, MemberSearch::Scope::ActiveCards,
-                                     QStringLiteral("cardno AS 编号, name AS 名称, bh AS 卡号, address AS 地址, "
-                                                    "add_no AS 邮政编码, phone AS 电话, xfje AS 消费金额"),
+                                     MemberSearch::salePickColumns(),
                                      QStringLiteral("cardno"));
         Tfxd xd(this);
         xd.PickMode = QStringLiteral("lshyyd");

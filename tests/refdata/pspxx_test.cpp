@@ -146,6 +146,17 @@ private Q_SLOTS:
         QCOMPARE(w.GoodsPrefill.ccway, QStringLiteral("阴凉"));
         QCOMPARE(w.GoodsPrefill.produceowner, QStringLiteral("上海制药"));
         QVERIFY(pairs->isEnabled());
+        {
+            // 配伍禁忌 opens the pairs of the clicked goods, its texts in the panes.
+            QStringList shown;
+            Modal::ScopedHook hook([&](QDialog *d) {
+                shown << d->objectName() + u'|' + field<QLabel>(d, "RzStatusPane1")->text() + u'|'
+                        + field<QLabel>(d, "RzStatusPane2")->text();
+                return int(QDialog::Rejected);
+            });
+            pairs->click();
+            QCOMPARE(shown, QStringList{QStringLiteral("fmspjj|%1|头孢拉定胶囊").arg(ids.cefradine)});
+        }
 
         // A tree click forgets the goods but keeps the pre-fill texts.
         clickNode(w, QStringLiteral("[0201]清热剂"));

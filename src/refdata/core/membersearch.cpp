@@ -8,6 +8,12 @@
 
 namespace MemberSearch {
 
+QString salePickColumns()
+{
+    return QStringLiteral("cardno AS 编号, name AS 名称, bh AS 卡号, address AS 地址, add_no AS 邮政编码, phone AS 电话, "
+                          "xfje AS 消费金额");
+}
+
 PickQuery pick(const QString &typed, Scope scope, const QString &columns, const QString &orderBy,
                const QSqlDatabase &db)
 {

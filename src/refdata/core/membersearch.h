@@ -35,4 +35,8 @@ Answer find(const QString &text, Scope scope, const QSqlDatabase &db = QSqlDatab
 PickQuery pick(const QString &text, Scope scope, const QString &columns, const QString &orderBy = QString(),
                const QSqlDatabase &db = QSqlDatabase::database());
 
+// The pick list's member columns where a sale or a transfer picks a member: 编号 (card), 名称,
+// 卡号, 地址, 邮政编码, 电话, 消费金额.
+QString salePickColumns();
+
 } // namespace MemberSearch

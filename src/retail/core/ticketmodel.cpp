@@ -214,6 +214,32 @@ bool TicketModel::fillLine(int row, const CounterGoods &goods, const FrontStock 
     return true;
 }
 
+void TicketModel::placeLine(int row, const CounterGoods &goods, const FrontStockRow &stockRow,
+                            double frontStockQty, double qty, double price, qint64 amountFen,
+                            const QString &salesperson)
+{
+    while (row >= mLines.size())
+        appendRow();
+    Line line;
+    line.spid = goods.spid;
+    line.saleLimit = goods.saleLimit;
+    line.frontStockQty = Money::round2(frontStockQty);
+    line.cells[Code] = QString::number(goods.spid);
+    line.cells[Name] = goods.name;
+    line.cells[Style] = goods.style;
+    line.cells[Area] = goods.area;
+    line.cells[Unit] = goods.unit;
+    placeStockRow(line, stockRow);
+    line.setQty(qty, Money::numberText(qty));
+    line.price = price;
+    line.amountFen = amountFen;
+    line.amountShown = AmountShown::TwoDecimals;
+    line.cells[Shelf] = goods.shelf;
+    line.cells[Salesperson] = salesperson;
+    mLines[row] = line;
+    emitRow(row);
+}
+
 TicketModel::Confirm TicketModel::recomputeAmount(int row)
 {
     if (row < 0 || row >= mLines.size())

@@ -91,6 +91,10 @@ public:
     // as it was) when the goods has no front stock.
     bool fillLine(int row, const CounterGoods &goods, const FrontStock &stock, bool memberSale,
                   const QString &salesperson);
+    // Places a line handed over as it stands (a recalled or transferred ticket): its own goods,
+    // stock row, front stock, quantity, price and amount, without caps or lookups.
+    void placeLine(int row, const CounterGoods &goods, const FrontStockRow &stockRow, double frontStockQty,
+                   double qty, double price, qint64 amountFen, const QString &salesperson);
     // Enter on the quantity: the per-sale limit, the front-stock cap and the batch split.
     ConfirmResult confirmQuantity(int row);
     // A key released in the quantity: the line's amount. NotANumber resets the quantity to "1".

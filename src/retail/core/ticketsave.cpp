@@ -62,7 +62,7 @@ bool registerShortage(const QSqlDatabase &db, qint64 goodsId, const QString &use
 
 // The lines, a few per statement: one round trip instead of one per line.
 bool insertLines(const QSqlDatabase &db, const QString &proofNo, const QList<TicketDraftLine> &lines, int doses,
-                 QString *error)
+                 const QString &staff, QString *error)
 {
     constexpr qsizetype kChunk = 20;
     for (qsizetype from = 0; from < lines.size(); from += kChunk) {
@@ -83,7 +83,8 @@ bool insertLines(const QSqlDatabase &db, const QString &proofNo, const QList<Tic
             ins.addBindValue(Money::fromFen(line.amountFen * doses));
             ins.addBindValue(line.batch);
             ins.addBindValue(line.expiry);
-            ins.addBindValue(line.salesperson);
+            // A line handed over without a salesperson (a prescription) counts for the ticket's.
+            ins.addBindValue(line.salesperson.isEmpty() ? staff : line.salesperson);
         }
         if (!exec(ins, QStringLiteral("ticket lines"), error))
             return false;
@@ -170,7 +171,7 @@ TicketSaveResult SaveTicket(const TicketDraft &draft, const TicketPayment &payme
     }
     // Lines hold one dose; several doses sell (and take from stock) that many times as much.
     const int doses = draft.doses > 1 ? draft.doses : 1;
-    if (!insertLines(db, result.proofNo, draft.lines, doses, &error))
+    if (!insertLines(db, result.proofNo, draft.lines, doses, draft.staff, &error))
         return result;
 
     QList<Stock::Movement> moves;

@@ -1,0 +1,155 @@
+#include "retail/core/prescriptiontransfer.h"
+
+#include "platform/core/boundquery.h"
+#include "platform/core/money.h"
+
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <cmath>
+
+namespace PrescriptionTransfer {
+
+namespace {
+
+constexpr double kEpsilon = 1e-9;
+
+
+// Down to the hundredth: a row must give its share for every dose.
+double cut2(double v)
+{
+    return std::floor(v * 100 + kEpsilon) / 100;
+}
+
+struct StockRow {
+    FrontStockRow row;
+    double perDose = 0; // what the row can give per dose
+};
+
+} // namespace
+
+QString refusedText()
+{
+    return QStringLiteral("有付数库存不足的商品，不能转入零售单");
+}
+
+Result build(const Request &request, const QSqlDatabase &db)
+{
+    Result result;
+    const int d = request.doses;
+    if (d < 1) {
+        result.status = DbResult::failure(QStringLiteral("doses below 1"));
+        return result;
+    }
+    QSqlQuery q(db);
+    if (!runBound(q, QStringLiteral("SELECT m.F_spid, m.F_qty, ") + counterGoodsColumns()
+                         + QStringLiteral(" FROM cfm m LEFT JOIN goods g ON g.F_spid = m.F_spid WHERE m.F_cfbh = ? "
+                                          "ORDER BY m.f_id"),
+                  {request.prescriptionNo}))
+        return {DbResult::failure(q.lastError()), {}, {}};
+    struct Line {
+        CounterGoods goods;
+        double perDose = 0;
+    };
+    QList<Line> lines;
+    while (q.next()) {
+        Line l;
+        l.goods = counterGoodsAt(q, 2);
+        l.goods.spid = q.value(0).toLongLong();
+        l.perDose = q.value(1).toDouble();
+        lines << l;
+    }
+    const auto shortOf = [](qint64 id) { return QString::number(id) + QStringLiteral("库存数量不足"); };
+    for (const Line &l : lines)
+        if (l.goods.totalQty + kEpsilon < d * l.perDose)
+            result.shortages << shortOf(l.goods.spid);
+    if (!result.shortages.isEmpty())
+        return result;
+
+    CounterTicket &t = result.ticket;
+    t.cardNo = request.cardNo;
+    t.memberName = request.memberName;
+    t.memberBalance = request.memberBalance;
+    t.doses = d;
+    t.doctor = request.doctor;
+    t.doctorFeeFen = request.doctorFeeFen;
+    t.processingFeeFen = request.processingFeeFen;
+    t.source = request.source;
+    t.patient = request.patient;
+    t.prescriptionNo = request.prescriptionNo;
+
+    // What each stock row still has per dose, shared by lines of the same goods.
+    QHash<qint64, QList<StockRow>> rowsOf;
+    for (const Line &l : lines) {
+        if (!rowsOf.contains(l.goods.spid)) {
+            // Rejected goods are never sold; every other location gives, earliest expiry first.
+            if (!runBound(q, QStringLiteral("SELECT s.F_id, s.F_storeloc, s.F_goodsproofno, s.F_enddate, s.F_ksid, s.F_qty, "
+                                            "s.F_price FROM singprof s LEFT JOIN storeloc l ON l.F_storeloc = s.F_storeloc "
+                                            "WHERE s.F_spid = ? AND s.F_qty > 0 "
+                                            "AND (l.F_loctype IS NULL OR l.F_loctype <> '不合格品库') "
+                                            "ORDER BY s.F_enddate, s.F_id"),
+                          {l.goods.spid}))
+                return {DbResult::failure(q.lastError()), {}, {}};
+            QList<StockRow> rows;
+            while (q.next()) {
+                StockRow s;
+                s.row.id = q.value(0).toLongLong();
+                s.row.storeloc = q.value(1).toString();
+                s.row.batch = q.value(2).toString();
+                s.row.expiry = q.value(3).toString();
+                s.row.supplierId = q.value(4).toString();
+                s.row.qty = q.value(5).toDouble();
+                s.row.price = q.value(6).toDouble();
+                s.perDose = cut2(s.row.qty / d);
+                rows << s;
+            }
+            rowsOf.insert(l.goods.spid, rows);
+        }
+        QList<StockRow> &rows = rowsOf[l.goods.spid];
+        const double price = request.memberPrices ? l.goods.memberPrice : l.goods.retailPrice;
+        double remaining = l.perDose;
+        QList<CounterTicketLine> taken;
+        for (StockRow &s : rows) {
+            if (remaining <= kEpsilon)
+                break;
+            if (s.perDose <= kEpsilon)
+                continue;
+            const double take = Money::round2(std::min(remaining, s.perDose));
+            if (take <= kEpsilon)
+                continue;
+            CounterTicketLine c;
+            c.goods = l.goods;
+            c.stock = s.row;
+            c.frontStockQty = l.goods.totalQty;
+            c.qty = take;
+            c.price = price;
+            c.amountFen = Money::lineFen(take, price);
+            taken << c;
+            s.perDose = Money::round2(s.perDose - take);
+            remaining = Money::round2(remaining - take);
+        }
+        if (remaining > kEpsilon) {
+            result.shortages << shortOf(l.goods.spid);
+            continue;
+        }
+        // The pieces of a spread line charge what the whole line charges: each piece rounded
+        // on its own would add a fen per piece and dose.
+        qint64 before = 0;
+        for (qsizetype i = 0; i + 1 < taken.size(); ++i)
+            before += taken[i].amountFen;
+        taken.last().amountFen = Money::lineFen(l.perDose, price) - before;
+        t.lines << taken;
+    }
+    if (!result.shortages.isEmpty()) {
+        t.lines.clear();
+        return result;
+    }
+    qint64 perDoseFen = 0;
+    for (const CounterTicketLine &l : t.lines)
+        perDoseFen += l.amountFen;
+    t.totalFen = perDoseFen * d + t.doctorFeeFen + t.processingFeeFen;
+    return result;
+}
+
+} // namespace PrescriptionTransfer
