@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QSqlRecord>
 
 namespace PickModes {
@@ -58,6 +59,18 @@ Registration add(const QString &mode, PickModeHandler handler)
     const quint64 id = gNextId++;
     entries().append(Entry{id, mode, std::move(handler)});
     return Registration(id);
+}
+
+Registration addIdAndName(const QString &mode, const PickQuery *pickSql, QLineEdit *id,
+                          std::function<void(const QString &)> setName)
+{
+    return add(mode, {[pickSql] { return *pickSql; },
+                      [id, setName = std::move(setName)](Tfxd &xd, const QList<int> &rows) {
+                          id->setText(xd.value(rows.first(), QStringLiteral("编号")).toString().trimmed());
+                          setName(xd.value(rows.first(), QStringLiteral("名称")).toString());
+                          return PickOutcome::Done;
+                      },
+                      {}});
 }
 
 std::optional<PickModeHandler> find(const QString &mode)

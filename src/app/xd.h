@@ -12,6 +12,7 @@
 #include <optional>
 
 class DataSet;
+class QLineEdit;
 class QTableView;
 class Tfxd;
 
@@ -65,6 +66,11 @@ private:
 // Modes are compared exactly ("JHks" is not "jhks").
 [[nodiscard]] Registration add(const QString &mode, PickModeHandler handler);
 std::optional<PickModeHandler> find(const QString &mode);
+
+// The common mode of a lookup box: the picked row's 编号 (trimmed) goes into `id`, its 名称
+// through `setName`; the rows are `*pickSql` as the caller last set it.
+[[nodiscard]] Registration addIdAndName(const QString &mode, const PickQuery *pickSql, QLineEdit *id,
+                                        std::function<void(const QString &)> setName);
 
 } // namespace PickModes
 

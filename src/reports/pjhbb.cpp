@@ -39,14 +39,8 @@ Tfmjhbb::Tfmjhbb(QWidget *parent) : QDialog(parent), mUi(new Ui::Tfmjhbb), mQuer
     connect(mUi->RzBitBtn1, &QPushButton::clicked, this, &Tfmjhbb::RzBitBtn1Click);
     connect(mUi->RzBitBtn2, &QPushButton::clicked, this, &Tfmjhbb::RzBitBtn2Click);
     connect(mUi->RzBitBtn3, &QPushButton::clicked, this, &Tfmjhbb::RzBitBtn3Click);
-    mSupplierPick = PickModes::add(QStringLiteral("jhbb"),
-                                   {[this] { return PickSql; },
-                                    [this](Tfxd &xd, const QList<int> &rows) {
-                                        mUi->RzEdit1->setText(xd.value(rows.first(), QStringLiteral("编号")).toString().trimmed());
-                                        mUi->RzStatusPane1->setText(xd.value(rows.first(), QStringLiteral("名称")).toString());
-                                        return PickOutcome::Done;
-                                    },
-                                    {}});
+    mSupplierPick = PickModes::addIdAndName(QStringLiteral("jhbb"), &PickSql, mUi->RzEdit1,
+                                               [this](const QString &name) { mUi->RzStatusPane1->setText(name); });
 }
 
 Tfmjhbb::~Tfmjhbb()

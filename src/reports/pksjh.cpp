@@ -47,14 +47,8 @@ TFmksjh::TFmksjh(QWidget *parent) : PurchaseSummaryReport(parent), mUi(new Ui::T
     connect(mUi->BitBtn5, &QPushButton::clicked, this, &QDialog::close);
     connect(mUi->DBGrid2, &QTableView::clicked, this, [this] { documentClicked(); });
 
-    mSupplierPick = PickModes::add(QStringLiteral("ksjh"),
-                                   {[this] { return PickSql; },
-                                    [this](Tfxd &xd, const QList<int> &rows) {
-                                        mUi->Edit1->setText(xd.value(rows.first(), QStringLiteral("编号")).toString().trimmed());
-                                        mUi->Edit2->setText(xd.value(rows.first(), QStringLiteral("名称")).toString());
-                                        return PickOutcome::Done;
-                                    },
-                                    {}});
+    mSupplierPick = PickModes::addIdAndName(QStringLiteral("ksjh"), &PickSql, mUi->Edit1,
+                                               [this](const QString &name) { mUi->Edit2->setText(name); });
 }
 
 TFmksjh::~TFmksjh()

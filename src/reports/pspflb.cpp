@@ -56,14 +56,8 @@ Tfmspflb::Tfmspflb(QWidget *parent) : QDialog(parent), mUi(new Ui::Tfmspflb), mQ
     mUi->RzEdit1->installEventFilter(this);
     connect(mUi->RzBitBtn1, &QPushButton::clicked, this, &Tfmspflb::RzBitBtn1Click);
     connect(mUi->RzBitBtn2, &QPushButton::clicked, this, &Tfmspflb::RzBitBtn2Click);
-    mSupplierPick = PickModes::add(QStringLiteral("flxs"),
-                                   {[this] { return PickSql; },
-                                    [this](Tfxd &xd, const QList<int> &rows) {
-                                        mUi->RzEdit1->setText(xd.value(rows.first(), QStringLiteral("编号")).toString().trimmed());
-                                        mUi->RzStatusPane1->setText(xd.value(rows.first(), QStringLiteral("名称")).toString());
-                                        return PickOutcome::Done;
-                                    },
-                                    {}});
+    mSupplierPick = PickModes::addIdAndName(QStringLiteral("flxs"), &PickSql, mUi->RzEdit1,
+                                               [this](const QString &name) { mUi->RzStatusPane1->setText(name); });
 }
 
 Tfmspflb::~Tfmspflb()

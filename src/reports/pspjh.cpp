@@ -40,14 +40,8 @@ TFmspjh::TFmspjh(QWidget *parent) : PurchaseSummaryReport(parent), mUi(new Ui::T
             [this] { previewSummary(QStringLiteral("spjh"), mUi->Edit1); });
     connect(mUi->BitBtn5, &QPushButton::clicked, this, &QDialog::close);
 
-    mGoodsPick = PickModes::add(QStringLiteral("spjh"),
-                                {[this] { return PickSql; },
-                                 [this](Tfxd &xd, const QList<int> &rows) {
-                                     mUi->Edit1->setText(xd.value(rows.first(), QStringLiteral("编号")).toString().trimmed());
-                                     mUi->Edit2->setText(xd.value(rows.first(), QStringLiteral("名称")).toString());
-                                     return PickOutcome::Done;
-                                 },
-                                 {}});
+    mGoodsPick = PickModes::addIdAndName(QStringLiteral("spjh"), &PickSql, mUi->Edit1,
+                                               [this](const QString &name) { mUi->Edit2->setText(name); });
 }
 
 TFmspjh::~TFmspjh()
