@@ -97,6 +97,11 @@ void pressFocusedButtons()
     QCoreApplication::instance()->installEventFilter(installed);
 }
 
+void next(QWidget *from)
+{
+    focusNext(from);
+}
+
 void install(QWidget *window)
 {
     auto *filter = new EnterFilter(window, moveOn);

@@ -10,6 +10,10 @@ namespace EnterFocus {
 // inside `window` that exist now.
 void install(QWidget *window);
 
+// Moves the focus on from `from` as Enter does, for a window whose own Enter step in a field
+// ends by moving on.
+void next(QWidget *from);
+
 // Enter on a focused push or tool button presses it, in every window of the program (the
 // buttons of the old forms do not press themselves on Enter; only Space did). Installed once,
 // on the application.

@@ -7,8 +7,10 @@
 #include "app/windows.h"
 #include "platform/core/money.h"
 #include "platform/dbfailure.h"
+#include "platform/enterfocus.h"
 #include "platform/modal.h"
 #include "platform/prompt.h"
+#include "platform/slideout.h"
 #include "retail/core/prescriptionstore.h"
 #include "retail/pcx.h"
 #include "retail/pxdzy.h"
@@ -30,6 +32,7 @@ Tfmcf::Tfmcf(QWidget *parent) : QWidget(parent), mUi(new Ui::Tfmcf), mLines(new 
     mUi->setupUi(this);
     setObjectName(QStringLiteral("fmcf"));
     setAttribute(Qt::WA_DeleteOnClose);
+    SlideOut::install(this, 500);
     mLines->setColumns({{QStringLiteral("F_spid"), QStringLiteral("编号"), 60},
                         {QStringLiteral("F_GoodsName"), QStringLiteral("品名"), 120},
                         {QStringLiteral("F_GoodsStyle"), QStringLiteral("规格"), 80},
@@ -59,6 +62,9 @@ Tfmcf::Tfmcf(QWidget *parent) : QWidget(parent), mUi(new Ui::Tfmcf), mLines(new 
     connect(mUi->RzBitBtn4, &QPushButton::clicked, this, &Tfmcf::RzBitBtn4Click);
     mUi->RzEdit8->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*\\.?[0-9]*")), this));
+    // Enter moves the focus through every control; the window's own Enter steps, installed
+    // after, come first in the four fields that act on it.
+    EnterFocus::install(this);
     for (QWidget *w : {static_cast<QWidget *>(mUi->Edit1), static_cast<QWidget *>(mUi->RzEdit2), static_cast<QWidget *>(mUi->RzEdit7),
                        static_cast<QWidget *>(mUi->RzEdit8)})
         w->installEventFilter(this);
@@ -98,6 +104,8 @@ bool Tfmcf::eventFilter(QObject *watched, QEvent *event)
                 Edit1Enter();
             else if (watched == mUi->RzEdit2)
                 mUi->RzEdit7->setFocus();
+            else if (watched == mUi->RzEdit7 && mUi->RzEdit7->isReadOnly())
+                return false; // no prescription yet: Enter only moves on
             else if (watched == mUi->RzEdit7)
                 goodsLookup();
             else if (watched == mUi->RzEdit8)
@@ -149,12 +157,15 @@ void Tfmcf::Edit1Enter()
     } else if (found.rowCount() == 1) {
         mChosen = found.value(0, QStringLiteral("F_cfbh")).toString().trimmed();
         mUi->RzEdit7->setReadOnly(false);
+        EnterFocus::next(mUi->Edit1);
     } else {
         Tfmxdzy pick(PickSql, this);
         Modal::exec(&pick);
         mChosen = pick.chosen();
-        if (!mChosen.isEmpty())
+        if (!mChosen.isEmpty()) {
             mUi->RzEdit7->setReadOnly(false);
+            EnterFocus::next(mUi->Edit1);
+        }
     }
     showChosen();
 }

@@ -8,13 +8,12 @@
 #include "app/excelexport.h"
 #include "platform/dbfailure.h"
 #include "platform/prompt.h"
+#include "platform/slideout.h"
 #include "refdata/core/goodssearch.h"
 #include "retail/core/shortageregister.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QKeyEvent>
-#include <QPropertyAnimation>
 
 Tfmqhdj *fmqhdj = nullptr;
 
@@ -36,6 +35,7 @@ Tfmqhdj::Tfmqhdj(QWidget *parent)
 {
     mUi->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
+    SlideOut::install(this, 450);
 
     mList->setColumns({{QStringLiteral("f_id"), QStringLiteral("流水号"), 60},
                        {QStringLiteral("f_date"), QStringLiteral("日期"), 80},
@@ -93,26 +93,6 @@ Tfmqhdj::~Tfmqhdj()
     delete mUi;
     if (fmqhdj == this)
         fmqhdj = nullptr;
-}
-
-void Tfmqhdj::closeEvent(QCloseEvent *event)
-{
-    if (mClosing) {
-        QWidget::closeEvent(event);
-        return;
-    }
-    event->ignore();
-    if (mSlide)
-        return;
-    mSlide = new QPropertyAnimation(this, "pos", this);
-    mSlide->setDuration(450);
-    mSlide->setStartValue(pos());
-    mSlide->setEndValue(pos() + QPoint(0, height()));
-    connect(mSlide, &QPropertyAnimation::finished, this, [this] {
-        mClosing = true;
-        close();
-    });
-    mSlide->start();
 }
 
 bool Tfmqhdj::eventFilter(QObject *watched, QEvent *event)

@@ -6,7 +6,6 @@
 #include <QWidget>
 
 class DataSet;
-class QPropertyAnimation;
 
 namespace Ui {
 class Tfmqhdj;
@@ -36,7 +35,6 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     void takeGoods(qint64 id, const QString &name, double buyPrice);
@@ -48,8 +46,6 @@ private:
     PickModes::Registration mPick;
     PickQuery mStatement; // what the list shows, reopened after a save or a delete
     qint64 mGoodsId = 0;  // the goods the lookup found; 0 after the code was typed over
-    QPropertyAnimation *mSlide = nullptr;
-    bool mClosing = false;
 };
 
 extern Tfmqhdj *fmqhdj;

@@ -15,7 +15,10 @@
 #include "retail/pxdzy.h"
 
 #include <QAction>
+#include <QMdiSubWindow>
+#include <QPropertyAnimation>
 #include <QPushButton>
+#include <QTableView>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -170,6 +173,7 @@ private Q_SLOTS:
         w.show();
         enter(&w, "Edit1", QStringLiteral("CF0000007"));
         QCOMPARE(drive::text(&w, "RzEdit5"), QStringLiteral("甲"));
+        QCOMPARE(w.focusWidget()->objectName(), QStringLiteral("RzEdit1")); // a hit moves on
         enter(&w, "Edit1", QStringLiteral("ganmao"));
         QCOMPARE(drive::text(&w, "RzEdit1"), QStringLiteral("CF0000007"));
         QVERIFY(!drive::field<QLineEdit>(&w, "RzEdit7")->isReadOnly());
@@ -199,6 +203,99 @@ private Q_SLOTS:
         enter(&w, "Edit1", QStringLiteral("nosuch"));
         QCOMPARE(prompts.texts(), QStringList{"没有符合条件的单据"});
         QCOMPARE(drive::text(&w, "RzEdit1"), QStringLiteral("CF0000009"));
+        QCOMPARE(w.focusWidget()->objectName(), QStringLiteral("Edit1"));
+    }
+
+    // Enter moves on from every control; where the field acts on Enter, its step decides.
+    void enterMovesTheFocus_data()
+    {
+        QTest::addColumn<bool>("started");
+        QTest::addColumn<QString>("goods");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("to");
+        const QString none;
+        QTest::newRow("处方号") << true << none << "RzEdit1" << none << "RzDateTimePicker1";
+        QTest::newRow("处方日期") << true << none << "RzDateTimePicker1" << none << "RzEdit2";
+        QTest::newRow("助记符 to the goods") << true << none << "RzEdit2" << none << "RzEdit7";
+        QTest::newRow("处方来源") << true << none << "RzEdit3" << none << "RzEdit4";
+        QTest::newRow("医师") << true << none << "RzEdit4" << none << "RzEdit5";
+        QTest::newRow("患者姓名") << true << none << "RzEdit5" << none << "RzComboBox1";
+        QTest::newRow("患者性别") << true << none << "RzComboBox1" << none << "RzNumericEdit1";
+        QTest::newRow("年龄") << true << none << "RzNumericEdit1" << none << "RzEdit6";
+        QTest::newRow("住址") << true << none << "RzEdit6" << none << "RzEdit7";
+        QTest::newRow("goods found") << true << none << "RzEdit7" << "gcao" << "RzEdit8";
+        QTest::newRow("goods not found stays") << true << none << "RzEdit7" << "nosuch" << "RzEdit7";
+        QTest::newRow("goods before a prescription") << false << none << "RzEdit7" << none << "RzEdit8";
+        QTest::newRow("quantity taken") << true << "gcao" << "RzEdit8" << "2" << "RzEdit7";
+        QTest::newRow("quantity missing stays") << true << "gcao" << "RzEdit8" << "" << "RzEdit8";
+        QTest::newRow("grid") << true << none << "QLDBGrid1" << none << "RzBitBtn1";
+        QTest::newRow("grid, disabled buttons skipped") << false << none << "QLDBGrid1" << none << "RzBitBtn3";
+    }
+
+    void enterMovesTheFocus()
+    {
+        QFETCH(bool, started);
+        QFETCH(QString, goods);
+        QFETCH(QString, from);
+        QFETCH(QString, text);
+        QFETCH(QString, to);
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        makeShop();
+        ScriptedPrompt prompts;
+        Tfmmain main;
+        Tfmcf w;
+        w.show();
+        if (started)
+            drive::press(&w, "RzBitBtn3");
+        if (!goods.isEmpty())
+            enter(&w, "RzEdit7", goods);
+        auto *field = drive::field<QWidget>(&w, from.toLatin1().constData());
+        if (auto *edit = qobject_cast<QLineEdit *>(field); edit && !edit->isReadOnly())
+            edit->setText(text);
+        field->setFocus();
+        QCOMPARE(w.focusWidget(), field);
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(w.focusWidget());
+        QCOMPARE(w.focusWidget()->objectName(), to);
+    }
+
+    // Closed by its own code or by the frame's close box, the child window slides down first
+    // and is gone, frame and all, once the slide is over.
+    void closingSlidesOut_data()
+    {
+        QTest::addColumn<bool>("byFrame");
+        QTest::newRow("window") << false;
+        QTest::newRow("frame") << true;
+    }
+
+    void closingSlidesOut()
+    {
+        QFETCH(bool, byFrame);
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        makeShop();
+        ScriptedPrompt prompts;
+        Tfmmain main;
+        main.show();
+        QPointer<Tfmcf> w = Windows::openSingle<Tfmcf>(fmcf);
+        QPointer<QMdiSubWindow> frame = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+        QVERIFY(frame);
+        frame->showNormal();
+        frame->move(10, 10);
+        const int top = frame->y();
+        byFrame ? frame->close() : w->close();
+        auto *slide = w->findChild<QPropertyAnimation *>();
+        QVERIFY(slide);
+        QCOMPARE(slide->duration(), 500);
+        QTRY_VERIFY(frame->y() > top + 5); // moving down, still there
+        QVERIFY(w && w->isVisible());
+        w->close(); // a second close changes nothing
+        QCOMPARE(w->findChildren<QPropertyAnimation *>().size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!w, 3000);
+        QTRY_VERIFY(!frame);
+        QVERIFY(!fmcf);
     }
 
     void stocktakingFollowsTheMenuItemAtTheClick()
