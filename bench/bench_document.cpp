@@ -209,6 +209,12 @@ int main(int argc, char **argv)
         fprintf(stderr, "database: %s\n", qPrintable(gDb->error()));
         return 1;
     }
+    // A live PostgreSQL has had autovacuum analyse these tables; planning over freshly filled,
+    // never-analysed tables times a plan no pharmacy runs.
+    if (QSqlDatabase::database().driverName() == QLatin1String("QPSQL") && !QSqlQuery().exec(QStringLiteral("ANALYZE"))) {
+        fprintf(stderr, "ANALYZE failed\n");
+        return 1;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     gDb.reset();
