@@ -34,7 +34,7 @@ bool openDatabase()
 
 // Runs `make()`'s statement into a data set per iteration; rows as a counter.
 template <class Make>
-void runQuery(benchmark::State &state, Make make)
+void runQuery(benchmark::State &state, Make make, DataSet::Fetch fetch = DataSet::Fetch::All)
 {
     if (!openDatabase()) {
         state.SkipWithError("no database");
@@ -45,7 +45,7 @@ void runQuery(benchmark::State &state, Make make)
     for (auto _ : state) {
         const auto started = std::chrono::steady_clock::now();
         const PickQuery q = make();
-        if (!data.open(q.text, q.values)) {
+        if (!data.open(q.text, q.values, QSqlDatabase::database(), fetch)) {
             state.SkipWithError(qPrintable(data.lastError()));
             return;
         }
@@ -70,6 +70,15 @@ void BM_SlowMovers(benchmark::State &state)
     runQuery(state, [&] {
         return SlowMovers::query(SlowMovers::cutoffDate(ServerDateText(), days), QString(), QString());
     });
+}
+
+// As the slow-mover window opens it: the rows a grid shows first, the rest as it scrolls.
+void BM_SlowMoversShown(benchmark::State &state)
+{
+    const int days = int(state.range(0));
+    runQuery(state, [&] {
+        return SlowMovers::query(SlowMovers::cutoffDate(ServerDateText(), days), QString(), QString());
+    }, DataSet::Fetch::AsShown);
 }
 
 // The statement alone, every value read forward only: what the database takes without the grid.
@@ -109,6 +118,7 @@ void BM_SlowMoversStatement(benchmark::State &state)
 BENCHMARK(BM_SlowMoversStatement)->Arg(90)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_StockLimits)->ArgsProduct({{0, 1}, {0, 1}})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_SlowMovers)->Arg(90)->Arg(900)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SlowMoversShown)->Arg(90)->Arg(900)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char **argv)
 {

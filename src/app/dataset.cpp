@@ -117,6 +117,8 @@ int DataSet::columnCount() const
 
 ReportData DataSet::reportData() const
 {
+    while (mSource->canFetchMore())
+        mSource->fetchMore();
     ReportData data;
     for (int c = 0; c < columnCount(); ++c)
         data.columns << fieldName(c);

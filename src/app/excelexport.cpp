@@ -73,6 +73,9 @@ bool exportDataGrid(QTableView *grid, const QString &fileName, bool asText)
     if (!grid || !grid->model() || fileName.trimmed().isEmpty())
         return false;
     QAbstractItemModel *model = grid->model();
+    // A grid that reads its rows as shown exports all of them, not only those scrolled to.
+    while (model->canFetchMore(QModelIndex()))
+        model->fetchMore(QModelIndex());
     QHeaderView *header = grid->horizontalHeader();
 
     // The grid's columns as the user sees them.
@@ -255,7 +258,9 @@ bool ExportStringGridToExcel(QTableView *grid, QProgressBar *progress, QWidget *
 {
     if (!grid || !grid->model())
         return false;
-    const QAbstractItemModel *m = grid->model();
+    QAbstractItemModel *m = grid->model();
+    while (m->canFetchMore(QModelIndex()))
+        m->fetchMore(QModelIndex());
     QList<int> shown;
     for (int c = 0; c < m->columnCount(); ++c)
         if (!grid->isColumnHidden(c))

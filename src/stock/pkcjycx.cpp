@@ -65,6 +65,8 @@ void Tfmkcjycx::runQuery()
     // The cutoff is computed once from the server's date and compared as text.
     const QString cutoff = SlowMovers::cutoffDate(ServerDateText(), mDays->value());
     const PickQuery q = SlowMovers::query(cutoff, RzEdit1()->text(), mSupplier->text());
-    if (!ADOQuery1()->open(q.text, q.values))
+    // Over a long period this lists most of the stock; the grid reads rows as it scrolls to
+    // them, and sorting, filtering, export and print read the rest first.
+    if (!ADOQuery1()->open(q.text, q.values, QSqlDatabase::database(), DataSet::Fetch::AsShown))
         Prompt::error(ADOQuery1()->lastError(), QStringLiteral("错误"), this);
 }

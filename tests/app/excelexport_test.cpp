@@ -130,6 +130,38 @@ private Q_SLOTS:
         QCOMPARE(s.cell(QStringLiteral("A101")).type, QStringLiteral("s"));
     }
 
+    // A data set that reads its rows as the grid scrolls still exports and prints every row,
+    // not only the first chunk the grid has shown.
+    void rowsNotYetReadAreExported_data() { dataGrid_data(); }
+    void rowsNotYetReadAreExported()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        QFETCH(bool, asText);
+        ScriptedPrompt prompts;
+        const QString sql = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+                                           "SELECT i AS 编号 FROM n ORDER BY i");
+        DataSet ds;
+        QTableView grid;
+        ds.attach(&grid);
+        QVERIFY(ds.open(sql, {}, QSqlDatabase::database(), DataSet::Fetch::AsShown));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("rows.xlsx"));
+        const Routine routine = asText ? &ExportGridToExcelAsText : &ExportGridToExcel;
+        QVERIFY(routine(&grid, file, QString()));
+        const XlsxFile x = readXlsx(file);
+        QVERIFY2(x.ok, qPrintable(x.error));
+        const XlsxSheet &s = x.sheets.first();
+        QCOMPARE(s.value(QStringLiteral("A4")).toInt(), 1);
+        QCOMPARE(s.value(QStringLiteral("A603")).toInt(), 600);
+        QVERIFY(s.value(QStringLiteral("A604")).isNull());
+
+        QVERIFY(ds.open(sql, {}, QSqlDatabase::database(), DataSet::Fetch::AsShown));
+        const ReportData printed = ds.reportData();
+        QCOMPARE(printed.rows.size(), 600);
+        QCOMPARE(printed.rows.last().first().toInt(), 600);
+    }
+
     void emptyDataSetGivesTheTitlesOnly()
     {
         TestDatabase tdb;
