@@ -30,16 +30,10 @@ std::unique_ptr<BenchDatabase> gDb;
 
 bool ensureDb(benchmark::State &state)
 {
-    if (gDb)
+    if (openOnce(gDb))
         return true;
-    gDb = std::make_unique<BenchDatabase>();
-    QString error;
-    if (!gDb->open(&error)) {
-        state.SkipWithError(qPrintable(error));
-        gDb.reset();
-        return false;
-    }
-    return true;
+    state.SkipWithError("no benchmark database");
+    return false;
 }
 
 // Argument 0: 2025-06-15; 1: June 2025. `all`: with "选择" shown and ticked.
@@ -111,14 +105,5 @@ BENCHMARK(BM_TicketRowChange)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    gDb.reset();
-    return 0;
+    return runBenchmarksInApplication(argc, argv, [] { gDb.reset(); });
 }

@@ -1,5 +1,9 @@
 #include "benchdb.h"
 
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
 #include "datagen.h"
 #include "testdb.h"
 
@@ -89,4 +93,19 @@ Percentiles percentiles(std::vector<double> micros)
     p.p99 = micros[std::min(micros.size() - 1, size_t(double(micros.size()) * 0.99))];
     p.max = micros.back();
     return p;
+}
+
+int runBenchmarksInApplication(int argc, char **argv, const std::function<void()> &atEnd)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (atEnd)
+        atEnd();
+    return 0;
 }

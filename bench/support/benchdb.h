@@ -13,6 +13,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,6 +43,10 @@ private:
 // Opens `db` on its first use: the benchmark database, generated when needed. False (the reason
 // printed) when it cannot be had.
 bool openOnce(std::unique_ptr<BenchDatabase> &db);
+
+// The main of a benchmark whose windows or models need a Qt application: runs the benchmarks
+// named on the command line offscreen, then `atEnd` (closing the database) while Qt still runs.
+int runBenchmarksInApplication(int argc, char **argv, const std::function<void()> &atEnd);
 
 // Median and 99th percentile of timed samples, in microseconds.
 struct Percentiles {
