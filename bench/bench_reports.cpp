@@ -71,7 +71,7 @@ void runSummary(benchmark::State &state, const char *button, bool tick, const ch
         setRange(&w, "RzDateTimePicker1", "RzDateTimePicker2", year);
     else
         setRange(&w, "DateTimePicker1", "DateTimePicker2", year);
-    int rows = 0;
+    QAbstractItemModel *model = nullptr;
     for (auto _ : state) {
         if (tick) {
             for (auto *box : w.template findChildren<QCheckBox *>()) {
@@ -83,14 +83,17 @@ void runSummary(benchmark::State &state, const char *button, bool tick, const ch
         t.start();
         w.template findChild<QPushButton *>(QString::fromLatin1(button))->click();
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
-        rows = w.template findChild<QTableView *>(std::is_same_v<W, Tfmspflb> ? QStringLiteral("QLDBGrid1")
-                                                                     : QStringLiteral("DBGrid1"))
-                   ->model()
-                   ->rowCount();
+        model = w.template findChild<QTableView *>(std::is_same_v<W, Tfmspflb> ? QStringLiteral("QLDBGrid1")
+                                                                      : QStringLiteral("DBGrid1"))
+                    ->model();
     }
     if (!prompts.shown.isEmpty())
         state.SkipWithError(qPrintable(prompts.lastText()));
-    state.counters[rowsLabel] = rows;
+    // A grid that reads its rows as it scrolls has read only the first when the click returns;
+    // the count is of every row.
+    while (model && model->canFetchMore(QModelIndex()))
+        model->fetchMore(QModelIndex());
+    state.counters[rowsLabel] = model ? model->rowCount() : 0;
     state.SetLabel(year ? "2025" : "2025-06");
 }
 

@@ -86,6 +86,10 @@ void GridFooter::refresh()
                 shown = Money::text(fen);
                 break;
             }
+            case Kind::Total:
+                // Every row carries the same total; none at all when nothing was found.
+                shown = Money::text(rows > 0 ? Money::toFen(mRows->value(0, it->text).toDouble()) : 0);
+                break;
             }
         }
         mCells->setHeaderData(c, Qt::Horizontal, shown);

@@ -22,14 +22,15 @@ class GridFooter : public QHeaderView
 {
     Q_OBJECT
 public:
-    enum class Kind { Text, Sum, Count };
+    // Total: the value of the field named by `text` in the first row, as a sum is shown.
+    enum class Kind { Text, Sum, Count, Total };
 
     explicit GridFooter(QWidget *parent = nullptr);
     ~GridFooter() override;
 
     void attach(QTableView *grid, DataSet *rows);
     // The cell under `field` (a field of the data set, any letter case). Sums are added in
-    // whole fen and shown with two decimals.
+    // whole fen and shown with two decimals; a Total cell reads the field named by `text`.
     void setFooter(const QString &field, Kind kind, const QString &text = QString());
     // What the cell under `field` shows now.
     QString footerText(const QString &field) const;

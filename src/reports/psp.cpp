@@ -109,9 +109,10 @@ void Tfmsp::BitBtn1Click()
     mFilter.supplier = mUi->Edit2->text();
     // Showing the box is enough for the flagged lines to count.
     mFilter.includeFlagged = selectBox()->shown();
-    openSummary(RetailSalesQueries::goodsSummary(mFilter));
-    const qint64 money = summaryFen(QStringLiteral("F_money"));
-    const qint64 cost = summaryFen(QStringLiteral("cbje"));
+    // A year holds some hundred thousand rows: the grid reads them as it scrolls.
+    openSummary(RetailSalesQueries::goodsSummary(mFilter), DataSet::Fetch::AsShown);
+    const qint64 money = summaryTotalFen(QStringLiteral("money_total_fen"));
+    const qint64 cost = summaryTotalFen(QStringLiteral("cost_total_fen"));
     mUi->LabelMoney->setText(Money::text(money));
     mUi->LabelCost->setText(Money::text(cost));
     mUi->LabelProfit->setText(Money::text(money - cost));

@@ -51,7 +51,8 @@ Tfmspflb::Tfmspflb(QWidget *parent) : QDialog(parent), mUi(new Ui::Tfmspflb), mQ
     mUi->QLDBGrid1Footer->attach(mUi->QLDBGrid1, mQuery);
     mUi->QLDBGrid1Footer->setFooter(QStringLiteral("F_spid"), GridFooter::Kind::Text, QStringLiteral("合计"));
     for (const char *field : {"qty", "money", "cb", "ml"})
-        mUi->QLDBGrid1Footer->setFooter(QString::fromLatin1(field), GridFooter::Kind::Sum);
+        mUi->QLDBGrid1Footer->setFooter(QString::fromLatin1(field), GridFooter::Kind::Total,
+                                        QString::fromLatin1(field) + QStringLiteral("_total"));
     mSelect = new HiddenSelectBox(mUi->RzCheckBox1, mUi->RzPanel2);
     mUi->RzEdit1->installEventFilter(this);
     connect(mUi->RzBitBtn1, &QPushButton::clicked, this, &Tfmspflb::RzBitBtn1Click);
@@ -132,7 +133,8 @@ void Tfmspflb::RzBitBtn1Click()
     f.subCategory = mUi->RzComboBox2->currentText();
     f.supplier = mUi->RzEdit1->text();
     const PickQuery q = CategorySales::summary(f);
-    const bool ok = mQuery->open(q.text, q.values);
+    // A year holds tens of thousands of goods: the grid reads them as it scrolls.
+    const bool ok = mQuery->open(q.text, q.values, QSqlDatabase::database(), DataSet::Fetch::AsShown);
     reportIfFailed(ok ? DbResult::success() : DbResult::failure(mQuery->lastError()), QStringLiteral("查询失败"), this);
 }
 

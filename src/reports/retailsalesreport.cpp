@@ -53,10 +53,10 @@ bool RetailSalesReport::readRange()
     return true;
 }
 
-bool RetailSalesReport::openSummary(const PickQuery &q)
+bool RetailSalesReport::openSummary(const PickQuery &q, DataSet::Fetch fetch)
 {
     mLines->close();
-    const bool ok = mSummary->open(q.text, q.values);
+    const bool ok = mSummary->open(q.text, q.values, QSqlDatabase::database(), fetch);
     reportIfFailed(ok ? DbResult::success() : DbResult::failure(mSummary->lastError()),
                    QStringLiteral("查询失败"), this);
     return ok;
@@ -84,6 +84,11 @@ qint64 RetailSalesReport::summaryFen(const QString &field) const
     for (int r = 0; r < mSummary->rowCount(); ++r)
         fen += Money::toFen(mSummary->value(r, column).toDouble());
     return fen;
+}
+
+qint64 RetailSalesReport::summaryTotalFen(const QString &field) const
+{
+    return mSummary->rowCount() > 0 ? mSummary->value(0, field).toLongLong() : 0;
 }
 
 ReportData RetailSalesReport::summaryReportData() const

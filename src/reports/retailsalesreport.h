@@ -1,12 +1,12 @@
 #pragma once
 
 #include "app/core/pickquery.h"
+#include "app/dataset.h"
 #include "platform/core/reportdata.h"
 #include "reports/core/retailsalesqueries.h"
 
 #include <QDialog>
 
-class DataSet;
 class HiddenSelectBox;
 class QCheckBox;
 class QDateEdit;
@@ -44,7 +44,7 @@ protected:
     // start picker) when the end lies before the start.
     bool readRange();
     // Opens a grid's rows; a failure is reported and leaves the grid empty.
-    bool openSummary(const PickQuery &q);
+    bool openSummary(const PickQuery &q, DataSet::Fetch fetch = DataSet::Fetch::All);
     bool openLines(const PickQuery &q);
 
     // A click on a summary row (shown row number).
@@ -54,6 +54,9 @@ protected:
 
     // Sum of a field over the summary rows in whole fen.
     qint64 summaryFen(const QString &field) const;
+    // A total the summary's statement computed in whole fen (the same on every row); 0 when
+    // nothing was found. For a summary read as the grid scrolls, whose rows are not all read.
+    qint64 summaryTotalFen(const QString &field) const;
     // The summary's rows under their field names, for a template.
     ReportData summaryReportData() const;
 

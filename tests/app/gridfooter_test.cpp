@@ -77,6 +77,30 @@ private Q_SLOTS:
         rows.close();
         QCOMPARE(footer->footerText(QStringLiteral("no")), QString());
     }
+
+    // A data set read as the grid scrolls has not read most rows when it opens: its total comes
+    // from the statement, over every row, and stays when the grid is sorted.
+    void totalOfRowsNotYetRead()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        QTableView grid;
+        GridFooter footer;
+        DataSet rows;
+        rows.attach(&grid);
+        footer.attach(&grid, &rows);
+        footer.setFooter(QStringLiteral("money"), GridFooter::Kind::Total, QStringLiteral("money_total"));
+        const QString numbers = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000)"
+                                               " SELECT i AS no, i * 0.01 AS money, SUM(i * 0.01) OVER () AS money_total"
+                                               " FROM n WHERE i <= ? ORDER BY i");
+        QVERIFY(rows.open(numbers, {1000}, QSqlDatabase::database(), DataSet::Fetch::AsShown));
+        QCOMPARE(footer.footerText(QStringLiteral("money")), QStringLiteral("5005.00"));
+        grid.horizontalHeader()->sectionClicked(1);
+        QCOMPARE(rows.rowCount(), 1000);
+        QCOMPARE(footer.footerText(QStringLiteral("money")), QStringLiteral("5005.00"));
+        QVERIFY(rows.open(numbers, {0}, QSqlDatabase::database(), DataSet::Fetch::AsShown));
+        QCOMPARE(footer.footerText(QStringLiteral("money")), QStringLiteral("0.00"));
+    }
 };
 
 #include "gridfooter_test.moc"

@@ -173,6 +173,50 @@ private Q_SLOTS:
         QVERIFY(child<QCheckBox>(&w, "CheckBox1")->isHidden());
     }
 
+    // The summary is read as the grid scrolls: with more rows than one read brings in, the
+    // totals still cover every row and the export still holds them all.
+    void goodsSalesManyRows()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        salesfixture::make();
+        QStringList goods, stock, lines;
+        for (int i = 0; i < 700; ++i) {
+            goods << QStringLiteral("(%1, 3, '0201', '饮片%1')").arg(1000 + i);
+            stock << QStringLiteral("(%1, %1, 0, 0.5, 1)").arg(1000 + i);
+            lines << QStringLiteral("('T9', %1, %2, %2, 1, 1.01, 1.01)").arg(i + 1).arg(1000 + i);
+        }
+        salesfixture::exec(QStringLiteral("INSERT INTO goods (F_spid, bz, F_goodsno, F_goodsname) VALUES ")
+                           + goods.join(QLatin1Char(',')));
+        salesfixture::exec(QStringLiteral("INSERT INTO singprof (F_id, F_spid, F_qty, F_price, F_ksid) VALUES ")
+                           + stock.join(QLatin1Char(',')));
+        salesfixture::exec(QStringLiteral("INSERT INTO lsproofs (F_proofno, F_date, F_staff, F_money, F_operator)"
+                                          " VALUES ('T9', '2025-03-05', '张三', 707, 'admin')"));
+        salesfixture::exec(QStringLiteral("INSERT INTO lsproofm (f_proofno, F_index, F_spid, F_kcid, F_qty, F_price,"
+                                          " F_money) VALUES ")
+                           + lines.join(QLatin1Char(',')));
+        ScriptedPrompt prompts;
+        Tfmsp w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        setMarch(&w);
+        query(&w);
+        QVERIFY2(prompts.shown.isEmpty(), qPrintable(prompts.lastText()));
+        QCOMPARE((QStringList{child<QLabel>(&w, "LabelMoney")->text(), child<QLabel>(&w, "LabelCost")->text(),
+                              child<QLabel>(&w, "LabelProfit")->text()}),
+                 (QStringList{"747.50", "372.50", "375.00"}));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("goods.xlsx"));
+        prompts.fileNames << file;
+        child<QPushButton>(&w, "BitBtn3")->click();
+        const XlsxFile x = readXlsx(file, QStringLiteral("A710"));
+        QVERIFY2(x.ok, qPrintable(x.error));
+        // Titles, A and C, then the 700 by id.
+        QCOMPARE(x.sheets.first().value(QStringLiteral("A4")).toDouble(), 1.0);
+        QCOMPARE(x.sheets.first().value(QStringLiteral("A705")).toDouble(), 1699.0);
+        QVERIFY(x.sheets.first().value(QStringLiteral("A706")).toString().isEmpty());
+    }
+
     // A's lines in March whoever sold them; B's flagged line is listed too once B is shown.
     void goodsLinesAndTicket()
     {

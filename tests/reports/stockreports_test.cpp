@@ -190,6 +190,57 @@ private Q_SLOTS:
             QCOMPARE(s.cell(QString::fromLatin1(cell)).numberFormat, QStringLiteral("@"));
     }
 
+    // A year's summary is read as the grid scrolls: with more goods than one read brings in,
+    // the footer still sums every goods and the export still holds every row.
+    void manyGoodsSumAndExportAll()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        makeCategorySales();
+        const int count = 700;
+        QStringList goods, stock, lines;
+        for (int i = 0; i < count; ++i) {
+            goods << QStringLiteral("(%1, 3, '0201', '饮片%1', '', '', '', 0, 0)").arg(1000 + i);
+            stock << QStringLiteral("(%1, %2, 0, 0.5, 1)").arg(1000 + i).arg(1000 + i);
+            lines << QStringLiteral("('T9', %1, %2, %2, 1, 1.01, 1.01)").arg(i + 1).arg(1000 + i);
+        }
+        exec(QStringLiteral("INSERT INTO goods (F_spid, bz, F_goodsno, F_goodsname, f_goodstyle, F_goodsunit,"
+                            " F_goodsarea, F_qty, f_buyprice) VALUES ")
+             + goods.join(QLatin1Char(',')));
+        exec(QStringLiteral("INSERT INTO singprof (F_id, F_spid, F_qty, F_price, F_ksid) VALUES ")
+             + stock.join(QLatin1Char(',')));
+        exec(QStringLiteral("INSERT INTO lsproofs (F_proofno, F_date, F_money) VALUES ('T9', '2025-03-02', 707)"));
+        exec(QStringLiteral("INSERT INTO lsproofm (f_proofno, F_index, F_spid, F_kcid, F_qty, F_price, F_money) VALUES ")
+             + lines.join(QLatin1Char(',')));
+        ScriptedPrompt prompts;
+        Tfmspflb w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        child<QDateEdit>(&w, "RzDateTimePicker1")->setDate(QDate(2025, 3, 1));
+        child<QDateEdit>(&w, "RzDateTimePicker2")->setDate(QDate(2025, 3, 31));
+        QTest::mouseDClick(child<QWidget>(&w, "RzPanel2"), Qt::LeftButton, {}, QPoint(2, 2));
+        child<QCheckBox>(&w, "RzCheckBox1")->setChecked(true);
+        child<QPushButton>(&w, "RzBitBtn1")->click();
+        auto *footer = child<GridFooter>(&w, "QLDBGrid1Footer");
+        // The fixture's two goods (2, 15.00, cost 9.00) and the 700 (700, 707.00, cost 350.00).
+        QCOMPARE((QStringList{footer->footerText("qty"), footer->footerText("money"), footer->footerText("cb"),
+                              footer->footerText("ml")}),
+                 (QStringList{"702.00", "722.00", "359.00", "363.00"}));
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("flxs.xlsx"));
+        prompts.fileNames << file;
+        child<QPushButton>(&w, "RzBitBtn2")->click();
+        const XlsxFile x = readXlsx(file, QStringLiteral("B710"));
+        QVERIFY2(x.ok, qPrintable(x.error));
+        const XlsxSheet &s = x.sheets.first();
+        // Titles and the two fixture goods above the 700, last of all the highest id.
+        QCOMPARE(s.value(QStringLiteral("A705")).toString(), QStringLiteral("1699"));
+        QCOMPARE(s.value(QStringLiteral("B705")).toString(), QStringLiteral("饮片1699"));
+        QVERIFY(s.value(QStringLiteral("A706")).toString().isEmpty());
+        QCOMPARE(footer->footerText("money"), QStringLiteral("722.00"));
+    }
+
     void supplierSearch()
     {
         TestDatabase tdb;

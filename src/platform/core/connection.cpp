@@ -187,7 +187,8 @@ bool DatabaseConnector::prepareSQLite(QSqlDatabase &db, QString *error) const
             sqlite3_busy_handler(h, waitForLock, nullptr);
     }
     QSqlQuery q(db);
-    for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
+    // The reports group a year's ticket lines; a sort that large may use a second thread.
+    for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA threads=2"}) {
         if (!q.exec(QString::fromLatin1(pragma))) {
             *error = q.lastError().text();
             return false;

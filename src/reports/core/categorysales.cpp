@@ -28,7 +28,12 @@ PickQuery summary(const Filter &f)
                             " g.f_goodstyle AS F_goodstyle, g.F_goodsunit AS F_goodsunit, g.F_goodsarea AS F_goodsarea,"
                             " k.qty AS qty, CAST(k.fen AS DOUBLE PRECISION) / 100 AS money,"
                             " CAST(k.cbfen AS DOUBLE PRECISION) / 100 AS cb,"
-                            " CAST(k.mlfen AS DOUBLE PRECISION) / 100 AS ml, %1 AS kc, %2 AS kcje FROM ("
+                            " CAST(k.mlfen AS DOUBLE PRECISION) / 100 AS ml, %1 AS kc, %2 AS kcje,"
+                            // The grid reads its rows as it scrolls, so the footer's sums come with them.
+                            " SUM(k.qty) OVER () AS qty_total,"
+                            " CAST(SUM(k.fen) OVER () AS DOUBLE PRECISION) / 100 AS money_total,"
+                            " CAST(SUM(k.cbfen) OVER () AS DOUBLE PRECISION) / 100 AS cb_total,"
+                            " CAST(SUM(k.mlfen) OVER () AS DOUBLE PRECISION) / 100 AS ml_total FROM ("
                             "SELECT l.spid AS spid, SUM(l.qty) AS qty, SUM(l.fen) AS fen,"
                             " SUM(CAST(ROUND(l.qty * f.F_price * 100) AS BIGINT)) AS cbfen,"
                             " SUM(l.fen - CAST(ROUND(l.qty * f.F_price * 100) AS BIGINT)) AS mlfen FROM ("

@@ -129,9 +129,16 @@ PickQuery goodsSummary(const Filter &f, const QSqlDatabase &db)
                              " g.F_goodsunit AS dw, g.F_goodsarea AS cd, k.qty AS F_qty, k.price AS f_price,"
                              " CAST(k.fen AS DOUBLE PRECISION) / 100 AS F_money, k.cbj AS cbj,"
                              " k.batch AS F_goodsproofno, CAST(k.cbfen AS DOUBLE PRECISION) / 100 AS cbje,"
-                             " k.kcqty AS f_kcqty FROM (SELECT l.spid AS spid, l.price AS price, p.F_price AS cbj,"
+                             " k.kcqty AS f_kcqty, k.money_total_fen AS money_total_fen,"
+                             " k.cost_total_fen AS cost_total_fen"
+                             " FROM (SELECT l.spid AS spid, l.price AS price, p.F_price AS cbj,"
                              " l.batch AS batch, p.F_qty AS kcqty, SUM(l.qty) AS qty, SUM(l.fen) AS fen,"
-                             " SUM(CAST(ROUND(p.F_price * l.qty * 100) AS BIGINT)) AS cbfen FROM ("));
+                             " SUM(CAST(ROUND(p.F_price * l.qty * 100) AS BIGINT)) AS cbfen,"
+                             // The grid reads its rows as it scrolls, so the window's totals come with
+                             // them; summed over the groups before the goods' texts widen the rows.
+                             " CAST(SUM(SUM(l.fen)) OVER () AS BIGINT) AS money_total_fen,"
+                             " CAST(SUM(SUM(CAST(ROUND(p.F_price * l.qty * 100) AS BIGINT))) OVER () AS BIGINT)"
+                             " AS cost_total_fen FROM ("));
     b.q.text += lines.q.text;
     b.q.values = lines.q.values;
     b.add(QStringLiteral(") l LEFT JOIN singprof p ON p.F_id = l.kcid"));

@@ -30,7 +30,8 @@ struct Filter {
 std::optional<qint64> goodsIdOf(const QString &goodsText);
 
 // Per goods, price, cost price, batch and stock quantity: F_spid, pm, gg, dw, cd, F_qty,
-// f_price, F_money, cbj, F_goodsproofno, cbje, f_kcqty.
+// f_price, F_money, cbj, F_goodsproofno, cbje, f_kcqty; on every row the totals over all rows
+// in whole fen, money_total_fen and cost_total_fen.
 PickQuery goodsSummary(const Filter &f, const QSqlDatabase &db = QSqlDatabase::database());
 // Every line of one goods in the range, flagged or not, whoever sold it.
 PickQuery goodsLines(const Filter &f, qint64 goodsId);
