@@ -217,6 +217,30 @@ private Q_SLOTS:
         QVERIFY(x.sheets.first().value(QStringLiteral("A706")).toString().isEmpty());
     }
 
+    // Two stock rows alike in cost price and quantity make one row, whose cost is the cost price
+    // times the row's quantity rounded once: 0.333 x 2 is 0.67 on both engines, not 0.33 + 0.33.
+    void costRoundedOncePerRow()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        salesfixture::make();
+        salesfixture::exec(QStringLiteral("INSERT INTO singprof (F_id, F_spid, F_qty, F_price, F_ksid) VALUES"
+                                          " (8, 3, 4, 0.333, 1), (9, 3, 4, 0.333, 1)"));
+        salesfixture::exec(QStringLiteral("INSERT INTO lsproofs (F_proofno, F_date, F_money) VALUES ('T8', '2025-05-01', 2)"));
+        salesfixture::exec(QStringLiteral("INSERT INTO lsproofm (f_proofno, F_index, F_spid, F_kcid, F_qty, F_price, F_money)"
+                                          " VALUES ('T8', 1, 3, 8, 1, 1, 1), ('T8', 2, 3, 9, 1, 1, 1)"));
+        RetailSalesQueries::Filter f;
+        f.start = f.end = QStringLiteral("2025-05-01");
+        DataSet rows;
+        const PickQuery q = RetailSalesQueries::goodsSummary(f);
+        QVERIFY2(rows.open(q.text, q.values), qPrintable(rows.lastError()));
+        QCOMPARE(rows.rowCount(), 1);
+        QCOMPARE(valueText(rows.value(0, QStringLiteral("F_qty"))), QStringLiteral("2"));
+        QCOMPARE(valueText(rows.value(0, QStringLiteral("cbje"))), QStringLiteral("0.67"));
+        QCOMPARE(rows.value(0, QStringLiteral("cost_total_fen")).toLongLong(), 67);
+        QCOMPARE(rows.value(0, QStringLiteral("money_total_fen")).toLongLong(), 200);
+    }
+
     // A's lines in March whoever sold them; B's flagged line is listed too once B is shown.
     void goodsLinesAndTicket()
     {

@@ -104,52 +104,73 @@ std::optional<qint64> goodsIdOf(const QString &goodsText)
 
 PickQuery goodsSummary(const Filter &f, const QSqlDatabase &db)
 {
-    // The range's lines are first summed per goods, stock row, price and batch on their own
-    // columns; only those sums meet the stock rows and goods and are grouped by the shown fields.
-    Builder lines(QStringLiteral("SELECT m.F_spid AS spid, m.F_kcid AS kcid, m.F_price AS price,"
-                                 " m.F_goodsproofno AS batch, SUM(m.F_qty) AS qty,"
-                                 " SUM(CAST(ROUND(m.F_money * 100) AS BIGINT)) AS fen")
-                  + kTicketLines);
-    lines.range(f);
-    if (!f.salesperson.trimmed().isEmpty())
-        lines.add(QStringLiteral(" AND s.F_staff = ?"), f.salesperson.trimmed());
-    if (!f.goods.trimmed().isEmpty()) {
-        if (const auto id = goodsIdOf(f.goods))
-            lines.add(QStringLiteral(" AND m.F_spid = ?"), *id);
+    // One row per goods, price, cost price, batch and stock quantity; its cost is the cost price
+    // times the row's quantity, rounded to the fen once. Amounts are summed as whole fen held in
+    // floating point: exact below 2^53 fen, and on PostgreSQL far cheaper to group than integers,
+    // whose sums it keeps as numeric.
+    const auto lineConditions = [&f](Builder &b) {
+        b.range(f);
+        if (!f.salesperson.trimmed().isEmpty())
+            b.add(QStringLiteral(" AND s.F_staff = ?"), f.salesperson.trimmed());
+        if (!f.goods.trimmed().isEmpty()) {
+            if (const auto id = goodsIdOf(f.goods))
+                b.add(QStringLiteral(" AND m.F_spid = ?"), *id);
+            else
+                b.add(QStringLiteral(" AND 1 = 0"));
+        }
+    };
+    const auto supplierCondition = [&f](Builder &b, const QString &glue) {
+        if (f.supplier.trimmed().isEmpty())
+            return;
+        if (const auto id = wholeNumber(f.supplier))
+            b.add(glue + QStringLiteral(" p.F_ksid = ?"), *id);
         else
-            lines.add(QStringLiteral(" AND 1 = 0"));
-    }
-    if (!f.includeFlagged)
-        lines.add(notFlagged(db));
-    lines.add(QStringLiteral(" GROUP BY m.F_spid, m.F_kcid, m.F_price, m.F_goodsproofno"));
+            b.add(glue + QStringLiteral(" 1 = 0"));
+    };
 
-    // The sums meet the stock rows and are grouped by ids and figures alone; the goods, one row
-    // per id, join the groups last, so neither the grouping nor the sort carries their texts.
+    // The groups are summed by ids and figures alone; the goods, one row per id, join them last,
+    // so neither the grouping nor the sort carries their texts. The totals ride on every row:
+    // the grid reads its rows as it scrolls.
+    const auto groups = [](const char *spid, const char *price, const char *batch, const char *qty,
+                           const char *fen) {
+        return QStringLiteral("SELECT %1 AS spid, %2 AS price, p.F_price AS cbj, %3 AS batch, p.F_qty AS kcqty,"
+                              " SUM(%4) AS qty, SUM(%5) AS fen, ROUND(p.F_price * SUM(%4) * 100) AS cbfen,"
+                              " CAST(SUM(SUM(%5)) OVER () AS BIGINT) AS money_total_fen,"
+                              " CAST(SUM(ROUND(p.F_price * SUM(%4) * 100)) OVER () AS BIGINT) AS cost_total_fen")
+            .arg(QLatin1String(spid), QLatin1String(price), QLatin1String(batch), QLatin1String(qty),
+                 QLatin1String(fen));
+    };
     Builder b(QStringLiteral("SELECT k.spid AS F_spid, g.F_goodsname AS pm, g.f_goodstyle AS gg,"
                              " g.F_goodsunit AS dw, g.F_goodsarea AS cd, k.qty AS F_qty, k.price AS f_price,"
                              " CAST(k.fen AS DOUBLE PRECISION) / 100 AS F_money, k.cbj AS cbj,"
                              " k.batch AS F_goodsproofno, CAST(k.cbfen AS DOUBLE PRECISION) / 100 AS cbje,"
                              " k.kcqty AS f_kcqty, k.money_total_fen AS money_total_fen,"
-                             " k.cost_total_fen AS cost_total_fen"
-                             " FROM (SELECT l.spid AS spid, l.price AS price, p.F_price AS cbj,"
-                             " l.batch AS batch, p.F_qty AS kcqty, SUM(l.qty) AS qty, SUM(l.fen) AS fen,"
-                             " SUM(CAST(ROUND(p.F_price * l.qty * 100) AS BIGINT)) AS cbfen,"
-                             // The grid reads its rows as it scrolls, so the window's totals come with
-                             // them; summed over the groups before the goods' texts widen the rows.
-                             " CAST(SUM(SUM(l.fen)) OVER () AS BIGINT) AS money_total_fen,"
-                             " CAST(SUM(SUM(CAST(ROUND(p.F_price * l.qty * 100) AS BIGINT))) OVER () AS BIGINT)"
-                             " AS cost_total_fen FROM ("));
-    b.q.text += lines.q.text;
-    b.q.values = lines.q.values;
-    b.add(QStringLiteral(") l LEFT JOIN singprof p ON p.F_id = l.kcid"));
-    if (!f.supplier.trimmed().isEmpty()) {
-        if (const auto id = wholeNumber(f.supplier))
-            b.add(QStringLiteral(" WHERE p.F_ksid = ?"), *id);
-        else
-            b.add(QStringLiteral(" WHERE 1 = 0"));
+                             " k.cost_total_fen AS cost_total_fen FROM ("));
+    if (Dialect(db).isSQLite()) {
+        // SQLite groups by sorting: a year's lines are summed per goods, stock row, price and
+        // batch on their own columns first, and only those sums meet the stock rows.
+        b.add(groups("l.spid", "l.price", "l.batch", "l.qty", "l.fen"));
+        b.add(QStringLiteral(" FROM (SELECT m.F_spid AS spid, m.F_kcid AS kcid, m.F_price AS price,"
+                             " m.F_goodsproofno AS batch, SUM(m.F_qty) AS qty, SUM(ROUND(m.F_money * 100)) AS fen")
+              + kTicketLines);
+        lineConditions(b);
+        if (!f.includeFlagged)
+            b.add(notFlagged(db));
+        b.add(QStringLiteral(" GROUP BY m.F_spid, m.F_kcid, m.F_price, m.F_goodsproofno) l"
+                             " LEFT JOIN singprof p ON p.F_id = l.kcid"));
+        supplierCondition(b, QStringLiteral(" WHERE"));
+        b.add(QStringLiteral(" GROUP BY l.spid, l.price, p.F_price, l.batch, p.F_qty"));
+    } else {
+        // PostgreSQL groups by hashing: the lines meet their stock rows at once, in one grouping.
+        b.add(groups("m.F_spid", "m.F_price", "m.F_goodsproofno", "m.F_qty", "ROUND(m.F_money * 100)"));
+        b.add(kTicketLines + QStringLiteral(" LEFT JOIN singprof p ON p.F_id = m.F_kcid"));
+        lineConditions(b);
+        if (!f.includeFlagged)
+            b.add(QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM client fc WHERE fc.F_ksid = p.F_ksid AND fc.f_flag = 1)"));
+        supplierCondition(b, QStringLiteral(" AND"));
+        b.add(QStringLiteral(" GROUP BY m.F_spid, m.F_price, p.F_price, m.F_goodsproofno, p.F_qty"));
     }
-    b.add(QStringLiteral(" GROUP BY l.spid, l.price, p.F_price, l.batch, p.F_qty) k"
-                         " LEFT JOIN goods g ON g.F_spid = k.spid ORDER BY k.spid, k.price, k.cbj, k.batch"));
+    b.add(QStringLiteral(") k LEFT JOIN goods g ON g.F_spid = k.spid ORDER BY k.spid, k.price, k.cbj, k.batch"));
     return b.q;
 }
 
