@@ -4,6 +4,7 @@
 #include "app/pdm.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QSortFilterProxyModel>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -194,8 +195,20 @@ void DataSet::attach(QTableView *grid)
                 fetchAll();
                 TF_DM::SortByColumn(grid, column);
             });
+    grid->installEventFilter(this);
     mGrids.append(grid);
     applyColumns(grid);
+}
+
+bool DataSet::eventFilter(QObject *watched, QEvent *event)
+{
+    // A grid only knows the rows read so far; Ctrl+End means the last row of all.
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_End && key->modifiers().testFlag(Qt::ControlModifier))
+            fetchAll();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void DataSet::applyColumns(QTableView *grid) const

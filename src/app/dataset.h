@@ -79,11 +79,14 @@ public:
     QList<GridColumn> columns() const { return mColumns; }
 
     // Shows the rows in `grid` (read-only, whole rows selected); a click on a column title
-    // sorts by that column.
+    // sorts by that column, and Ctrl+End reaches the last row even of rows read as shown.
     void attach(QTableView *grid);
 
 Q_SIGNALS:
     void opened();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void applyColumns(QTableView *grid) const;

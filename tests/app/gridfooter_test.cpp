@@ -101,6 +101,26 @@ private Q_SLOTS:
         QVERIFY(rows.open(numbers, {0}, QSqlDatabase::database(), DataSet::Fetch::AsShown));
         QCOMPARE(footer.footerText(QStringLiteral("money")), QStringLiteral("0.00"));
     }
+
+    // The grid of rows read as shown knows only the first of them: Ctrl+End still lands on the
+    // very last row.
+    void ctrlEndReachesTheLastRow()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        QTableView grid;
+        DataSet rows;
+        rows.attach(&grid);
+        QVERIFY(rows.open(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000)"
+                                         " SELECT i AS no FROM n ORDER BY i"),
+                          {}, QSqlDatabase::database(), DataSet::Fetch::AsShown));
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        grid.setCurrentIndex(grid.model()->index(0, 0));
+        QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(grid.currentIndex().row(), 999);
+        QCOMPARE(grid.currentIndex().data().toInt(), 1000);
+    }
 };
 
 #include "gridfooter_test.moc"
