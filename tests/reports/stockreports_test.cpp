@@ -53,6 +53,23 @@ void makeCategorySales()
                         " ('T2', 1, 11, 1, 1, 10, 10)"));
 }
 
+// The category window over March 2025, shown.
+void showMarch(Tfmspflb *w)
+{
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    child<QDateEdit>(w, "RzDateTimePicker1")->setDate(QDate(2025, 3, 1));
+    child<QDateEdit>(w, "RzDateTimePicker2")->setDate(QDate(2025, 3, 31));
+}
+
+// 导出 answered with `file`, read back up to the cell `upTo`.
+XlsxFile exportTo(Tfmspflb *w, ScriptedPrompt &prompts, const QString &file, const QString &upTo)
+{
+    prompts.fileNames << file;
+    child<QPushButton>(w, "RzBitBtn2")->click();
+    return readXlsx(file, upTo);
+}
+
 // A (id 1, 5 in stock) with stock rows R1 (6), R2 (0), R3 (-1); B (id 2, "amx" too) none in stock.
 void makeStock()
 {
@@ -143,10 +160,7 @@ private Q_SLOTS:
         makeCategorySales();
         ScriptedPrompt prompts;
         Tfmspflb w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        child<QDateEdit>(&w, "RzDateTimePicker1")->setDate(QDate(2025, 3, 1));
-        child<QDateEdit>(&w, "RzDateTimePicker2")->setDate(QDate(2025, 3, 31));
+        showMarch(&w);
         auto *box = child<QCheckBox>(&w, "RzCheckBox1");
         auto *run = child<QPushButton>(&w, "RzBitBtn1");
         QVERIFY(box->isHidden());
@@ -177,10 +191,7 @@ private Q_SLOTS:
         child<QPushButton>(&w, "RzBitBtn2")->click();
         QVERIFY(prompts.texts().isEmpty());
         QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("flxs.xlsx"));
-        prompts.fileNames << file;
-        child<QPushButton>(&w, "RzBitBtn2")->click();
-        const XlsxFile x = readXlsx(file, QStringLiteral("K5"));
+        const XlsxFile x = exportTo(&w, prompts, dir.filePath(QStringLiteral("flxs.xlsx")), QStringLiteral("K5"));
         QVERIFY2(x.ok, qPrintable(x.error));
         const XlsxSheet &s = x.sheets.first();
         QCOMPARE(s.value(QStringLiteral("C4")).toString(), QStringLiteral("00012"));
@@ -214,10 +225,7 @@ private Q_SLOTS:
              + lines.join(QLatin1Char(',')));
         ScriptedPrompt prompts;
         Tfmspflb w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        child<QDateEdit>(&w, "RzDateTimePicker1")->setDate(QDate(2025, 3, 1));
-        child<QDateEdit>(&w, "RzDateTimePicker2")->setDate(QDate(2025, 3, 31));
+        showMarch(&w);
         QTest::mouseDClick(child<QWidget>(&w, "RzPanel2"), Qt::LeftButton, {}, QPoint(2, 2));
         child<QCheckBox>(&w, "RzCheckBox1")->setChecked(true);
         child<QPushButton>(&w, "RzBitBtn1")->click();
@@ -228,10 +236,7 @@ private Q_SLOTS:
                  (QStringList{"702.00", "722.00", "359.00", "363.00"}));
 
         QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("flxs.xlsx"));
-        prompts.fileNames << file;
-        child<QPushButton>(&w, "RzBitBtn2")->click();
-        const XlsxFile x = readXlsx(file, QStringLiteral("B710"));
+        const XlsxFile x = exportTo(&w, prompts, dir.filePath(QStringLiteral("flxs.xlsx")), QStringLiteral("B710"));
         QVERIFY2(x.ok, qPrintable(x.error));
         const XlsxSheet &s = x.sheets.first();
         // Titles and the two fixture goods above the 700, last of all the highest id.
