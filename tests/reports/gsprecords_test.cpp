@@ -506,6 +506,17 @@ private slots:
         child<QPushButton>(w, "rzbitbtn1")->click();
         QVERIFY(prompts.texts().isEmpty());
 
+        // Each after a fresh 查询, so none profits from another having read the rows.
+        child<QPushButton>(w, "RzBitBtn2")->click();
+        QVERIFY(fmdy);
+        const ReportData data = fmdy->reportData();
+        delete fmdy;
+        QCOMPARE(data.rows.size(), lines);
+        const int batch = data.columns.indexOf(QStringLiteral("f_goodsproofno"));
+        QVERIFY(batch >= 0);
+        QCOMPARE(data.rows.last().at(batch).toString(), QStringLiteral("R%1").arg(lines));
+
+        child<QPushButton>(w, "rzbitbtn1")->click();
         QTemporaryDir dir;
         prompts.fileNames.enqueue(dir.filePath(QStringLiteral("cfdj.xlsx")));
         child<QPushButton>(w, "RzBitBtn3")->click();
@@ -516,15 +527,6 @@ private slots:
         QCOMPARE(sheet.value(QStringLiteral("K4")).toString(), QStringLiteral("R1"));
         QCOMPARE(sheet.value(QStringLiteral("K%1").arg(3 + lines)).toString(), QStringLiteral("R%1").arg(lines));
         QVERIFY(!sheet.value(QStringLiteral("K%1").arg(4 + lines)).isValid());
-
-        child<QPushButton>(w, "RzBitBtn2")->click();
-        QVERIFY(fmdy);
-        const ReportData data = fmdy->reportData();
-        delete fmdy;
-        QCOMPARE(data.rows.size(), lines);
-        const int batch = data.columns.indexOf(QStringLiteral("f_goodsproofno"));
-        QVERIFY(batch >= 0);
-        QCOMPARE(data.rows.last().at(batch).toString(), QStringLiteral("R%1").arg(lines));
 
         child<QPushButton>(w, "rzbitbtn1")->click();
         auto *grid = child<QTableView>(w, "RzDBGrid1");
