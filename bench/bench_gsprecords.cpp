@@ -79,7 +79,9 @@ QWidget *make()
     return new W;
 }
 
-void BM_Window(benchmark::State &state, QWidget *(*makeWindow)(), const char *start)
+// With `readAll` the click is followed by reading every remaining row into the grid's data set,
+// as 打印 and 导出 (and a title click) do before their own work.
+void BM_Window(benchmark::State &state, QWidget *(*makeWindow)(), const char *start, bool readAll = false)
 {
     if (!openDatabase(state))
         return;
@@ -98,6 +100,9 @@ void BM_Window(benchmark::State &state, QWidget *(*makeWindow)(), const char *st
         t.start();
         run->click();
         QCoreApplication::processEvents();
+        QAbstractItemModel *model = grid->model();
+        while (readAll && model->canFetchMore(QModelIndex()))
+            model->fetchMore(QModelIndex());
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
         rows = grid->model()->rowCount();
     }
@@ -125,6 +130,8 @@ BENCHMARK_CAPTURE(BM_Register, prescriptions_month, GspRecords::Register::Prescr
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(BM_Window, prescriptions_year, make<Tfmcfxs>, "2025-01-01")
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_Window, prescriptions_year_read_all, make<Tfmcfxs>, "2025-01-01", true)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_Window, prescriptions_month, make<Tfmcfxs>, "2025-12-01")
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
