@@ -1,18 +1,31 @@
 // The six good-supply-practice registers on the generated pharmacy: the prescription sales
-// register over its last year, every other register over its last month, each statement run
-// and every row read as the grid reads them.
+// register over its last year, every register over its last month. BM_Register runs each
+// statement and reads every row forward only (what print and export cost); BM_Window times
+// the window from a click on "查询" to the filled grid (what a user waits for).
 //
 //   PHARMA_TEST_ENGINE=sqlite PHARMA_BENCH_DATABASE=bench PHARMA_BENCH_DATADIR=/tmp/perf build/bin/bench_gsprecords
+//   PHARMA_TEST_ENGINE=psql PHARMA_TEST_PGSERVER=127.0.0.1:PORT PHARMA_BENCH_DATABASE=bench build/bin/bench_gsprecords
 // (support/benchdb.h: without PHARMA_BENCH_DATABASE a throwaway pharmacy is generated first.)
 
 #include "benchdb.h"
 
+#include "platform/prompt.h"
 #include "reports/core/gsprecords.h"
+#include "reports/pcfxs.h"
+#include "reports/pcljl.h"
+#include "reports/pgjjl.h"
+#include "reports/pjkgjjl.h"
+#include "reports/pysjl.h"
+#include "reports/pyhjl.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QPushButton>
 #include <QSqlQuery>
+#include <QTableView>
 
 #include <memory>
 
@@ -58,6 +71,47 @@ void BM_Register(benchmark::State &state, GspRecords::Register reg, const char *
     state.counters["rows"] = rows;
 }
 
+// The window shown, its range set, "查询" clicked once per iteration; the time runs from the
+// click until the grid has been laid out and painted.
+template <class W>
+QWidget *make()
+{
+    return new W;
+}
+
+// With `readAll` the click is followed by reading every remaining row into the grid's data set,
+// as 打印 and 导出 (and a title click) do before their own work.
+void BM_Window(benchmark::State &state, QWidget *(*makeWindow)(), const char *start, bool readAll = false)
+{
+    if (!openDatabase(state))
+        return;
+    ScriptedPrompt prompts;
+    const std::unique_ptr<QWidget> window(makeWindow());
+    QWidget &w = *window;
+    w.show();
+    w.findChild<QDateEdit *>(QStringLiteral("RzDateTimePicker1"))->setDate(QDate::fromString(QString::fromLatin1(start), Qt::ISODate));
+    w.findChild<QDateEdit *>(QStringLiteral("RzDateTimePicker2"))->setDate(QDate(2025, 12, 31));
+    auto *run = w.findChild<QPushButton *>(QStringLiteral("rzbitbtn1"));
+    auto *grid = w.findChild<QTableView *>(QStringLiteral("RzDBGrid1"));
+    QCoreApplication::processEvents();
+    int rows = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        run->click();
+        QCoreApplication::processEvents();
+        QAbstractItemModel *model = grid->model();
+        while (readAll && model->canFetchMore(QModelIndex()))
+            model->fetchMore(QModelIndex());
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        rows = grid->model()->rowCount();
+    }
+    if (!prompts.shown.isEmpty())
+        state.SkipWithError(qPrintable(prompts.lastText()));
+    // The rows the grid holds after the click: all of them, or those read so far.
+    state.counters["rows_read"] = rows;
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(BM_Register, prescriptions_year, GspRecords::Register::Prescriptions, "2025-01-01")
@@ -75,14 +129,24 @@ BENCHMARK_CAPTURE(BM_Register, splits_month, GspRecords::Register::Splits, "2025
 BENCHMARK_CAPTURE(BM_Register, prescriptions_month, GspRecords::Register::Prescriptions, "2025-12-01")
     ->Unit(benchmark::kMillisecond);
 
+BENCHMARK_CAPTURE(BM_Window, prescriptions_year, make<Tfmcfxs>, "2025-01-01")
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_Window, prescriptions_year_read_all, make<Tfmcfxs>, "2025-01-01", true)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_Window, prescriptions_month, make<Tfmcfxs>, "2025-12-01")
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_Window, purchases_month, make<Tfmgjjl>, "2025-12-01")
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_Window, acceptances_month, make<Tfmysjl>, "2025-12-01")
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_Window, imported_month, make<Tfmjkgjjl>, "2025-12-01")
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_Window, maintenance_month, make<Tfmyhjl>, "2025-12-01")
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_Window, splits_month, make<Tfmcljl>, "2025-12-01")
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    gDb.reset();
-    return 0;
+    return runBenchmarksInApplication(argc, argv, [] { gDb.reset(); });
 }

@@ -60,7 +60,9 @@ GspRecords::Filters GspRecordForm::filters() const
 void GspRecordForm::runQuery()
 {
     const PickQuery q = GspRecords::query(mRegister, filters());
-    if (!ADOQuery1()->open(q.text, q.values)) {
+    // A year's prescription register runs to a hundred thousand lines and its first rows come at
+    // once; the grid reads the rest as it scrolls, and a title click, 打印 and 导出 read them all.
+    if (!ADOQuery1()->open(q.text, q.values, QSqlDatabase::database(), DataSet::Fetch::AsShown)) {
         Prompt::error(ADOQuery1()->lastError(), QStringLiteral("错误"), this);
         return;
     }

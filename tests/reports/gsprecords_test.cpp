@@ -13,6 +13,7 @@
 #include "platform/prompt.h"
 #include "platform/reportprinter.h"
 #include "reports/core/gsprecords.h"
+#include "reports/pcfxs.h"
 #include "reports/pysjl.h"
 #include "wiring/menuwiring.h"
 
@@ -21,6 +22,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -476,6 +478,60 @@ private slots:
                               "国药准字Z1", "u1", "金额 12.50"})
             QVERIFY2(text.contains(QString::fromUtf8(s)), qPrintable(QString::fromUtf8(s) + QStringLiteral(" not in ") + text));
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM reportfile WHERE f_tplid = 'ysjl'")).toInt(), 1);
+    }
+
+    // A year's register is read as the grid scrolls; export, print and a title click still take
+    // every row, not only those the grid has read so far.
+    void longRegisterExportsAndPrintsEveryRow()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        const int lines = 600; // more than a grid reads at once
+        const qint64 k = supplier(QStringLiteral("药材公司"));
+        const qint64 rx = goods(QStringLiteral("阿莫西林"), QStringLiteral("药品"), QStringLiteral("0101"), QString(), 1);
+        const qint64 stock = scalar(QStringLiteral("INSERT INTO singprof (F_spid, F_qty, F_ksid) VALUES (?, 900, ?) "
+                                                   "RETURNING F_id"), {rx, k}).toLongLong();
+        exec(QStringLiteral("INSERT INTO lsproofs (F_proofno, F_date, F_staff, F_cfh) VALUES ('LS1', '2026-05-10', '赵店员', 'CF-1')"));
+        exec(QStringLiteral("INSERT INTO lsproofm (f_proofno, F_index, F_spid, F_kcid, F_qty, F_goodsproofno) "
+                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+                            "SELECT 'LS1', i, k.F_spid, k.F_id, 1, 'R' || i FROM n, singprof k WHERE k.F_id = ?"),
+             {stock});
+
+        ScriptedPrompt prompts;
+        Tfmcfxs w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        child<QDateEdit>(w, "RzDateTimePicker1")->setDate(QDate(2026, 5, 1));
+        child<QDateEdit>(w, "RzDateTimePicker2")->setDate(QDate(2026, 5, 31));
+        child<QPushButton>(w, "rzbitbtn1")->click();
+        QVERIFY(prompts.texts().isEmpty());
+
+        // Each after a fresh 查询, so none profits from another having read the rows.
+        child<QPushButton>(w, "RzBitBtn2")->click();
+        QVERIFY(fmdy);
+        const ReportData data = fmdy->reportData();
+        delete fmdy;
+        QCOMPARE(data.rows.size(), lines);
+        const int batch = data.columns.indexOf(QStringLiteral("f_goodsproofno"));
+        QVERIFY(batch >= 0);
+        QCOMPARE(data.rows.last().at(batch).toString(), QStringLiteral("R%1").arg(lines));
+
+        child<QPushButton>(w, "rzbitbtn1")->click();
+        QTemporaryDir dir;
+        prompts.fileNames.enqueue(dir.filePath(QStringLiteral("cfdj.xlsx")));
+        child<QPushButton>(w, "RzBitBtn3")->click();
+        const XlsxFile x = readXlsx(dir.filePath(QStringLiteral("cfdj.xlsx")));
+        QVERIFY2(x.ok, qPrintable(x.error));
+        const XlsxSheet &sheet = x.sheets.first();
+        QCOMPARE(sheet.value(QStringLiteral("K3")).toString(), QStringLiteral("批号"));
+        QCOMPARE(sheet.value(QStringLiteral("K4")).toString(), QStringLiteral("R1"));
+        QCOMPARE(sheet.value(QStringLiteral("K%1").arg(3 + lines)).toString(), QStringLiteral("R%1").arg(lines));
+        QVERIFY(!sheet.value(QStringLiteral("K%1").arg(4 + lines)).isValid());
+
+        child<QPushButton>(w, "rzbitbtn1")->click();
+        auto *grid = child<QTableView>(w, "RzDBGrid1");
+        emit grid->horizontalHeader()->sectionClicked(batch);
+        QCOMPARE(grid->model()->rowCount(), lines);
     }
 
     // Enter on a supplier's short code fills both boxes; an unknown text says so.

@@ -179,7 +179,11 @@ PickQuery prescriptions(const Filters &f)
         "LEFT JOIN client c ON k.F_ksid = c.F_ksid");
     Builder b(q);
     b.dateRange(QStringLiteral("s.F_date"), f);
-    b.add(QStringLiteral(" AND g.splx = '药品' AND g.f_dtc = 1") + kDrugSupplier);
+    // Most lines are of other goods: testing each against the prescription drugs' ids costs far
+    // less than reading its goods row. The "+" keeps SQLite walking the tickets in date order,
+    // which lets the first rows come at once, instead of starting from those goods.
+    b.add(QStringLiteral(" AND +m.F_spid IN (SELECT F_spid FROM goods WHERE splx = '药品' AND f_dtc = 1)")
+          + kDrugSupplier);
     b.id(QStringLiteral("g.F_spid"), f.goodsId);
     b.add(QStringLiteral(" ORDER BY s.F_date, s.F_proofno, m.F_index"));
     return q;
