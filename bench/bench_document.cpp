@@ -132,11 +132,12 @@ void lookupByShortCode(benchmark::State &state)
 }
 BENCHMARK(lookupByShortCode)->Iterations(500)->Unit(benchmark::kMicrosecond);
 
-// The incompatible-goods dialog's lookup of a typed id or short code (goods items, any stock).
-void pairsLookup(benchmark::State &state)
+// p99 of `lookup` over texts typed alternately as a goods id and as a random four-letter short code.
+template <typename Lookup>
+void timeTypedIdsAndCodes(benchmark::State &state, unsigned seed, Lookup lookup)
 {
     QList<double> ms;
-    std::mt19937 rng(10);
+    std::mt19937 rng(seed);
     std::uniform_int_distribution<int> pick(0, kGoods - 1), letter(0, 25);
     int n = 0;
     for (auto _ : state) {
@@ -149,34 +150,23 @@ void pairsLookup(benchmark::State &state)
         }
         QElapsedTimer t;
         t.start();
-        benchmark::DoNotOptimize(GoodsPairs::findGoods(text).count);
+        benchmark::DoNotOptimize(lookup(text));
         ms.append(t.nsecsElapsed() / 1e6);
     }
     reportP99(state, ms);
+}
+
+// The incompatible-goods dialog's lookup of a typed id or short code (goods items, any stock).
+void pairsLookup(benchmark::State &state)
+{
+    timeTypedIdsAndCodes(state, 10, [](const QString &text) { return GoodsPairs::findGoods(text).count; });
 }
 BENCHMARK(pairsLookup)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 // The herbal prescription's goods lookup (goods items with stock) of a typed id or short code.
 void prescriptionLookup(benchmark::State &state)
 {
-    QList<double> ms;
-    std::mt19937 rng(11);
-    std::uniform_int_distribution<int> pick(0, kGoods - 1), letter(0, 25);
-    int n = 0;
-    for (auto _ : state) {
-        QString text;
-        if (n++ % 2) {
-            for (int c = 0; c < 4; ++c)
-                text += QChar(u'a' + letter(rng));
-        } else {
-            text = QString::number(gIds[pick(rng)]);
-        }
-        QElapsedTimer t;
-        t.start();
-        benchmark::DoNotOptimize(PrescriptionStore::findGoods(text).count);
-        ms.append(t.nsecsElapsed() / 1e6);
-    }
-    reportP99(state, ms);
+    timeTypedIdsAndCodes(state, 11, [](const QString &text) { return PrescriptionStore::findGoods(text).count; });
 }
 BENCHMARK(prescriptionLookup)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
