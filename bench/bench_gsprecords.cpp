@@ -9,6 +9,7 @@
 
 #include "benchdb.h"
 
+#include "platform/core/reportdata.h"
 #include "platform/prompt.h"
 #include "reports/core/gsprecords.h"
 #include "reports/pcfxs.h"
@@ -101,8 +102,8 @@ void BM_Window(benchmark::State &state, QWidget *(*makeWindow)(), const char *st
         run->click();
         QCoreApplication::processEvents();
         QAbstractItemModel *model = grid->model();
-        while (readAll && model->canFetchMore(QModelIndex()))
-            model->fetchMore(QModelIndex());
+        if (readAll)
+            fetchAllRows(*model);
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
         rows = grid->model()->rowCount();
     }

@@ -5,6 +5,7 @@
 //   PHARMA_BENCH_DATABASE=bench PHARMA_BENCH_DATADIR=/tmp/perf build/bin/bench_reports      (SQLite)
 //   PHARMA_TEST_ENGINE=psql PHARMA_TEST_PGSERVER=127.0.0.1:PORT PHARMA_BENCH_DATABASE=bench build/bin/bench_reports
 
+#include "platform/core/reportdata.h"
 #include "benchdb.h"
 
 #include "app/dataset.h"
@@ -91,8 +92,8 @@ void runSummary(benchmark::State &state, const char *button, bool tick, const ch
         state.SkipWithError(qPrintable(prompts.lastText()));
     // A grid that reads its rows as it scrolls has read only the first when the click returns;
     // the count is of every row.
-    while (model && model->canFetchMore(QModelIndex()))
-        model->fetchMore(QModelIndex());
+    if (model)
+        fetchAllRows(*model);
     state.counters[rowsLabel] = model ? model->rowCount() : 0;
     state.SetLabel(year ? "2025" : "2025-06");
 }

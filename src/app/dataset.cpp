@@ -85,8 +85,7 @@ bool DataSet::open(const QString &sql, const QVariantList &values, const QSqlDat
 
 void DataSet::fetchAll()
 {
-    while (mSource->canFetchMore())
-        mSource->fetchMore();
+    fetchAllRows(*mSource);
 }
 
 void DataSet::close()
@@ -118,8 +117,7 @@ int DataSet::columnCount() const
 
 ReportData DataSet::reportData() const
 {
-    while (mSource->canFetchMore())
-        mSource->fetchMore();
+    fetchAllRows(*mSource);
     ReportData data;
     for (int c = 0; c < columnCount(); ++c)
         data.columns << fieldName(c);

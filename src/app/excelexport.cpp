@@ -1,5 +1,6 @@
 #include "app/excelexport.h"
 
+#include "platform/core/reportdata.h"
 #include "platform/core/money.h"
 
 #include <functional>
@@ -74,8 +75,7 @@ bool exportDataGrid(QTableView *grid, const QString &fileName, bool asText)
         return false;
     QAbstractItemModel *model = grid->model();
     // A grid that reads its rows as shown exports all of them, not only those scrolled to.
-    while (model->canFetchMore(QModelIndex()))
-        model->fetchMore(QModelIndex());
+    fetchAllRows(*model);
     QHeaderView *header = grid->horizontalHeader();
 
     // The grid's columns as the user sees them.
@@ -259,8 +259,7 @@ bool ExportStringGridToExcel(QTableView *grid, QProgressBar *progress, QWidget *
     if (!grid || !grid->model())
         return false;
     QAbstractItemModel *m = grid->model();
-    while (m->canFetchMore(QModelIndex()))
-        m->fetchMore(QModelIndex());
+    fetchAllRows(*m);
     QList<int> shown;
     for (int c = 0; c < m->columnCount(); ++c)
         if (!grid->isColumnHidden(c))

@@ -75,8 +75,7 @@ void GspRecordForm::printReport()
 {
     // The templates read the statement's field names; the grid's titles repeat (拆零数量).
     QSqlQueryModel &model = *ADOQuery1()->sourceModel();
-    while (model.canFetchMore())
-        model.fetchMore();
+    fetchAllRows(model);
     ReportData data;
     const QSqlRecord fields = model.record();
     for (int c = 0; c < fields.count(); ++c)

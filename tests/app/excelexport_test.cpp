@@ -162,6 +162,24 @@ private Q_SLOTS:
         QCOMPARE(printed.rows.last().first().toInt(), 600);
     }
 
+    // Before any query a Qt SQL model says it can read more rows yet never reads one: reading
+    // every row for an export, a print or a sort must still come back.
+    void neverQueriedGridReadsNothing()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        ScriptedPrompt prompts;
+        DataSet ds;
+        QTableView grid;
+        ds.attach(&grid);
+        ds.fetchAll();
+        QCOMPARE(ds.reportData().rows.size(), 0);
+        QCOMPARE(ReportData::fromModel(*grid.model()).rows.size(), 0);
+        QTemporaryDir dir;
+        ExportGridToExcel(&grid, dir.filePath(QStringLiteral("none.xlsx")), QString());
+        QCOMPARE(ds.rowCount(), 0);
+    }
+
     void emptyDataSetGivesTheTitlesOnly()
     {
         TestDatabase tdb;

@@ -463,6 +463,21 @@ private Q_SLOTS:
     }
 
     // "打印" hands the summary to the print module under report key "skycx", not blocking.
+    // 打印 before any 查询 previews an empty list instead of hanging.
+    void printBeforeQuery()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        salesfixture::make();
+        ScriptedPrompt prompts;
+        Tfmxsy w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        Modal::ScopedHook hook([](QDialog *) { return 0; });
+        child<QPushButton>(&w, "BitBtn2")->click();
+        QCOMPARE(w.summary()->rowCount(), 0);
+    }
+
     void cashierPrint()
     {
         TestDatabase tdb;

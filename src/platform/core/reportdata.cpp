@@ -24,8 +24,7 @@ ReportData ReportData::fromQuery(QSqlQuery &query)
 
 ReportData ReportData::fromModel(QAbstractItemModel &model)
 {
-    while (model.canFetchMore(QModelIndex()))
-        model.fetchMore(QModelIndex());
+    fetchAllRows(model);
     ReportData data;
     const int columns = model.columnCount();
     for (int c = 0; c < columns; ++c)
@@ -38,4 +37,14 @@ ReportData ReportData::fromModel(QAbstractItemModel &model)
         data.rows << row;
     }
     return data;
+}
+
+void fetchAllRows(QAbstractItemModel &model)
+{
+    while (model.canFetchMore(QModelIndex())) {
+        const int before = model.rowCount();
+        model.fetchMore(QModelIndex());
+        if (model.rowCount() == before)
+            return;
+    }
 }

@@ -21,3 +21,8 @@ struct ReportData {
     // fetches lazily (QSqlQueryModel) is fetched to the end first.
     static ReportData fromModel(QAbstractItemModel &model);
 };
+
+// Reads every row a lazily fetching model (QSqlQueryModel) has not read yet. A Qt SQL model that
+// never ran a statement says it can fetch more yet never reads a row, so reading stops at the
+// first fetch that brings none.
+void fetchAllRows(QAbstractItemModel &model);
