@@ -58,6 +58,7 @@ public:
 
 MessageBoxPrompt gMessageBoxes;
 PromptService *gInstalled = nullptr;
+QString gProgramTitle;
 
 } // namespace
 
@@ -73,9 +74,14 @@ void PromptService::install(PromptService *service)
 
 namespace Prompt {
 
+void setProgramTitle(const QString &title)
+{
+    gProgramTitle = title;
+}
+
 void plain(const QString &text, QWidget *parent)
 {
-    PromptService::instance().message(parent, text, QGuiApplication::applicationDisplayName(),
+    PromptService::instance().message(parent, text, gProgramTitle,
                                       PromptService::Icon::None, PromptService::Buttons::Ok);
 }
 
