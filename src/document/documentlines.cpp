@@ -67,6 +67,8 @@ bool DocumentLines::inRange(int row, int col) const
 
 void DocumentLines::emitRow(int row)
 {
+    if (mBulk > 0)
+        return;
     emit dataChanged(index(row - 1, 0), index(row - 1, mKind.columnCount() - 1));
 }
 
@@ -82,11 +84,22 @@ void DocumentLines::setText(int row, int col, const QString &text)
     if (!inRange(row, col) || mRows[row - 1][col] == text)
         return;
     mRows[row - 1][col] = text;
+    if (mBulk > 0)
+        return;
     const QModelIndex i = index(row - 1, col);
     emit dataChanged(i, i);
     // The row below takes keys, and is drawn so, only under a named row.
     if (col == 2 && row < mRows.size())
         emitRow(row + 1);
+}
+
+void DocumentLines::endBulk()
+{
+    if (mBulk == 0 || --mBulk > 0)
+        return;
+    if (!mRows.isEmpty())
+        emit dataChanged(index(0, 0), index(int(mRows.size()) - 1, mKind.columnCount() - 1));
+    emit totalChanged(totalFen());
 }
 
 void DocumentLines::clear()

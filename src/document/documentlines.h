@@ -57,6 +57,10 @@ public:
     qint64 totalFen() const;
     // Announces the total after cells were written directly (a selection filling rows).
     void refreshTotal() { emit totalChanged(totalFen()); }
+    // Many cells written at once (every goods of a pick): between begin and end the views are
+    // not told of each cell; the end tells them of every row and of the total once.
+    void beginBulk() { ++mBulk; }
+    void endBulk();
     static QString numberText(double v);
     static QString fenText(qint64 fen);
 
@@ -76,4 +80,5 @@ private:
 
     const DocumentKind &mKind;
     QList<QStringList> mRows;
+    int mBulk = 0;
 };
