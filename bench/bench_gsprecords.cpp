@@ -153,12 +153,12 @@ void BM_TitleClick(benchmark::State &state)
         return;
     YearRegister reg;
     const char *fields[] = {"f_goodsname", "f_goodsname", "f_qty", "f_date"};
+    reg.query();
     const int column = reg.column(fields[state.range(0)]);
     if (column < 0) {
         state.SkipWithError("no such column");
         return;
     }
-    reg.query();
     if (state.range(0) > 0)
         fetchAllRows(*reg.grid->model());
     for (auto _ : state) {
