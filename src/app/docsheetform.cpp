@@ -353,16 +353,17 @@ void DocSheetForm::saveClick()
             return;
         }
     }
-    if (mKind.hooks.cellCheck) {
-        const CellProblem bad = mKind.hooks.cellCheck(*mLines);
-        if (!bad.text.isEmpty()) {
-            Prompt::warning(bad.text, QStringLiteral("提示"), this);
-            if (mGrid) {
-                mGrid->setFocus();
-                mGrid->setCell(bad.row, bad.col);
-            }
-            return;
+    // The kind's own cell rules first, then the figures every kind must be able to store.
+    CellProblem bad = mKind.hooks.cellCheck ? mKind.hooks.cellCheck(*mLines) : CellProblem{};
+    if (bad.text.isEmpty())
+        bad = mLines->badNumber();
+    if (!bad.text.isEmpty()) {
+        Prompt::warning(bad.text, QStringLiteral("提示"), this);
+        if (mGrid) {
+            mGrid->setFocus();
+            mGrid->setCell(bad.row, bad.col);
         }
+        return;
     }
     if (!confirmSave(head))
         return;

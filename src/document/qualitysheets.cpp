@@ -184,7 +184,7 @@ QString maintenanceWhere(const MaintenanceFilter &f, QVariantList *values, const
     }
     const QString shelf = f.shelf.trimmed();
     if (!shelf.isEmpty()) {
-        w += QStringLiteral(" AND s.F_hjh LIKE ? ESCAPE '\\'");
+        w += QStringLiteral(" AND s.F_hjh ") + Dialect(db).likeCi() + QStringLiteral(" ? ESCAPE '\\'");
         *values << likeLiteral(shelf) + QLatin1Char('%');
     }
     const QString t = f.search.trimmed();
