@@ -12,7 +12,7 @@
 // One goods item as the counter's lookup finds it.
 struct CounterGoods {
     qint64 spid = 0;
-    QString name, style, area, unit, shelf;
+    QString name{}, style{}, area{}, unit{}, shelf{};
     double retailPrice = 0;
     double memberPrice = 0;
     double saleLimit = 0; // 0: no limit
@@ -23,7 +23,7 @@ struct CounterGoods {
 // location first, then the earliest expiry).
 struct FrontStockRow {
     qint64 id = 0;
-    QString storeloc, batch, expiry, supplierId, shelfNo, entryDate, remark;
+    QString storeloc{}, batch{}, expiry{}, supplierId{}, shelfNo{}, entryDate{}, remark{};
     double qty = 0;
     double price = 0; // purchase price of the batch
 };
