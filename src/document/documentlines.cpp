@@ -147,8 +147,9 @@ bool DocumentLines::mayType(int row, int col, QChar ch, const QString &current) 
     case KeyRule::Digits:
         return ch.isDigit() && ch.unicode() < 128;
     case KeyRule::SignedDecimal:
+        // One minus, wherever it is typed ("1-" is finished as "-1" by moving the caret).
         if (ch == u'-')
-            return current.isEmpty();
+            return !current.contains(u'-');
         [[fallthrough]];
     case KeyRule::Decimal:
         if (ch == u'.')

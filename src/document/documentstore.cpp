@@ -277,6 +277,8 @@ DocResult DocumentStore::save(DocumentHead head, const QList<DocumentLine> &line
         if (!h)
             return {DocStatus::Failed, h.reason, {}};
     }
+    if (mKind.partnerAndLineRequired && (head.partnerId.isNull() || stored.isEmpty()))
+        return {DocStatus::Failed, QStringLiteral("a document without a supplier or without a line"), {}};
     DocResult r;
     if (mKind.headFirst) {
         if (!(r = insertHead(head)) || !(r = insertLines(head.number, stored)))
