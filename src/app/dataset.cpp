@@ -1,6 +1,7 @@
 #include "app/dataset.h"
 
 #include "app/gridwidths.h"
+#include "app/numberdelegate.h"
 #include "app/pdm.h"
 #include "app/sortcolumn.h"
 
@@ -233,6 +234,7 @@ void DataSet::setColumns(const QList<GridColumn> &columns)
 void DataSet::attach(QTableView *grid)
 {
     grid->setModel(mProxy);
+    grid->setItemDelegate(new NumberDelegate(grid));
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -263,6 +265,11 @@ void DataSet::applyColumns(QTableView *grid) const
 {
     QHeaderView *header = grid->horizontalHeader();
     const int count = mSource->columnCount();
+    if (auto *numbers = qobject_cast<NumberDelegate *>(grid->itemDelegate())) {
+        numbers->clearFormats();
+        for (const GridColumn &c : mColumns)
+            numbers->setColumnFormat(fieldIndex(c.field), c.format);
+    }
     if (mColumns.isEmpty()) {
         for (int c = 0; c < count; ++c)
             grid->setColumnHidden(c, false);

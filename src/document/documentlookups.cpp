@@ -3,6 +3,7 @@
 #include "app/core/services.h"
 #include "platform/core/dialect.h"
 #include "refdata/core/goodssearch.h"
+#include "platform/core/numbertext.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -47,7 +48,7 @@ QString quantityById(const QString &sql, const QString &idText, const QSqlDataba
     q.addBindValue(id);
     if (!q.exec() || !q.next())
         return QString();
-    return QString::number(q.value(0).toDouble(), 'g', 15);
+    return NumberText::plain(q.value(0).toDouble());
 }
 
 } // namespace
