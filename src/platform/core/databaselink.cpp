@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPluginLoader>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlDriverCreator>
@@ -107,11 +108,7 @@ class LinkDriver final : public QSqlDriver
 {
 public:
     LinkDriver() = default;
-    ~LinkDriver() override
-    {
-        if (mInner)
-            mInner->close();
-    }
+    ~LinkDriver() override = default;
 
     bool open(const QString &db, const QString &user, const QString &password, const QString &host, int port,
               const QString &options) override
@@ -132,8 +129,6 @@ public:
 
     void close() override
     {
-        if (mInner)
-            mInner->close();
         mInner.reset();
         ++mGeneration;
         mLostInTransaction = false;
@@ -212,7 +207,7 @@ public:
     bool cancelQuery() override { return mInner && mInner->cancelQuery(); }
 
     // The session statements run on now, and which one it is.
-    std::shared_ptr<QSqlDriver> inner() const { return mInner; }
+    QSqlDriver *inner() const { return mInner.get(); }
     quint64 generation() const { return mGeneration; }
 
     // Runs one statement (`once` runs it on the current session and fills in the error),
@@ -350,13 +345,11 @@ private:
         return mInTransaction;
     }
 
-    // A new session in place of the old one. Statements of the old one keep its driver (closed)
-    // until they go, so reading what they fetched stays safe and nothing of theirs reaches the
-    // new session.
+    // A new session in place of the old one. The old one's driver goes with it: its statements
+    // see that and free nothing on the new session, and the link reads nothing more from them.
     bool connectInner()
     {
-        if (mInner)
-            mInner->close();
+        mInner.reset();
         ++mGeneration;
         mInTransaction = false;
         QSqlDriverPlugin *plugin = postgresPlugin();
@@ -379,9 +372,9 @@ private:
 
     QString cannotConnectText() const
     {
-        QString why = mInnerError.databaseText().trimmed();
+        QString why = mInnerError.databaseText().simplified();
         if (why.isEmpty())
-            why = mInnerError.text().trimmed();
+            why = mInnerError.text().simplified();
         return kCannotConnect + why;
     }
 
@@ -408,7 +401,7 @@ private:
 
     QString mDatabase, mUser, mPassword, mHost, mOptions;
     int mPort = -1;
-    std::shared_ptr<QSqlDriver> mInner;
+    std::unique_ptr<QSqlDriver> mInner;
     QSqlError mInnerError;
     quint64 mGeneration = 0;
     bool mInTransaction = false;
@@ -422,7 +415,7 @@ class LinkResult final : public QSqlResult
 public:
     explicit LinkResult(LinkDriver *link) : QSqlResult(link), mLink(link) {}
 
-    QVariant handle() const override { return mQuery ? mQuery->result()->handle() : QVariant(); }
+    QVariant handle() const override { return current() ? mQuery->result()->handle() : QVariant(); }
 
 protected:
     bool reset(const QString &sql) override
@@ -458,21 +451,21 @@ protected:
         });
     }
 
-    QVariant data(int i) override { return mQuery ? mQuery->value(i) : QVariant(); }
-    bool isNull(int i) override { return !mQuery || mQuery->isNull(i); }
-    bool fetch(int i) override { return follow(mQuery && mQuery->seek(i)); }
-    bool fetchFirst() override { return follow(mQuery && mQuery->first()); }
-    bool fetchLast() override { return follow(mQuery && mQuery->last()); }
-    bool fetchNext() override { return follow(mQuery && mQuery->next()); }
-    bool fetchPrevious() override { return follow(mQuery && mQuery->previous()); }
-    int size() override { return mQuery ? mQuery->size() : -1; }
-    int numRowsAffected() override { return mQuery ? mQuery->numRowsAffected() : -1; }
-    QSqlRecord record() const override { return mQuery ? mQuery->record() : QSqlRecord(); }
-    QVariant lastInsertId() const override { return mQuery ? mQuery->lastInsertId() : QVariant(); }
+    QVariant data(int i) override { return current() ? mQuery->value(i) : QVariant(); }
+    bool isNull(int i) override { return !current() || mQuery->isNull(i); }
+    bool fetch(int i) override { return follow(current() && mQuery->seek(i)); }
+    bool fetchFirst() override { return follow(current() && mQuery->first()); }
+    bool fetchLast() override { return follow(current() && mQuery->last()); }
+    bool fetchNext() override { return follow(current() && mQuery->next()); }
+    bool fetchPrevious() override { return follow(current() && mQuery->previous()); }
+    int size() override { return current() ? mQuery->size() : -1; }
+    int numRowsAffected() override { return current() ? mQuery->numRowsAffected() : -1; }
+    QSqlRecord record() const override { return current() ? mQuery->record() : QSqlRecord(); }
+    QVariant lastInsertId() const override { return current() ? mQuery->lastInsertId() : QVariant(); }
 
     bool nextResult() override
     {
-        if (!mQuery)
+        if (!current())
             return false;
         QSqlError e;
         return finishWith(mirror(mQuery->nextResult(), &e), e);
@@ -480,35 +473,38 @@ protected:
 
     void detachFromResultSet() override
     {
-        if (mQuery)
+        if (current())
             mQuery->finish();
     }
 
     void setForwardOnly(bool forward) override
     {
         QSqlResult::setForwardOnly(forward);
-        if (mQuery)
+        if (current())
             mQuery->setForwardOnly(forward);
     }
 
     void setNumericalPrecisionPolicy(QSql::NumericalPrecisionPolicy policy) override
     {
         QSqlResult::setNumericalPrecisionPolicy(policy);
-        if (mQuery)
+        if (current())
             mQuery->setNumericalPrecisionPolicy(policy);
     }
 
 private:
+    // The query runs on the link's present session (a statement of an earlier one has nothing
+    // more to give: that session is gone).
+    bool current() const { return mQuery && mLink && mIn == mLink->generation(); }
+
     // A query of Qt's driver on the link's current session.
     void attach()
     {
-        if (mQuery && mIn == mLink->generation())
+        if (current())
             return;
         mQuery.reset();
-        mDriver = mLink->inner();
         mIn = mLink->generation();
         mPreparedIn = 0;
-        mQuery.emplace(mDriver->createResult());
+        mQuery.emplace(mLink->inner()->createResult());
         mQuery->setForwardOnly(isForwardOnly());
         mQuery->setNumericalPrecisionPolicy(numericalPrecisionPolicy());
     }
@@ -539,7 +535,9 @@ private:
     bool run(Kind kind, const std::function<bool(QSqlError *)> &once)
     {
         QSqlError e;
-        const bool ok = mLink->step(kind, once, &e);
+        const bool ok = mLink && mLink->step(kind, once, &e);
+        if (!mLink)
+            e = QSqlError(QStringLiteral("QPSQL: connection removed"), QString(), QSqlError::ConnectionError);
         return finishWith(ok, e);
     }
 
@@ -556,7 +554,7 @@ private:
 
     bool follow(bool ok)
     {
-        if (mQuery) {
+        if (current()) {
             setAt(mQuery->at());
             if (!ok && mQuery->lastError().isValid())
                 setLastError(mQuery->lastError());
@@ -564,8 +562,7 @@ private:
         return ok;
     }
 
-    LinkDriver *mLink;
-    std::shared_ptr<QSqlDriver> mDriver; // before mQuery: the query goes first
+    QPointer<LinkDriver> mLink;
     std::optional<QSqlQuery> mQuery;
     quint64 mIn = 0;         // the session mQuery belongs to
     quint64 mPreparedIn = 0; // the session mSql was last prepared on
