@@ -37,11 +37,12 @@ public:
         mKeysColumn = column;
         QSortFilterProxyModel::sort(column, order);
     }
-    // The rows changed under the read column.
-    void forgetKeys()
+    // The rows changed: the read column and the filtered row's fields are read again.
+    void forgetReadRows()
     {
         mKeys.clear();
         mKeysColumn = -1;
+        mRow.clear();
     }
 
 protected:
@@ -57,21 +58,27 @@ protected:
     {
         if (!mFilter)
             return true;
+        // One record filled row after row: a record per row copied every field's description.
         auto *source = static_cast<QSqlQueryModel *>(sourceModel());
-        return mFilter(source->record(sourceRow));
+        if (mRow.isEmpty())
+            mRow = source->record();
+        for (int c = 0; c < mRow.count(); ++c)
+            mRow.setValue(c, source->data(source->index(sourceRow, c), Qt::EditRole));
+        return mFilter(mRow);
     }
 
 private:
     DataSet::RowFilter mFilter;
     SortColumn mKeys;
     int mKeysColumn = -1;
+    mutable QSqlRecord mRow; // the row a filter is asked about
 };
 
 DataSet::DataSet(QObject *parent)
     : QObject(parent), mSource(new QSqlQueryModel(this)), mProxy(new RowFilterProxy(this))
 {
     mProxy->setSourceModel(mSource);
-    const auto forget = [this] { mProxy->forgetKeys(); };
+    const auto forget = [this] { mProxy->forgetReadRows(); };
     connect(mSource, &QAbstractItemModel::modelReset, mProxy, forget);
     connect(mSource, &QAbstractItemModel::rowsInserted, mProxy, forget);
     connect(mSource, &QAbstractItemModel::rowsRemoved, mProxy, forget);
