@@ -179,8 +179,7 @@ void Tfmhygl::RzTreeView1Click(QTreeWidgetItem *item)
         return;
     mNode->shown();
     NodeText = item->text(0).trimmed();
-    // 编辑 and 删除 must not act on a member of the list the click replaces.
-    setSelectedCard(QString());
+    // The member clicked last stays the one 编辑 and 删除 act on, whatever list is shown.
     if (item == mRoot) {
         listMembers(QString());
         return;
