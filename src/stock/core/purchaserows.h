@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/boundquery.h"
 #include "platform/core/dbresult.h"
 
 #include <QList>
@@ -35,14 +36,32 @@ namespace PurchaseRows {
 // The statement's first columns, in this order: number, date, supplier id, supplier name,
 // buyer, maker, total (7 columns).
 void readHead(const QSqlQuery &q, PurchaseHeadRow *head);
-// index, goods id, name, spec, origin, unit, qty, price, amount, remark (10 columns).
-void readLine(const QSqlQuery &q, PurchaseLineRow *line);
 
 // Runs `sql` with `values` bound, forward only, and appends each row read by `read` to `out`
 // (emptied first).
 template <class Row>
 DbResult read(const QSqlDatabase &db, const QString &sql, const QVariantList &values, QList<Row> *out,
               const std::function<void(const QSqlQuery &, Row *)> &read);
+
+// The heads of head table `headTable` meeting `condition` (texts from the code, never typed),
+// in the order of their numbers, dated by `dateColumn`: the shared head columns, then
+// `moreColumns` of the head (p.) from column 7 on, read by `readMore`.
+template <class Head>
+DbResult heads(const QSqlDatabase &db, const QString &headTable, const QString &dateColumn, const QString &moreColumns,
+               const QString &condition, QList<Head> *out, const std::function<void(const QSqlQuery &, Head *)> &readMore);
+
+// The stored lines of document `number` in line table `lineTable` (a name from the code, never
+// typed), in the order of F_index: the shared line columns, then `moreColumns` of the line
+// (m.) or its goods (g.) from column 10 on, read by `readMore`.
+template <class Line>
+DbResult lines(const QSqlDatabase &db, const QString &lineTable, const QString &moreColumns, const QString &number,
+               QList<Line> *out, const std::function<void(const QSqlQuery &, Line *)> &readMore);
+
+// Internal: the statements heads() and lines() run.
+QString headsStatement(const QString &headTable, const QString &dateColumn, const QString &moreColumns,
+                       const QString &condition);
+QString linesStatement(const QString &lineTable, const QString &moreColumns);
+void readLine(const QSqlQuery &q, PurchaseLineRow *line);
 
 } // namespace PurchaseRows
 
@@ -53,11 +72,7 @@ DbResult PurchaseRows::read(const QSqlDatabase &db, const QString &sql, const QV
     out->clear();
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        return DbResult::failure(q.lastError());
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec())
+    if (!runBound(q, sql, values))
         return DbResult::failure(q.lastError());
     while (q.next()) {
         Row row;
@@ -65,4 +80,28 @@ DbResult PurchaseRows::read(const QSqlDatabase &db, const QString &sql, const QV
         out->append(row);
     }
     return DbResult::success();
+}
+
+template <class Head>
+DbResult PurchaseRows::heads(const QSqlDatabase &db, const QString &headTable, const QString &dateColumn,
+                             const QString &moreColumns, const QString &condition, QList<Head> *out,
+                             const std::function<void(const QSqlQuery &, Head *)> &readMore)
+{
+    return read<Head>(db, headsStatement(headTable, dateColumn, moreColumns, condition), {}, out,
+                      [&readMore](const QSqlQuery &q, Head *h) {
+                          readHead(q, h);
+                          readMore(q, h);
+                      });
+}
+
+template <class Line>
+DbResult PurchaseRows::lines(const QSqlDatabase &db, const QString &lineTable, const QString &moreColumns,
+                             const QString &number, QList<Line> *out,
+                             const std::function<void(const QSqlQuery &, Line *)> &readMore)
+{
+    return read<Line>(db, linesStatement(lineTable, moreColumns), {number.trimmed()}, out,
+                      [&readMore](const QSqlQuery &q, Line *l) {
+                          readLine(q, l);
+                          readMore(q, l);
+                      });
 }

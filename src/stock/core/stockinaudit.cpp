@@ -11,15 +11,10 @@ namespace StockInAudit {
 
 DbResult pending(QList<Pending> *out, const QSqlDatabase &db)
 {
-    return PurchaseRows::read<Pending>(
-        db,
-        QStringLiteral("SELECT p.F_proofno, p.F_date, p.f_ksid, c.F_clientname, p.F_staff, p.F_operator, "
-                       "p.F_allmoney, p.F_remark, p.f_checkman FROM proofs p "
-                       "LEFT JOIN client c ON c.F_ksid = p.f_ksid "
-                       "WHERE p.f_proofflag IN (1, -1) AND p.F_transflag = 0 AND p.f_checkflag = 1 "
-                       "ORDER BY p.F_proofno"),
-        {}, out, [](const QSqlQuery &q, Pending *p) {
-            PurchaseRows::readHead(q, p);
+    return PurchaseRows::heads<Pending>(
+        db, QStringLiteral("proofs"), QStringLiteral("F_date"), QStringLiteral("p.F_remark, p.f_checkman"),
+        QStringLiteral("p.f_proofflag IN (1, -1) AND p.F_transflag = 0 AND p.f_checkflag = 1"), out,
+        [](const QSqlQuery &q, Pending *p) {
             p->remark = q.value(7).toString();
             p->auditor = q.value(8).toString();
         });
@@ -27,14 +22,9 @@ DbResult pending(QList<Pending> *out, const QSqlDatabase &db)
 
 DbResult lines(const QString &number, QList<Line> *out, const QSqlDatabase &db)
 {
-    return PurchaseRows::read<Line>(
-        db,
-        QStringLiteral("SELECT m.F_index, m.F_spid, g.F_goodsname, g.F_goodstyle, g.F_goodsarea, g.F_goodsunit, "
-                       "m.F_qty, m.F_taxprice, m.F_taxmoney, m.F_remark, m.f_storeloc, m.f_goodsproofno, "
-                       "m.f_enddate, m.f_clast, m.F_kcid FROM proofm m LEFT JOIN goods g ON g.F_spid = m.F_spid "
-                       "WHERE m.f_proofno = ? ORDER BY m.F_index"),
-        {number.trimmed()}, out, [](const QSqlQuery &q, Line *l) {
-            PurchaseRows::readLine(q, l);
+    return PurchaseRows::lines<Line>(
+        db, QStringLiteral("proofm"), QStringLiteral("m.f_storeloc, m.f_goodsproofno, m.f_enddate, m.f_clast, m.F_kcid"),
+        number, out, [](const QSqlQuery &q, Line *l) {
             l->location = q.value(10).toString();
             l->batch = q.value(11).toString();
             l->expiry = q.value(12).toString();
