@@ -106,6 +106,15 @@ LineLookup goods(const QString &typed, GoodsSearch::Filters filters, const QStri
     return a;
 }
 
+LineLookup goodsItems(const QString &text, const QString &moreColumns, const QSqlDatabase &db)
+{
+    return goods(text, GoodsSearch::GoodsItems,
+                 QStringLiteral("F_spid AS 编号, F_goodsname AS 名称, F_goodstyle AS 规格, F_goodsarea AS 产地, "
+                                "F_goodsunit AS 单位, F_qty AS 数量, ")
+                     + moreColumns,
+                 db);
+}
+
 QString goodsStock(const QString &idText, const QSqlDatabase &db)
 {
     return quantityById(QStringLiteral("SELECT F_qty FROM goods WHERE F_spid = ? AND bz = 3"), idText, db);
