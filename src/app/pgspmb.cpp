@@ -179,7 +179,7 @@ PickModes::Registration Tfmgspmb::addSupplierLookup(QLineEdit *id, QLineEdit *na
 {
     name->setReadOnly(true);
     connect(id, &QLineEdit::returnPressed, this, [this, id, name, pickMode] {
-        const Partners::Lookup a = Partners::lookup(id->text(), Partners::Filter::Suppliers);
+        const Partners::Lookup a = Partners::lookup(id->text(), Partners::Filter::Suppliers, Partners::Columns::Short);
         if (a.count == 0) {
             Prompt::info(QStringLiteral("没有符合条件的单据"), QStringLiteral("提示"), this);
             return;

@@ -74,7 +74,7 @@ bool Tfmjhbb::eventFilter(QObject *watched, QEvent *event)
 void Tfmjhbb::supplierSearch()
 {
     if (PartnerField::search(mUi->RzEdit1, [this](const QString &name) { mUi->RzStatusPane1->setText(name); },
-                             Partners::Filter::NotKindOne, QStringLiteral("jhbb"), &PickSql, this))
+                             Partners::Filter::NotKindOne, Partners::Columns::Short, QStringLiteral("jhbb"), &PickSql, this))
         mUi->RzBitBtn1->setFocus();
 }
 

@@ -98,7 +98,8 @@ bool Tfmspflb::eventFilter(QObject *watched, QEvent *event)
 
 void Tfmspflb::supplierSearch()
 {
-    const Partners::Lookup found = Partners::lookup(mUi->RzEdit1->text().trimmed(), Partners::Filter::NotKindOne);
+    const Partners::Lookup found = Partners::lookup(mUi->RzEdit1->text().trimmed(), Partners::Filter::NotKindOne,
+                                                          Partners::Columns::Short);
     if (found.count == 0) {
         Prompt::info(QStringLiteral("没有符合条件的单据"), QStringLiteral("提示"), this);
         return;

@@ -70,7 +70,7 @@ void Tfmspjxc::showEvent(QShowEvent *event)
 void Tfmspjxc::supplierLookup()
 {
     PartnerField::search(mSupplier, [this](const QString &name) { mSupplierName->setText(name); },
-                         Partners::Filter::Suppliers, QStringLiteral("jxcks"), &PickSql, this);
+                         Partners::Filter::Suppliers, Partners::Columns::Short, QStringLiteral("jxcks"), &PickSql, this);
 }
 
 void Tfmspjxc::runQuery()
