@@ -40,9 +40,6 @@ Tfmgspmb::Tfmgspmb(QWidget *parent)
                          {QStringLiteral("单位"), QString(), -1},
                          {QStringLiteral("简码"), QString(), 111}});
 
-    mUi->RzBitBtn2->setEnabled(false);
-    mUi->RzBitBtn3->setEnabled(false);
-
     connect(mUi->rzbitbtn1, &QPushButton::clicked, this, &Tfmgspmb::rzbitbtn1Click);
     connect(mUi->RzBitBtn2, &QPushButton::clicked, this, &Tfmgspmb::printReport);
     connect(mUi->RzBitBtn3, &QPushButton::clicked, this, &Tfmgspmb::RzBitBtn3Click);
@@ -82,12 +79,19 @@ void Tfmgspmb::rzbitbtn1Click()
     updateOutputButtons();
 }
 
+void Tfmgspmb::outputsFollowRows()
+{
+    mOutputsFollowRows = true;
+    updateOutputButtons();
+}
+
 void Tfmgspmb::updateOutputButtons()
 {
-    // A query that found nothing still prints and exports (its empty form, its titles).
-    const bool queried = mQuery1->isOpen();
-    mUi->RzBitBtn2->setEnabled(queried && !ReportKey.isEmpty());
-    mUi->RzBitBtn3->setEnabled(queried);
+    if (!mOutputsFollowRows)
+        return;
+    const bool rows = mQuery1->isOpen() && mQuery1->rowCount() > 0;
+    mUi->RzBitBtn2->setEnabled(rows && !ReportKey.isEmpty());
+    mUi->RzBitBtn3->setEnabled(rows);
 }
 
 void Tfmgspmb::printReport()
