@@ -24,6 +24,14 @@ public:
     }
     bool hasRowFilter() const { return static_cast<bool>(mFilter); }
 
+    // Row headers count the rows as shown, 1 to n, whatever the sort or filter.
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Vertical && role == Qt::DisplayRole)
+            return section + 1;
+        return QSortFilterProxyModel::headerData(section, orientation, role);
+    }
+
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &) const override
     {
