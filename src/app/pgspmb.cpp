@@ -79,19 +79,21 @@ void Tfmgspmb::rzbitbtn1Click()
     updateOutputButtons();
 }
 
-void Tfmgspmb::outputsFollowRows()
+void Tfmgspmb::outputsFollowQuery()
 {
-    mOutputsFollowRows = true;
+    mOutputsFollowQuery = true;
     updateOutputButtons();
 }
 
 void Tfmgspmb::updateOutputButtons()
 {
-    if (!mOutputsFollowRows)
+    if (!mOutputsFollowQuery)
         return;
-    const bool rows = mQuery1->isOpen() && mQuery1->rowCount() > 0;
-    mUi->RzBitBtn2->setEnabled(rows && !ReportKey.isEmpty());
-    mUi->RzBitBtn3->setEnabled(rows);
+    // A query that found nothing still exports its titles, and prints its empty form where the
+    // window allows it.
+    const bool queried = mQuery1->isOpen();
+    mUi->RzBitBtn2->setEnabled(queried && !ReportKey.isEmpty() && (printsEmpty() || mQuery1->rowCount() > 0));
+    mUi->RzBitBtn3->setEnabled(queried);
 }
 
 void Tfmgspmb::printReport()

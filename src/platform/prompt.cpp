@@ -1,5 +1,7 @@
 #include "platform/prompt.h"
 
+#include "platform/windowowner.h"
+
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -12,7 +14,7 @@ public:
     Answer message(QWidget *parent, const QString &text, const QString &caption, Icon icon,
                    Buttons buttons) override
     {
-        QMessageBox box(parent);
+        QMessageBox box(WindowOwner::boxParent(parent));
         box.setWindowTitle(caption);
         box.setText(text);
         switch (icon) {
@@ -46,13 +48,13 @@ public:
     QString saveFileName(QWidget *parent, const QString &caption, const QString &dir,
                          const QString &filter) override
     {
-        return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+        return QFileDialog::getSaveFileName(WindowOwner::boxParent(parent), caption, dir, filter);
     }
 
     QString openFileName(QWidget *parent, const QString &caption, const QString &dir,
                          const QString &filter) override
     {
-        return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+        return QFileDialog::getOpenFileName(WindowOwner::boxParent(parent), caption, dir, filter);
     }
 };
 
@@ -111,10 +113,21 @@ bool askDefaultNo(const QString &text, const QString &caption, PromptService::Ic
 
 } // namespace Prompt
 
-PromptService::Answer ScriptedPrompt::message(QWidget *, const QString &text, const QString &caption,
+namespace {
+
+ScriptedPrompt::Shown record(QWidget *parent, ScriptedPrompt::Shown s)
+{
+    s.parent = WindowOwner::boxParent(parent);
+    s.owned = WindowOwner::isOwned(s.parent);
+    return s;
+}
+
+} // namespace
+
+PromptService::Answer ScriptedPrompt::message(QWidget *parent, const QString &text, const QString &caption,
                                               Icon icon, Buttons buttons)
 {
-    shown.append(Shown{text, caption, icon, buttons, QStringLiteral("message")});
+    shown.append(record(parent, Shown{text, caption, icon, buttons, QStringLiteral("message"), {}, false}));
     if (!answers.isEmpty())
         return answers.dequeue();
     return (buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel || buttons == Buttons::YesNoDefaultNo)
@@ -122,15 +135,15 @@ PromptService::Answer ScriptedPrompt::message(QWidget *, const QString &text, co
         : Answer::Ok;
 }
 
-QString ScriptedPrompt::saveFileName(QWidget *, const QString &caption, const QString &, const QString &)
+QString ScriptedPrompt::saveFileName(QWidget *parent, const QString &caption, const QString &, const QString &)
 {
-    shown.append(Shown{QString(), caption, Icon::None, Buttons::Ok, QStringLiteral("save")});
+    shown.append(record(parent, Shown{QString(), caption, Icon::None, Buttons::Ok, QStringLiteral("save"), {}, false}));
     return fileNames.isEmpty() ? QString() : fileNames.dequeue();
 }
 
-QString ScriptedPrompt::openFileName(QWidget *, const QString &caption, const QString &, const QString &)
+QString ScriptedPrompt::openFileName(QWidget *parent, const QString &caption, const QString &, const QString &)
 {
-    shown.append(Shown{QString(), caption, Icon::None, Buttons::Ok, QStringLiteral("open")});
+    shown.append(record(parent, Shown{QString(), caption, Icon::None, Buttons::Ok, QStringLiteral("open"), {}, false}));
     return fileNames.isEmpty() ? QString() : fileNames.dequeue();
 }
 

@@ -21,7 +21,7 @@ Tfmspjxc::Tfmspjxc(QWidget *parent) : Tfmgspmb(parent), mSupplier(new QLineEdit)
     setWindowTitle(QStringLiteral("商品进销存汇总"));
     RzLabel1()->setText(QStringLiteral("商品进销存汇总"));
     ReportKey = QStringLiteral("jxc");
-    outputsFollowRows();
+    outputsFollowQuery();
 
     mSupplier->setObjectName(QStringLiteral("RzEdit3"));
     mSupplier->setMaximumWidth(90);

@@ -202,6 +202,7 @@ private slots:
         QTest::newRow("key varieties and near expiry") << true << QString() << QString() << QList<int>{4, 5};
         QTest::newRow("shelf prefix") << false << QStringLiteral("A1") << QString() << QList<int>{1};
         QTest::newRow("shelf prefix, key") << true << QStringLiteral("A1") << QString() << QList<int>{4};
+        QTest::newRow("shelf in lower case") << false << QStringLiteral("a1") << QString() << QList<int>{1};
         QTest::newRow("shelf % literal") << false << QStringLiteral("%") << QString() << QList<int>{};
         QTest::newRow("shelf _ literal") << false << QStringLiteral("_1") << QString() << QList<int>{};
         QTest::newRow("shelf quote") << false << QStringLiteral("x'; --") << QString() << QList<int>{};

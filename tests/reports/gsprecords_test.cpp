@@ -403,9 +403,9 @@ private slots:
                     if (!child<QTableView>(*d, "RzDBGrid1")->isColumnHidden(c))
                         shown << m->headerData(c, Qt::Horizontal).toString();
                 QCOMPARE(shown, titles);
-                // Nothing to print or export for an empty register.
+                // An empty register has nothing to print; its empty form still exports.
                 QVERIFY(!child<QPushButton>(*d, "RzBitBtn2")->isEnabled());
-                QVERIFY(!child<QPushButton>(*d, "RzBitBtn3")->isEnabled());
+                QVERIFY(child<QPushButton>(*d, "RzBitBtn3")->isEnabled());
             }();
             return int(QDialog::Rejected);
         });

@@ -167,7 +167,7 @@ private slots:
                 child<QSpinBox>(*w, "RzNumericEdit1")->setValue(91);
                 query->click();
                 QCOMPARE(w->ADOQuery1()->rowCount(), 0);
-                QVERIFY(!exportButton->isEnabled()); // nothing to export
+                QVERIFY(exportButton->isEnabled()); // an empty result still exports its titles
             }();
             return int(QDialog::Accepted);
         });

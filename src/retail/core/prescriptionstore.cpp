@@ -3,6 +3,7 @@
 #include "document/documentlookups.h"
 #include "document/goodspairs.h"
 #include "platform/core/boundquery.h"
+#include "platform/core/dialect.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -86,7 +87,8 @@ PickQuery find(const QString &text)
                             "F_hjr AS f_hjr FROM cfs");
     const QString t = text.trimmed();
     if (!t.isEmpty()) {
-        q.text += QStringLiteral(" WHERE F_cfbh = ? OR F_zjf LIKE ? ESCAPE '!'");
+        q.text += QStringLiteral(" WHERE F_cfbh = ? OR F_zjf ") + Dialect(QSqlDatabase::database()).likeCi()
+                  + QStringLiteral(" ? ESCAPE '!'");
         QString escaped = t;
         escaped.replace(u'!', QStringLiteral("!!")).replace(u'%', QStringLiteral("!%")).replace(u'_', QStringLiteral("!_"));
         q.values << t << (u'%' + escaped + u'%');

@@ -230,7 +230,9 @@ void TicketModel::placeLine(int row, const CounterGoods &goods, const FrontStock
     line.cells[Area] = goods.area;
     line.cells[Unit] = goods.unit;
     placeStockRow(line, stockRow);
-    line.setQty(qty, Money::numberText(qty));
+    // A prescription's share of a stock row per dose (1 of 3 doses) has no end of decimals:
+    // four places show it; the line keeps the exact share.
+    line.setQty(qty, Money::numberText(std::round(qty * 1e4) / 1e4));
     line.price = price;
     line.amountFen = amountFen;
     line.amountShown = AmountShown::TwoDecimals;
