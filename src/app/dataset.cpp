@@ -26,6 +26,14 @@ public:
     }
     bool hasRowFilter() const { return static_cast<bool>(mFilter); }
 
+    // Row headers count the rows as shown, 1 to n, whatever the sort or filter.
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Vertical && role == Qt::DisplayRole)
+            return section + 1;
+        return QSortFilterProxyModel::headerData(section, orientation, role);
+    }
+
     // A title click on a hundred thousand rows compared them through the query model, which
     // seeks its result for every value: the sorted column is read once into typed values.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override

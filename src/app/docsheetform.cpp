@@ -562,7 +562,8 @@ void DocSheetForm::supplierLookup()
     if (!mSupplier || mSupplier->isReadOnly())
         return;
     const Partners::Lookup a = Partners::lookup(
-        mSupplier->text(), mKind.supplierNotKindOne ? Partners::Filter::NotKindOne : Partners::Filter::All);
+        mSupplier->text(), mKind.supplierNotKindOne ? Partners::Filter::NotKindOne : Partners::Filter::All,
+        mKind.supplierPickColumns);
     if (a.count == 0) {
         Prompt::warning(kNoMatch, QStringLiteral("提示"), this);
         return;

@@ -262,7 +262,9 @@ void Tfmhygl::RzToolButton3Click()
     }
     if (!isCategoryNode(node))
         return;
-    deleteCategoryNode(CategoryStore::Kind::Member, node, 1, this);
+    // The tree now highlights a neighbour: the grid shows its members.
+    if (deleteCategoryNode(CategoryStore::Kind::Member, node, 1, this))
+        mNode->get();
 }
 
 void Tfmhygl::RzToolButton5Click()

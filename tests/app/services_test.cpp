@@ -344,6 +344,11 @@ private Q_SLOTS:
         clickTitle(1);
         clickTitle(0);
         QCOMPARE(column(0), QStringList({"a", "b", "c"}));
+        // The row headers count the rows as they stand now.
+        QStringList numbers;
+        for (int r = 0; r < ds.rowCount(); ++r)
+            numbers << grid.model()->headerData(r, Qt::Vertical).toString();
+        QCOMPARE(numbers, QStringList({"1", "2", "3"}));
 
         // A closed data set is not sorted.
         ds.close();

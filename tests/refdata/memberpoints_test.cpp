@@ -382,7 +382,9 @@ private Q_SLOTS:
         QTest::newRow("abc") << "abc" << false << 0.8;
         QTest::newRow("injection") << "0.5 where 1=1" << false << 0.8;
         QTest::newRow("two points") << "1.2.3" << false << 0.8;
-        QTest::newRow("negative") << "-1" << false << 0.8;
+        QTest::newRow("negative") << "-1" << true << -1.0;
+        QTest::newRow("exponent") << "5e-1" << true << 0.5;
+        QTest::newRow("too large") << "1e999" << false << 0.8;
         QTest::newRow("empty") << "" << false << 0.8;
     }
     void setsThePointFactor()

@@ -10,6 +10,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <cmath>
+
 namespace MemberPoints {
 
 namespace {
@@ -309,10 +311,12 @@ Outcome clearFromSheet(const Sheet &sheet, const QString &unitType, const QStrin
 
 DbResult setPointFactor(const QString &factorText, const QSqlDatabase &db)
 {
-    static const QRegularExpression decimal(QStringLiteral("^(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)$"));
+    // Any number the column holds: a sign and an exponent are allowed, words and overflow not.
+    static const QRegularExpression number(
+        QStringLiteral("^[+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?$"));
     const QString text = factorText.trimmed();
-    if (!decimal.match(text).hasMatch())
-        return DbResult::failure(QStringLiteral("the factor is no decimal number: ") + text);
+    if (!number.match(text).hasMatch() || !std::isfinite(text.toDouble()))
+        return DbResult::failure(QStringLiteral("the factor is no number: ") + text);
     QSqlQuery q(db);
     QString error;
     if (!run(q, QStringLiteral("UPDATE goods SET f_discount = ? WHERE f_editflag = 1"), {text.toDouble()}, error))
