@@ -1,7 +1,9 @@
 #include "app/dataset.h"
 
 #include "app/gridwidths.h"
+#include "app/numberdelegate.h"
 #include "app/pdm.h"
+#include "app/sortcolumn.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -24,23 +26,71 @@ public:
     }
     bool hasRowFilter() const { return static_cast<bool>(mFilter); }
 
+    // Row headers count the rows as shown, 1 to n, whatever the sort or filter.
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Vertical && role == Qt::DisplayRole)
+            return section + 1;
+        return QSortFilterProxyModel::headerData(section, orientation, role);
+    }
+
+    // A title click on a hundred thousand rows compared them through the query model, which
+    // seeks its result for every value: the sorted column is read once into typed values.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override
+    {
+        if (column < 0)
+            mKeys.clear();
+        else if (mKeysColumn != column || mKeys.rowCount() != sourceModel()->rowCount())
+            mKeys.read(*sourceModel(), column);
+        mKeysColumn = column;
+        QSortFilterProxyModel::sort(column, order);
+    }
+    // The rows changed: the read column and the filtered row's fields are read again.
+    void forgetReadRows()
+    {
+        mKeys.clear();
+        mKeysColumn = -1;
+        mRow.clear();
+    }
+
 protected:
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override
+    {
+        if (mKeys.usable() && left.column() == mKeys.column() && right.column() == mKeys.column()
+            && left.row() < mKeys.rowCount() && right.row() < mKeys.rowCount())
+            return mKeys.lessThan(left.row(), right.row());
+        return QSortFilterProxyModel::lessThan(left, right);
+    }
+
     bool filterAcceptsRow(int sourceRow, const QModelIndex &) const override
     {
         if (!mFilter)
             return true;
+        // One record filled row after row: a record per row copied every field's description.
         auto *source = static_cast<QSqlQueryModel *>(sourceModel());
-        return mFilter(source->record(sourceRow));
+        if (mRow.isEmpty())
+            mRow = source->record();
+        for (int c = 0; c < mRow.count(); ++c)
+            mRow.setValue(c, source->data(source->index(sourceRow, c), Qt::EditRole));
+        return mFilter(mRow);
     }
 
 private:
     DataSet::RowFilter mFilter;
+    SortColumn mKeys;
+    int mKeysColumn = -1;
+    mutable QSqlRecord mRow; // the row a filter is asked about
 };
 
 DataSet::DataSet(QObject *parent)
     : QObject(parent), mSource(new QSqlQueryModel(this)), mProxy(new RowFilterProxy(this))
 {
     mProxy->setSourceModel(mSource);
+    const auto forget = [this] { mProxy->forgetReadRows(); };
+    connect(mSource, &QAbstractItemModel::modelReset, mProxy, forget);
+    connect(mSource, &QAbstractItemModel::rowsInserted, mProxy, forget);
+    connect(mSource, &QAbstractItemModel::rowsRemoved, mProxy, forget);
+    connect(mSource, &QAbstractItemModel::dataChanged, mProxy, forget);
 }
 
 DataSet::~DataSet() = default;
@@ -156,6 +206,22 @@ QVariant DataSet::value(int row, const QString &field) const
     return value(row, fieldIndex(field));
 }
 
+int DataSet::findRow(const std::function<bool(int row)> &match)
+{
+    for (int r = 0;; ++r) {
+        if (r >= rowCount()) {
+            const int before = rowCount();
+            if (!mSource->canFetchMore())
+                return -1;
+            mSource->fetchMore();
+            if (rowCount() == before)
+                return -1;
+        }
+        if (match(r))
+            return r;
+    }
+}
+
 int DataSet::sourceRow(int row) const
 {
     return mProxy->mapToSource(mProxy->index(row, 0)).row();
@@ -183,6 +249,7 @@ void DataSet::setColumns(const QList<GridColumn> &columns)
 void DataSet::attach(QTableView *grid)
 {
     grid->setModel(mProxy);
+    grid->setItemDelegate(new NumberDelegate(grid));
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -213,6 +280,11 @@ void DataSet::applyColumns(QTableView *grid) const
 {
     QHeaderView *header = grid->horizontalHeader();
     const int count = mSource->columnCount();
+    if (auto *numbers = qobject_cast<NumberDelegate *>(grid->itemDelegate())) {
+        numbers->clearFormats();
+        for (const GridColumn &c : mColumns)
+            numbers->setColumnFormat(fieldIndex(c.field), c.format);
+    }
     if (mColumns.isEmpty()) {
         for (int c = 0; c < count; ++c)
             grid->setColumnHidden(c, false);

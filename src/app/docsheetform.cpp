@@ -1,6 +1,7 @@
 #include "app/docsheetform.h"
 
 #include "app/core/session.h"
+#include "app/dataset.h"
 #include "app/excelexport.h"
 #include "app/linegrid.h"
 #include "app/pdy.h"
@@ -99,6 +100,8 @@ void DocSheetForm::attach()
         connect(mGrid, &LineGrid::cellTyped, this, &DocSheetForm::gridTyped);
         connect(mGrid, &LineGrid::deleteLineRequested, this, &DocSheetForm::gridDeleteLine);
         connect(mGrid, &LineGrid::cellPressed, this, &DocSheetForm::gridPressed);
+        if (mKind.expiryLeaveColumn >= 0)
+            mGrid->installEventFilter(this);
     }
     connect(mLines, &DocumentLines::totalChanged, this, [this] { showTotal(); });
 
@@ -123,20 +126,30 @@ void DocSheetForm::attach()
         mGoodsMode = PickModes::add(mKind.goodsPickMode, {sql, [this](Tfxd &d, const QList<int> &rows) {
             if (rows.isEmpty())
                 return PickOutcome::Done;
+            const QList<PickedColumn> columns = pickedColumns(d);
             if (!mKind.goodsPickAll || !d.selectAllTicked()) {
-                fillFromPick(d, rows.first());
+                const int row = mLines->CurrentRow;
+                mKind.hooks.fillLine(*mLines, row, picked(d, columns, rows.first()), mStore.database());
+                if (mGrid && mKind.afterLookupColumn >= 0)
+                    mGrid->setCell(row, mKind.afterLookupColumn);
+                goodsShown(row);
                 return PickOutcome::Done;
             }
-            // Every chosen row gets a line of its own, the grid grown to hold them all.
+            // Every chosen row gets a line of its own, the grid grown to hold them all; the grid
+            // is drawn once they are all written (a pick of every goods is tens of thousands).
             const int first = mLines->CurrentRow;
-            mLines->ensureRows(first + int(rows.size()) - 1);
+            const int last = first + int(rows.size()) - 1;
+            mLines->ensureRows(last);
+            mLines->beginBulk();
             for (int i = 0; i < rows.size(); ++i) {
                 mLines->CurrentRow = first + i;
-                fillFromPick(d, rows[i]);
+                mKind.hooks.fillLine(*mLines, first + i, picked(d, columns, rows[i]), mStore.database());
             }
-            mLines->CurrentRow = first + int(rows.size()) - 1;
+            mLines->endBulk();
+            mLines->CurrentRow = last;
             if (mGrid && mKind.afterLookupColumn >= 0)
                 mGrid->setCell(1, mKind.afterLookupColumn);
+            goodsShown(last);
             return PickOutcome::Done;
         }, {}});
 
@@ -150,6 +163,13 @@ void DocSheetForm::attach()
 
 bool DocSheetForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == mGrid && event->type() == QEvent::FocusOut && mKind.expiryLeaveColumn >= 0) {
+        // Focus moving to another control of the form; a message box or another window taking
+        // it is not the user leaving the grid.
+        const Qt::FocusReason why = static_cast<QFocusEvent *>(event)->reason();
+        if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason && !cellEditorOpen())
+            checkExpiryOnLeave();
+    }
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         auto *button = qobject_cast<QAbstractButton *>(watched);
@@ -242,6 +262,9 @@ void DocSheetForm::newClick()
     if (mDate)
         mDate->setDate(QDate::currentDate());
     blank();
+    // A new sheet is entered from its first row, whatever row the last one ended on.
+    mLines->CurrentRow = 1;
+    mLines->CurrentCol = 1;
     // The number is drawn by the save, inside its transaction; this is the one it will get
     // unless another workstation saves first.
     if (mNumber)
@@ -270,6 +293,11 @@ bool DocSheetForm::reselect()
         return false;
     }
     Prompt::warning(mKind.alreadyAuditedText, QStringLiteral("提示"), this);
+    if (mKind.reopenWhenAudited) {
+        // What is still open is listed again, the grid blanked when nothing is.
+        reopenAtLast();
+        return false;
+    }
     // Audited meanwhile: the browse list stays empty until a save or an audit reopens it.
     mSession.refused();
     applyButtons();
@@ -308,6 +336,16 @@ void DocSheetForm::saveClick()
     if (!mSession.isEntry() || !saveAllowed())
         return;
     const DocumentHead head = headFromForm();
+    if (mKind.partnerAndLineRequired) {
+        // Nothing to book against, or nothing to book.
+        const QString why = head.partnerId.isNull() ? QStringLiteral("采购员或供应商不能为空")
+            : mLines->keptLines().isEmpty()         ? mKind.saveFailedText
+                                                    : QString();
+        if (!why.isEmpty()) {
+            Prompt::warning(why, QStringLiteral("提示"), this);
+            return;
+        }
+    }
     if (mKind.hooks.saveCheck) {
         const QString why = mKind.hooks.saveCheck(head, *mLines);
         if (!why.isEmpty()) {
@@ -315,16 +353,17 @@ void DocSheetForm::saveClick()
             return;
         }
     }
-    if (mKind.hooks.cellCheck) {
-        const CellProblem bad = mKind.hooks.cellCheck(*mLines);
-        if (!bad.text.isEmpty()) {
-            Prompt::warning(bad.text, QStringLiteral("提示"), this);
-            if (mGrid) {
-                mGrid->setFocus();
-                mGrid->setCell(bad.row, bad.col);
-            }
-            return;
+    // The kind's own cell rules first, then the figures every kind must be able to store.
+    CellProblem bad = mKind.hooks.cellCheck ? mKind.hooks.cellCheck(*mLines) : CellProblem{};
+    if (bad.text.isEmpty())
+        bad = mLines->badNumber();
+    if (!bad.text.isEmpty()) {
+        Prompt::warning(bad.text, QStringLiteral("提示"), this);
+        if (mGrid) {
+            mGrid->setFocus();
+            mGrid->setCell(bad.row, bad.col);
         }
+        return;
     }
     if (!confirmSave(head))
         return;
@@ -523,7 +562,8 @@ void DocSheetForm::supplierLookup()
     if (!mSupplier || mSupplier->isReadOnly())
         return;
     const Partners::Lookup a = Partners::lookup(
-        mSupplier->text(), mKind.supplierNotKindOne ? Partners::Filter::NotKindOne : Partners::Filter::All);
+        mSupplier->text(), mKind.supplierNotKindOne ? Partners::Filter::NotKindOne : Partners::Filter::All,
+        mKind.supplierPickColumns);
     if (a.count == 0) {
         Prompt::warning(kNoMatch, QStringLiteral("提示"), this);
         return;
@@ -594,22 +634,29 @@ LineLookup DocSheetForm::lookupGoods(const QString &text)
     return mKind.hooks.goodsLookup(text, mStore.database());
 }
 
-void DocSheetForm::fillFromPick(Tfxd &dialog, int pickRow)
+QList<DocSheetForm::PickedColumn> DocSheetForm::pickedColumns(Tfxd &dialog)
 {
-    QVariantMap goods;
+    QList<PickedColumn> out;
     for (const char *alias : {"编号", "名称", "规格", "产地", "单位", "数量", "参考价", "零售价", "会员价", "批文", "进价",
                               "批号", "效期", "有效期", "库存编号", "库存id", "入库日期", "货位", "单号", "日期", "供应商id",
                               "价格", "金额", "库存", "已结数量", "已结算", "已冲账", "行号"}) {
         const QString name = QString::fromUtf8(alias);
-        const QVariant v = dialog.value(pickRow, name);
-        if (v.isValid())
-            goods.insert(name, v);
+        const int column = dialog.ADOQuery1()->fieldIndex(name);
+        if (column >= 0)
+            out.append({name, column});
     }
-    const int row = mLines->CurrentRow;
-    mKind.hooks.fillLine(*mLines, row, goods, mStore.database());
-    if (mGrid && mKind.afterLookupColumn >= 0)
-        mGrid->setCell(row, mKind.afterLookupColumn);
-    goodsShown(row);
+    return out;
+}
+
+QVariantMap DocSheetForm::picked(Tfxd &dialog, const QList<PickedColumn> &columns, int pickRow)
+{
+    QVariantMap goods;
+    for (const PickedColumn &c : columns) {
+        const QVariant v = dialog.ADOQuery1()->value(pickRow, c.column);
+        if (v.isValid())
+            goods.insert(c.alias, v);
+    }
+    return goods;
 }
 
 void DocSheetForm::gridEnter(int row, int col)
@@ -635,9 +682,31 @@ void DocSheetForm::gridDeleteLine(int row)
     showTotal();
 }
 
+void DocSheetForm::checkExpiryOnLeave()
+{
+    if (!mSession.writable())
+        return;
+    const int row = mGrid->row();
+    const int nameCol = 2;
+    if (mGrid->col() != mKind.expiryLeaveColumn || row < 1 || mLines->text(row, nameCol).trimmed().isEmpty())
+        return;
+    const QString text = mLines->text(row, mKind.expiryLeaveColumn).trimmed();
+    if (text.isEmpty())
+        Prompt::warning(QStringLiteral("有效期不能为空"), QStringLiteral("提示"), this);
+    if (!QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid()) {
+        Prompt::warning(QStringLiteral("有效期输入格式错误"), QStringLiteral("提示"), this);
+        mGrid->setFocus();
+        mGrid->setCell(row, mKind.expiryLeaveColumn);
+    }
+}
+
 void DocSheetForm::gridPressed(int row, int col)
 {
     if (row < 1 || col < 1 || row >= mLines->lineRows() || col >= mKind.columnCount() - 1)
         return;
+    if (mKind.pressSetsCurrentRow) {
+        mLines->CurrentRow = row;
+        mLines->CurrentCol = col;
+    }
     goodsShown(row);
 }

@@ -1,17 +1,15 @@
 #include "app/windows.h"
 
 #include "platform/modal.h"
+#include "platform/windowowner.h"
 
 #include <QDialog>
 #include <QEvent>
 #include <QVBoxLayout>
 
 #include <QHash>
-#include <QVBoxLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QEvent>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -60,6 +58,7 @@ namespace Windows {
 void setMdiArea(QMdiArea *area)
 {
     mdi() = area;
+    WindowOwner::setMain(area ? area->window() : nullptr);
 }
 
 QWidget *mainWindow()
@@ -90,6 +89,14 @@ QMdiSubWindow *showChild(QWidget *w)
     frame->show();
     w->show();
     return frame;
+}
+
+void showTool(QWidget *w)
+{
+    WindowOwner::adopt(w);
+    w->show();
+    w->raise();
+    w->activateWindow();
 }
 
 bool firstShowMaximized(QWidget *child, bool *shown)

@@ -52,6 +52,20 @@ T *openSingle(QPointer<T> &instance)
     return instance;
 }
 
+// A tool window of its own beside the main window, single instance like openSingle: created
+// over the main window (T's constructor takes the parent and makes itself a tool window), so
+// it stays above it and the boxes it shows reach the user.
+void showTool(QWidget *w);
+
+template <class T>
+T *openTool(QPointer<T> &instance)
+{
+    if (!instance)
+        instance = new T(mainWindow());
+    showTool(instance);
+    return instance;
+}
+
 template <class T>
 int openModal()
 {

@@ -41,12 +41,16 @@ DbResult audited(const QSqlDatabase &db, const DocumentHead &head, const QList<D
 DocumentKind make()
 {
     DocumentKind k = PurchaseAudit::purchaseKind(7, QStringLiteral("BuyBJProof"), QStringLiteral("buybj"), QStringLiteral("jhbj"));
+    k.supplierPickColumns = Partners::Columns::Short;
     k.name = QStringLiteral("进货订价估正");
     k.heading = QStringLiteral("进货订价估正");
     k.rightsCode = QStringLiteral("B05");
     k.saveQuestion = QStringLiteral("确认要保存订价单吗?");
     k.auditQuestion = QStringLiteral("确认要审核变价单吗?");
     k.alreadyAuditedText = QStringLiteral("单据已审核");
+    k.reopenWhenAudited = true;
+    k.pressSetsCurrentRow = true;
+    k.expiryLeaveColumn = Expiry;
     k.initialRows = 16;
 
     const bool ro = true;

@@ -29,12 +29,16 @@ void fillLine(DocumentLines &lines, int row, const QVariantMap &src, const QSqlD
 DocumentKind make()
 {
     DocumentKind k = PurchaseAudit::purchaseKind(-1, QStringLiteral("BuyBack"), QStringLiteral("buyback"), QStringLiteral("jhth"));
+    k.supplierPickColumns = Partners::Columns::Short;
     k.name = QStringLiteral("进货退货");
     k.heading = QStringLiteral("进货退货单据");
     k.rightsCode = QStringLiteral("B04");
     k.saveQuestion = QStringLiteral("确认要保存退货单吗?");
     k.auditQuestion = QStringLiteral("确认要审核退货单吗?");
     k.alreadyAuditedText = QStringLiteral("此单据已审核");
+    k.reopenWhenAudited = true;
+    k.partnerAndLineRequired = true;
+    k.expiryLeaveColumn = Expiry;
     k.initialRows = 17;
 
     const bool ro = true;

@@ -44,7 +44,7 @@ void fillLine(DocumentLines &lines, int row, const QVariantMap &src, const QSqlD
     lines.setText(row, Settled, QStringLiteral("0"));
     lines.setText(row, WrittenOff, QStringLiteral("0"));
     lines.setText(row, Source, number);
-    lines.setText(row, StockId, QString::number(v("库存id").toLongLong()));
+    lines.setText(row, StockId, QString::number(v("库存ID").toLongLong()));
     lines.setText(row, SourceIndex, t("行号"));
 }
 
@@ -126,9 +126,13 @@ DocumentKind settlementKind()
     k.saveQuestion = QStringLiteral("确认要保存结算单吗?");
     k.auditQuestion = QStringLiteral("确认要审核结算单吗?");
     k.alreadyAuditedText = QStringLiteral("此单据已审核");
+    k.reopenWhenAudited = true;
+    k.partnerAndLineRequired = true;
+    k.pressSetsCurrentRow = true;
     k.goodsPickAll = true;
     k.goodsPickFilter = true;
     k.supplierNotKindOne = true;
+    k.supplierPickColumns = Partners::Columns::Short;
     k.reportKey = QStringLiteral("BuyPay");
     k.printAfterAuditQuestion = QStringLiteral("确认打印吗?");
     k.hooks.audited = audited;
@@ -223,7 +227,7 @@ void fillLine(DocumentLines &lines, int row, const QVariantMap &src, const QSqlD
     lines.setText(row, Settled, QStringLiteral("0"));
     lines.setText(row, WrittenOff, QStringLiteral("0"));
     lines.setText(row, Source, number);
-    lines.setText(row, StockId, QString::number(v("库存id").toLongLong()));
+    lines.setText(row, StockId, QString::number(v("库存ID").toLongLong()));
     lines.setText(row, SourceIndex, t("行号"));
 }
 
@@ -271,6 +275,7 @@ DocumentKind make()
     k.buyerPickMode = QStringLiteral("jhjsrydx");
     k.supplierPickMode = QStringLiteral("jhjsksdx");
     k.goodsPickMode = QStringLiteral("jhjsdx");
+    k.expiryLeaveColumn = Expiry;
     k.auditedText = QStringLiteral("保存成功！！");
     k.auditFailedText = QStringLiteral("保存失败！！");
 

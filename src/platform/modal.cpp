@@ -1,5 +1,7 @@
 #include "platform/modal.h"
 
+#include "platform/windowowner.h"
+
 #include <QDialog>
 
 namespace {
@@ -10,6 +12,7 @@ namespace Modal {
 
 int exec(QDialog *dialog)
 {
+    WindowOwner::adopt(dialog);
     if (gHook) {
         // Copy: the hook may install another one while it runs.
         Hook hook = gHook;

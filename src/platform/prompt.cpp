@@ -1,5 +1,8 @@
 #include "platform/prompt.h"
 
+#include "platform/core/databaselink.h"
+#include "platform/windowowner.h"
+
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -12,7 +15,7 @@ public:
     Answer message(QWidget *parent, const QString &text, const QString &caption, Icon icon,
                    Buttons buttons) override
     {
-        QMessageBox box(parent);
+        QMessageBox box(WindowOwner::boxParent(parent));
         box.setWindowTitle(caption);
         box.setText(text);
         switch (icon) {
@@ -46,15 +49,23 @@ public:
     QString saveFileName(QWidget *parent, const QString &caption, const QString &dir,
                          const QString &filter) override
     {
-        return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+        return QFileDialog::getSaveFileName(WindowOwner::boxParent(parent), caption, dir, filter);
     }
 
     QString openFileName(QWidget *parent, const QString &caption, const QString &dir,
                          const QString &filter) override
     {
-        return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+        return QFileDialog::getOpenFileName(WindowOwner::boxParent(parent), caption, dir, filter);
     }
 };
+
+// A failure message shown right after the database connection was lost says so, whichever
+// way the window reports it.
+QString withConnectionNote(const QString &text)
+{
+    const QString note = DatabaseLink::takeNote();
+    return note.isEmpty() ? text : text + u'\n' + note;
+}
 
 MessageBoxPrompt gMessageBoxes;
 PromptService *gInstalled = nullptr;
@@ -81,7 +92,7 @@ void setProgramTitle(const QString &title)
 
 void plain(const QString &text, QWidget *parent)
 {
-    PromptService::instance().message(parent, text, gProgramTitle,
+    PromptService::instance().message(parent, withConnectionNote(text), gProgramTitle,
                                       PromptService::Icon::None, PromptService::Buttons::Ok);
 }
 
@@ -93,13 +104,13 @@ void info(const QString &text, const QString &caption, QWidget *parent)
 
 void warning(const QString &text, const QString &caption, QWidget *parent)
 {
-    PromptService::instance().message(parent, text, caption, PromptService::Icon::Warning,
+    PromptService::instance().message(parent, withConnectionNote(text), caption, PromptService::Icon::Warning,
                                       PromptService::Buttons::Ok);
 }
 
 void error(const QString &text, const QString &caption, QWidget *parent)
 {
-    PromptService::instance().message(parent, text, caption, PromptService::Icon::Critical,
+    PromptService::instance().message(parent, withConnectionNote(text), caption, PromptService::Icon::Critical,
                                       PromptService::Buttons::Ok);
 }
 
@@ -117,10 +128,21 @@ bool askDefaultNo(const QString &text, const QString &caption, PromptService::Ic
 
 } // namespace Prompt
 
-PromptService::Answer ScriptedPrompt::message(QWidget *, const QString &text, const QString &caption,
+namespace {
+
+ScriptedPrompt::Shown record(QWidget *parent, ScriptedPrompt::Shown s)
+{
+    s.parent = WindowOwner::boxParent(parent);
+    s.owned = WindowOwner::isOwned(s.parent);
+    return s;
+}
+
+} // namespace
+
+PromptService::Answer ScriptedPrompt::message(QWidget *parent, const QString &text, const QString &caption,
                                               Icon icon, Buttons buttons)
 {
-    shown.append(Shown{text, caption, icon, buttons, QStringLiteral("message")});
+    shown.append(record(parent, Shown{text, caption, icon, buttons, QStringLiteral("message"), {}, false}));
     if (!answers.isEmpty())
         return answers.dequeue();
     return (buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel || buttons == Buttons::YesNoDefaultNo)
@@ -128,15 +150,15 @@ PromptService::Answer ScriptedPrompt::message(QWidget *, const QString &text, co
         : Answer::Ok;
 }
 
-QString ScriptedPrompt::saveFileName(QWidget *, const QString &caption, const QString &, const QString &)
+QString ScriptedPrompt::saveFileName(QWidget *parent, const QString &caption, const QString &, const QString &)
 {
-    shown.append(Shown{QString(), caption, Icon::None, Buttons::Ok, QStringLiteral("save")});
+    shown.append(record(parent, Shown{QString(), caption, Icon::None, Buttons::Ok, QStringLiteral("save"), {}, false}));
     return fileNames.isEmpty() ? QString() : fileNames.dequeue();
 }
 
-QString ScriptedPrompt::openFileName(QWidget *, const QString &caption, const QString &, const QString &)
+QString ScriptedPrompt::openFileName(QWidget *parent, const QString &caption, const QString &, const QString &)
 {
-    shown.append(Shown{QString(), caption, Icon::None, Buttons::Ok, QStringLiteral("open")});
+    shown.append(record(parent, Shown{QString(), caption, Icon::None, Buttons::Ok, QStringLiteral("open"), {}, false}));
     return fileNames.isEmpty() ? QString() : fileNames.dequeue();
 }
 

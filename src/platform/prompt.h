@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QQueue>
 #include <QString>
 
@@ -59,6 +60,8 @@ public:
         Icon icon;
         Buttons buttons;
         QString kind; // "message", "save" or "open"
+        QPointer<QWidget> parent; // the window the box would hang from
+        bool owned = false;       // that window reached the main window when the box was shown
     };
 
     ScriptedPrompt() { install(this); }

@@ -8,6 +8,7 @@
 #include "app/core/session.h"
 #include "platform/core/money.h"
 #include "platform/dbfailure.h"
+#include "platform/enterfocus.h"
 #include "refdata/core/memberpoints.h"
 #include "platform/modal.h"
 #include "platform/prompt.h"
@@ -22,8 +23,8 @@
 #include "refdata/core/categorystore.h"
 #include "refdata/core/membersearch.h"
 #include "refdata/core/memberstore.h"
+#include "platform/core/numbertext.h"
 
-#include <QKeyEvent>
 #include <QTreeWidget>
 
 namespace {
@@ -108,7 +109,7 @@ Tfmhygl::Tfmhygl(QWidget *parent)
     connect(mUi->nbNext, &QToolButton::clicked, this, moveTo([](int r, int) { return r + 1; }));
     connect(mUi->nbLast, &QToolButton::clicked, this, moveTo([](int, int n) { return n - 1; }));
 
-    mUi->RzEdit1->installEventFilter(this);
+    EnterFocus::onEnter(mUi->RzEdit1, [this] { RzEdit1Enter(); });
     mPickMode = PickModes::add(QStringLiteral("yyhy"),
                                {[this] { return PickSql; },
                                 [this](Tfxd &xd, const QList<int> &rows) {
@@ -179,8 +180,7 @@ void Tfmhygl::RzTreeView1Click(QTreeWidgetItem *item)
         return;
     mNode->shown();
     NodeText = item->text(0).trimmed();
-    // 编辑 and 删除 must not act on a member of the list the click replaces.
-    setSelectedCard(QString());
+    // The member clicked last stays the one 编辑 and 删除 act on, whatever list is shown.
     if (item == mRoot) {
         listMembers(QString());
         return;
@@ -262,7 +262,9 @@ void Tfmhygl::RzToolButton3Click()
     }
     if (!isCategoryNode(node))
         return;
-    deleteCategoryNode(CategoryStore::Kind::Member, node, 1, this);
+    // The tree now highlights a neighbour: the grid shows its members.
+    if (deleteCategoryNode(CategoryStore::Kind::Member, node, 1, this))
+        mNode->get();
 }
 
 void Tfmhygl::RzToolButton5Click()
@@ -289,18 +291,6 @@ void Tfmhygl::RzToolButton11Click()
 {
     Thyglfm filter(this);
     Modal::exec(&filter);
-}
-
-bool Tfmhygl::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == mUi->RzEdit1 && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            RzEdit1Enter();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void Tfmhygl::RzEdit1Enter()
@@ -420,7 +410,7 @@ void Tfmhygl::RzBitBtn1Click()
         return;
     }
     if (!Prompt::askDefaultNo(QStringLiteral("确认要给") + cardNo + QStringLiteral("增加积分")
-                                  + QString::number(Money::fromFen(ticket.moneyFen), 'g', 15) + QStringLiteral("吗？"),
+                                  + NumberText::plain(Money::fromFen(ticket.moneyFen)) + QStringLiteral("吗？"),
                               QStringLiteral("提示"), PromptService::Icon::Question, this))
         return;
     const MemberPoints::Outcome r = MemberPoints::bindTicket(cardNo, ticket.proofNo);

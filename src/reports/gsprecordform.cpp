@@ -5,22 +5,41 @@
 #include "platform/core/reportdata.h"
 #include "platform/prompt.h"
 
-#include <QSqlQueryModel>
-#include <QSqlRecord>
+#include <QStyledItemDelegate>
+#include <QTableView>
 
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 
+namespace {
+
+// Draws a column's texts centred.
+class CentredDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->displayAlignment = Qt::AlignCenter;
+    }
+};
+
+} // namespace
+
 GspRecordForm::GspRecordForm(GspRecords::Register reg, const QString &name, const QString &caption,
                              const QString &heading, QWidget *parent)
-    : Tfmgspmb(parent), mRegister(reg)
+    : Tfmgspmb(parent), mRegister(reg), mCentred(new CentredDelegate(this))
 {
     setObjectName(name);
     setWindowTitle(caption);
     RzLabel1()->setText(heading);
     ReportKey = GspRecords::reportKey(reg);
+    outputsFollowQuery();
     QList<GridColumn> grid;
     for (const GspRecords::Column &c : GspRecords::columns(reg))
         grid << GridColumn{c.field, c.title, c.width};
@@ -66,6 +85,9 @@ void GspRecordForm::runQuery()
         Prompt::error(ADOQuery1()->lastError(), QStringLiteral("错误"), this);
         return;
     }
+    for (const GspRecords::Column &c : GspRecords::columns(mRegister))
+        if (c.centred)
+            RzDBGrid1()->setItemDelegateForColumn(ADOQuery1()->fieldIndex(c.field), mCentred);
     // A later "查询" refused for its dates keeps these rows, so the print head keeps their range.
     mShownStart = StartDateText;
     mShownEnd = EndDateText;
@@ -73,21 +95,12 @@ void GspRecordForm::runQuery()
 
 void GspRecordForm::printReport()
 {
-    // The templates read the statement's field names; the grid's titles repeat (拆零数量).
-    QSqlQueryModel &model = *ADOQuery1()->sourceModel();
-    fetchAllRows(model);
-    ReportData data;
-    const QSqlRecord fields = model.record();
-    for (int c = 0; c < fields.count(); ++c)
-        data.columns << fields.fieldName(c);
-    for (int r = 0; r < model.rowCount(); ++r) {
-        QVariantList row;
-        for (int c = 0; c < fields.count(); ++c)
-            row << model.data(model.index(r, c));
-        data.rows << row;
-    }
+    // The templates read the statement's field names (the grid's titles repeat: 拆零数量); the
+    // rows in the order and under the filter the grid shows them.
+    ReportData data = ADOQuery1()->reportData();
     fmdy = new Tfmdy(this);
     fmdy->LoadTemplates(ReportKey);
-    fmdy->bindDataSet(GspRecords::withDateRange(data, mShownStart, mShownEnd));
+    // Moved, so the date columns are added to these rows rather than to a copy of each.
+    fmdy->bindDataSet(GspRecords::withDateRange(std::move(data), mShownStart, mShownEnd));
     fmdy->show();
 }

@@ -152,6 +152,11 @@ void Tfmcx::RzBitBtn1Click()
     const PrescriptionTransfer::Result t = PrescriptionTransfer::build(r);
     if (!reportIfFailed(t.status, QStringLiteral("读取处方失败"), this))
         return;
+    if (!t.badLines.isEmpty()) {
+        for (const QString &text : t.badLines)
+            Prompt::info(text, kCaption, this);
+        return;
+    }
     if (!t.shortages.isEmpty()) {
         for (const QString &text : t.shortages)
             Prompt::info(text, kCaption, this);

@@ -815,11 +815,7 @@ void Tfmlskp::RzBitBtn4Click()
 void Tfmlskp::RzButton1Click()
 {
     // A window of its own beside the counter, not inside the main window.
-    if (!fmqhdj)
-        fmqhdj = new Tfmqhdj;
-    fmqhdj->show();
-    fmqhdj->raise();
-    fmqhdj->activateWindow();
+    Windows::openTool<Tfmqhdj>(fmqhdj);
 }
 
 void Tfmlskp::RzButton2Click()

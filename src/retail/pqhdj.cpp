@@ -15,7 +15,7 @@
 #include <QAction>
 #include <QKeyEvent>
 
-Tfmqhdj *fmqhdj = nullptr;
+QPointer<Tfmqhdj> fmqhdj;
 
 namespace {
 
@@ -91,8 +91,6 @@ Tfmqhdj::Tfmqhdj(QWidget *parent)
 Tfmqhdj::~Tfmqhdj()
 {
     delete mUi;
-    if (fmqhdj == this)
-        fmqhdj = nullptr;
 }
 
 bool Tfmqhdj::eventFilter(QObject *watched, QEvent *event)

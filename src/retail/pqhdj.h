@@ -3,6 +3,7 @@
 #include "app/core/pickquery.h"
 #include "app/xd.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class DataSet;
@@ -13,7 +14,7 @@ class Tfmqhdj;
 
 // The shortage register (缺货登记表): enter a goods to order by hand, list the entries of a day
 // or a period with what was received since, delete entries and export the list. A tool window
-// of its own, opened from the counter; closing slides it out downward.
+// of its own over the main window, opened from the counter; closing slides it out downward.
 class Tfmqhdj : public QWidget
 {
     Q_OBJECT
@@ -48,4 +49,4 @@ private:
     qint64 mGoodsId = 0;  // the goods the lookup found; 0 after the code was typed over
 };
 
-extern Tfmqhdj *fmqhdj;
+extern QPointer<Tfmqhdj> fmqhdj;

@@ -6,6 +6,7 @@
 #include "app/windows.h"
 #include "platform/modal.h"
 #include "platform/prompt.h"
+#include "platform/windowowner.h"
 #include "wiring/menuwiring.h"
 
 #include <QApplication>
@@ -69,7 +70,7 @@ QStringList typeBadValues(QWidget *window)
 
 // Every wired menu item opened by the administrator on an empty database, given bad values in
 // its boxes and the first keys a user presses, and closed again: no crash, no failure reported,
-// no window left behind.
+// no window left behind, every dialog and box hanging from the main window.
 class MenuItemsTest : public QObject
 {
     Q_OBJECT
@@ -97,9 +98,11 @@ private slots:
         for (int i = 0; i < 20; ++i)
             prompts.answers.enqueue(PromptService::Answer::No);
         int dialogs = 0;
-        QStringList grown;
+        QStringList grown, unowned;
         Modal::ScopedHook hook([&](QDialog *d) {
             ++dialogs;
+            if (!WindowOwner::isOwned(d))
+                unowned << d->objectName();
             d->show();
             QCoreApplication::processEvents();
             grown += typeBadValues(d);
@@ -127,8 +130,13 @@ private slots:
         QVERIFY(main.mdiArea()->subWindowList().isEmpty());
         QVERIFY2(grown.isEmpty(), qPrintable(grown.join(u' ')));
         // An empty database is no failure: nothing may report one.
-        for (const auto &shown : prompts.shown)
+        for (const auto &shown : prompts.shown) {
             QVERIFY2(shown.icon != PromptService::Icon::Critical, qPrintable(shown.text));
+            // A box over a window the main window does not own can freeze the program under a
+            // window manager.
+            QVERIFY2(shown.owned, qPrintable(shown.text + shown.caption));
+        }
+        QVERIFY2(unowned.isEmpty(), qPrintable(unowned.join(u' ')));
         Windows::unwireAll();
     }
 };

@@ -186,8 +186,8 @@ private slots:
                     return data.rows[row].value(c);
             return QVariant();
         };
-        QCOMPARE(value(0, "head_F_money").toDouble(), 14.5);
-        QCOMPARE(value(1, "F_money").toDouble(), 6.5);
+        QCOMPARE(value(0, "F_money").toDouble(), 14.5);
+        QCOMPARE(value(1, "line_F_money").toDouble(), 6.5);
         QCOMPARE(value(0, "F_goodsname").toString(), QStringLiteral("药C"));
     }
 
@@ -202,6 +202,7 @@ private slots:
         QTest::newRow("key varieties and near expiry") << true << QString() << QString() << QList<int>{4, 5};
         QTest::newRow("shelf prefix") << false << QStringLiteral("A1") << QString() << QList<int>{1};
         QTest::newRow("shelf prefix, key") << true << QStringLiteral("A1") << QString() << QList<int>{4};
+        QTest::newRow("shelf in lower case") << false << QStringLiteral("a1") << QString() << QList<int>{1};
         QTest::newRow("shelf % literal") << false << QStringLiteral("%") << QString() << QList<int>{};
         QTest::newRow("shelf _ literal") << false << QStringLiteral("_1") << QString() << QList<int>{};
         QTest::newRow("shelf quote") << false << QStringLiteral("x'; --") << QString() << QList<int>{};

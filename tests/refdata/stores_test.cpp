@@ -158,6 +158,11 @@ private Q_SLOTS:
         QCOMPARE(MemberSearch::find(QStringLiteral("C300"), Scope::All).member.name, QStringLiteral("王五"));
         QCOMPARE(MemberSearch::find(QStringLiteral("1234"), Scope::All).member.cardNo, QStringLiteral("A1001"));
         QCOMPARE(MemberSearch::find(QStringLiteral("%"), Scope::All).count, 0);
+        // Every text column the search reads ignores letter case.
+        exec(QStringLiteral("INSERT INTO hyzl (cardno, name, userflag, xfje, phone, bh, add_no, bz) "
+                            "VALUES ('D4001', '赵六', '0', 0, 'TEL-Q', 'BHQ', 'ADDQ', 'BZQ')"));
+        for (const char *typed : {"tel-q", "bhq", "addq", "bzq"})
+            QCOMPARE(MemberSearch::find(QString::fromLatin1(typed), Scope::ActiveCards).member.cardNo, QStringLiteral("D4001"));
         QCOMPARE(pickedNames(MemberSearch::pick(QStringLiteral("ZHANG"), Scope::All, QStringLiteral("name"))),
                  QStringList({"Zhang San", "zhang wu"}));
     }

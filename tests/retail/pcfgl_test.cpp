@@ -115,6 +115,52 @@ private Q_SLOTS:
         QCOMPARE(picked, (QStringList{QStringLiteral("cfgl:gs"), QStringLiteral("cfgl:%1").arg(mC)}));
     }
 
+    // Goods with any stock but none are offered: a negative total too, an empty one never.
+    void goodsWithStockOtherThanZero()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        makeShop();
+        exec(QStringLiteral("UPDATE goods SET F_qty = -2 WHERE F_spid = ?"), {mA});
+        exec(QStringLiteral("UPDATE goods SET F_qty = 0 WHERE F_spid = ?"), {mC});
+        ScriptedPrompt prompts;
+        Tfmmain main;
+        Tfmcf w;
+        w.show();
+        drive::press(&w, "RzBitBtn3");
+        enter(&w, "RzEdit7", QString::number(mA));
+        QVERIFY(prompts.texts().isEmpty());
+        QCOMPARE(drive::text(&w, "RzStatusPane2"), QStringLiteral("-2.00"));
+        enter(&w, "RzEdit7", QString::number(mC));
+        QCOMPARE(prompts.texts(), QStringList{"没有符合条件的单据"});
+    }
+
+    // A quantity of nothing or less is no line: the format message, nothing written.
+    void quantityOfNoneRefused_data()
+    {
+        QTest::addColumn<QString>("qty");
+        QTest::newRow("0") << "0";
+        QTest::newRow("-1") << "-1";
+    }
+    void quantityOfNoneRefused()
+    {
+        QFETCH(QString, qty);
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        makeShop();
+        ScriptedPrompt prompts;
+        Tfmmain main;
+        Tfmcf w;
+        w.show();
+        drive::press(&w, "RzBitBtn3");
+        addLine(w, QString::number(mA), qty);
+        QCOMPARE(prompts.texts(), QStringList{"输入格式错误"});
+        QCOMPARE(countOf(QStringLiteral("SELECT count(*) FROM cfm")), 0);
+        QCOMPARE(drive::text(&w, "RzEdit7"), QString::number(mA)); // the goods waits for a quantity
+        addLine(w, QString::number(mA), QStringLiteral("0.5"));
+        QCOMPARE(countOf(QStringLiteral("SELECT count(*) FROM cfm")), 1);
+    }
+
     void deleteSaveAndTransfer()
     {
         TestDatabase tdb;
@@ -198,6 +244,12 @@ private Q_SLOTS:
         QCOMPARE(drive::text(&w, "RzEdit1"), QStringLiteral("CF0000009"));
         QCOMPARE(w.lines()->rowCount(), 1);
         QVERIFY(drive::field<QPushButton>(&w, "RzBitBtn2")->isEnabled());
+
+        // The mnemonic is matched without regard to letter case, on either engine.
+        exec(QStringLiteral("INSERT INTO cfs (F_cfbh, F_date, F_zjf, F_hzxm) VALUES ('CF0000010', '2026-12-04', 'TSD', '丁')"));
+        enter(&w, "Edit1", QStringLiteral("tsd"));
+        QCOMPARE(drive::text(&w, "RzEdit1"), QStringLiteral("CF0000010"));
+        enter(&w, "Edit1", QStringLiteral("CF0000009"));
 
         // Nothing found: the message, and the prescription chosen last stays.
         enter(&w, "Edit1", QStringLiteral("nosuch"));

@@ -95,25 +95,33 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("doses");
         QTest::addColumn<bool>("counterHoldsALine");
+        QTest::addColumn<double>("rootPerDose");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("no doses") << "" << false << QStringList{"请输入付数"};
+        QTest::newRow("no doses") << "" << false << 1.0 << QStringList{"请输入付数"};
         QTest::newRow("short for all doses")
-            << "7" << false << QStringList{"RzRoot库存数量不足", "有付数库存不足的商品，不能转入零售单"};
-        QTest::newRow("counter busy") << "2" << true << QStringList{"当前零售单还有商品，请先收款或挂单"};
+            << "7" << false << 1.0 << QStringList{"RzRoot库存数量不足", "有付数库存不足的商品，不能转入零售单"};
+        QTest::newRow("counter busy") << "2" << true << 1.0 << QStringList{"当前零售单还有商品，请先收款或挂单"};
+        // Lines stored before the prescription window refused such quantities.
+        QTest::newRow("a line of 0") << "2" << false << 0.0 << QStringList{"RzRoot的处方数量必须大于0"};
+        QTest::newRow("a line of -1") << "2" << false << -1.0 << QStringList{"RzRoot的处方数量必须大于0"};
     }
     void refusals()
     {
         QFETCH(QString, doses);
         QFETCH(bool, counterHoldsALine);
+        QFETCH(double, rootPerDose);
         QFETCH(QStringList, messages);
         TestDatabase tdb;
         REQUIRE_DB(tdb);
         makeShop();
+        exec(QStringLiteral("UPDATE cfm SET F_qty = ? WHERE F_spid = ?"), {rootPerDose, mRoot});
         ScriptedPrompt prompts;
         Tfmmain main;
         if (counterHoldsALine) {
             Windows::openSingle<Tfmlskp>(fmlskp);
-            CounterGoods g{mRoot, QStringLiteral("黄芪")};
+            CounterGoods g;
+            g.spid = mRoot;
+            g.name = QStringLiteral("黄芪");
             fmlskp->ticket()->placeLine(0, g, FrontStockRow{}, 6, 1, 1, 100, QString());
         }
         Tfmcx dialog(prescription());

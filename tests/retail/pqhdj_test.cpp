@@ -11,6 +11,7 @@
 #include "app/xd.h"
 #include "platform/modal.h"
 #include "platform/prompt.h"
+#include "platform/windowowner.h"
 #include "retail/plskp.h"
 #include "retail/pqhdj.h"
 
@@ -294,8 +295,8 @@ private slots:
         QCOMPARE(s.maxRow, 4);
     }
 
-    // The counter's button shows one register, a tool window outside the main window, which
-    // slides away when closed.
+    // The counter's button shows one register, a tool window of its own over the main window,
+    // which slides away when closed.
     void counterButtonOpensOne()
     {
         ScriptedPrompt prompts;
@@ -306,15 +307,65 @@ private slots:
         QVERIFY(fmqhdj);
         QPointer<Tfmqhdj> first = fmqhdj;
         drive::press(counter, "RzButton1");
-        QCOMPARE(fmqhdj, first.data());
+        QCOMPARE(fmqhdj.data(), first.data());
         QVERIFY(first->isVisible());
         QVERIFY(first->isWindow());
         QCOMPARE(first->windowFlags() & Qt::Tool, Qt::Tool);
-        QVERIFY(!first->parentWidget());
+        QCOMPARE(first->parentWidget(), &main);
         first->close();
         QVERIFY(first); // still sliding
         QTRY_VERIFY_WITH_TIMEOUT(!first, 3000);
         QVERIFY(!fmqhdj);
+    }
+
+    // Every box and dialog of the register opened from the counter hangs from the main window
+    // (a box over a window without a transient parent froze the program under a window
+    // manager): the save question, the pick list, the reversed range, the export dialog.
+    void boxesHangFromMainWindow()
+    {
+        addGoods(QStringLiteral("阿莫西林颗粒"), QStringLiteral("amxlkl"), 4);
+        ScriptedPrompt prompts;
+        Session::current().user = QStringLiteral("admin");
+        Tfmmain main;
+        main.show();
+        Tfmlskp counter;
+        drive::press(counter, "RzButton1");
+        QPointer<Tfmqhdj> w = fmqhdj;
+        QVERIFY(w);
+        QVERIFY(WindowOwner::isOwned(w));
+        QStringList dialogs;
+        Modal::ScopedHook hook([&](QDialog *d) {
+            if (WindowOwner::isOwned(d))
+                dialogs << d->objectName();
+            auto *xd = qobject_cast<Tfxd *>(d);
+            if (!xd)
+                return int(QDialog::Rejected);
+            drive::chooseRow(*xd, QString::number(mG));
+            drive::press(xd, "RzBitBtn1");
+            return drive::resultOf(d);
+        });
+        enter(edit(*w, "RzEdit1"), QStringLiteral("amxl"));
+        QCOMPARE(dialogs.size(), 1);
+        QCOMPARE(pane(*w), QStringLiteral("阿莫西林"));
+        edit(*w, "RzEdit2")->setText(QStringLiteral("5"));
+        prompts.answers << PromptService::Answer::Yes;
+        QTest::keyClick(edit(*w, "RzEdit3"), Qt::Key_Return);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM qhdj")).toInt(), 1);
+
+        drive::field<QDateEdit>(w, "RzDateTimePicker2")->setDate(QDate(2026, 2, 28));
+        drive::field<QDateEdit>(w, "RzDateTimePicker1")->setDate(QDate(2026, 3, 1));
+        drive::press(w, "RzBitBtn1");
+        prompts.fileNames << QString();
+        drive::press(w, "RzButton1");
+        QCOMPARE(prompts.texts(), QStringList({QStringLiteral("确认要保存商品缺货登记表吗?"),
+                                               QStringLiteral("查询起始日期错误，请重新输入 ")}));
+        QCOMPARE(prompts.shown.size(), 3);
+        for (const auto &shown : prompts.shown) {
+            QCOMPARE(shown.parent.data(), static_cast<QWidget *>(w.data()));
+            QVERIFY(shown.owned);
+        }
+        w->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!w, 3000);
     }
 };
 

@@ -15,16 +15,15 @@ namespace {
 
 constexpr double kEpsilon = 1e-9;
 
-
-// Down to the hundredth: a row must give its share for every dose.
-double cut2(double v)
+// Quantities multiplied or divided by the doses, without the binary noise (3 x 0.1).
+double roundQty(double v)
 {
-    return std::floor(v * 100 + kEpsilon) / 100;
+    return std::round(v * 1e6) / 1e6;
 }
 
 struct StockRow {
     FrontStockRow row;
-    double perDose = 0; // what the row can give per dose
+    double left = 0; // what the row still has for this prescription
 };
 
 } // namespace
@@ -47,7 +46,7 @@ Result build(const Request &request, const QSqlDatabase &db)
                          + QStringLiteral(" FROM cfm m LEFT JOIN goods g ON g.F_spid = m.F_spid WHERE m.F_cfbh = ? "
                                           "ORDER BY m.f_id"),
                   {request.prescriptionNo}))
-        return {DbResult::failure(q.lastError()), {}, {}};
+        return {DbResult::failure(q.lastError()), {}, {}, {}};
     struct Line {
         CounterGoods goods;
         double perDose = 0;
@@ -60,9 +59,16 @@ Result build(const Request &request, const QSqlDatabase &db)
         l.perDose = q.value(1).toDouble();
         lines << l;
     }
+    // A line of no quantity or less would spread nothing (and sell stock back): it stops the
+    // transfer by name.
+    for (const Line &l : lines)
+        if (!(l.perDose > kEpsilon))
+            result.badLines << badLineText(l.goods.spid);
+    if (!result.badLines.isEmpty())
+        return result;
     const auto shortOf = [](qint64 id) { return QString::number(id) + QStringLiteral("库存数量不足"); };
     for (const Line &l : lines)
-        if (l.goods.totalQty + kEpsilon < d * l.perDose)
+        if (l.goods.totalQty + kEpsilon < roundQty(d * l.perDose))
             result.shortages << shortOf(l.goods.spid);
     if (!result.shortages.isEmpty())
         return result;
@@ -79,7 +85,7 @@ Result build(const Request &request, const QSqlDatabase &db)
     t.patient = request.patient;
     t.prescriptionNo = request.prescriptionNo;
 
-    // What each stock row still has per dose, shared by lines of the same goods.
+    // What each stock row still has, shared by lines of the same goods.
     QHash<qint64, QList<StockRow>> rowsOf;
     for (const Line &l : lines) {
         if (!rowsOf.contains(l.goods.spid)) {
@@ -90,7 +96,7 @@ Result build(const Request &request, const QSqlDatabase &db)
                                             "AND (l.F_loctype IS NULL OR l.F_loctype <> '不合格品库') "
                                             "ORDER BY s.F_enddate, s.F_id"),
                           {l.goods.spid}))
-                return {DbResult::failure(q.lastError()), {}, {}};
+                return {DbResult::failure(q.lastError()), {}, {}, {}};
             QList<StockRow> rows;
             while (q.next()) {
                 StockRow s;
@@ -101,40 +107,40 @@ Result build(const Request &request, const QSqlDatabase &db)
                 s.row.supplierId = q.value(4).toString();
                 s.row.qty = q.value(5).toDouble();
                 s.row.price = q.value(6).toDouble();
-                s.perDose = cut2(s.row.qty / d);
+                s.left = s.row.qty;
                 rows << s;
             }
             rowsOf.insert(l.goods.spid, rows);
         }
+        // The quantity of all doses is spread over the rows; each piece goes to the counter as
+        // its share of one dose, and the save multiplies it back by the doses.
         QList<StockRow> &rows = rowsOf[l.goods.spid];
         const double price = request.memberPrices ? l.goods.memberPrice : l.goods.retailPrice;
-        double remaining = l.perDose;
+        double remaining = roundQty(d * l.perDose);
         QList<CounterTicketLine> taken;
         for (StockRow &s : rows) {
             if (remaining <= kEpsilon)
                 break;
-            if (s.perDose <= kEpsilon)
+            if (s.left <= kEpsilon)
                 continue;
-            const double take = Money::round2(std::min(remaining, s.perDose));
-            if (take <= kEpsilon)
-                continue;
+            const double take = std::min(remaining, s.left);
             CounterTicketLine c;
             c.goods = l.goods;
             c.stock = s.row;
             c.frontStockQty = l.goods.totalQty;
-            c.qty = take;
+            c.qty = take / d;
             c.price = price;
-            c.amountFen = Money::lineFen(take, price);
+            c.amountFen = Money::lineFen(c.qty, price);
             taken << c;
-            s.perDose = Money::round2(s.perDose - take);
-            remaining = Money::round2(remaining - take);
+            s.left = roundQty(s.left - take);
+            remaining = roundQty(remaining - take);
         }
-        if (remaining > kEpsilon) {
+        if (remaining > kEpsilon || taken.isEmpty()) {
             result.shortages << shortOf(l.goods.spid);
             continue;
         }
-        // The pieces of a spread line charge what the whole line charges: each piece rounded
-        // on its own would add a fen per piece and dose.
+        // The pieces of a spread line charge per dose what the whole line charges: each piece
+        // rounded on its own would add a fen per piece and dose.
         qint64 before = 0;
         for (qsizetype i = 0; i + 1 < taken.size(); ++i)
             before += taken[i].amountFen;
@@ -150,6 +156,11 @@ Result build(const Request &request, const QSqlDatabase &db)
         perDoseFen += l.amountFen;
     t.totalFen = perDoseFen * d + t.doctorFeeFen + t.processingFeeFen;
     return result;
+}
+
+QString badLineText(qint64 goodsId)
+{
+    return QString::number(goodsId) + QStringLiteral("的处方数量必须大于0");
 }
 
 } // namespace PrescriptionTransfer

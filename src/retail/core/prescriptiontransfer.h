@@ -7,9 +7,9 @@
 #include <QString>
 #include <QStringList>
 
-// Turns a herbal prescription into a counter ticket for a number of doses. The lines carry
-// per-dose quantities (the counter's save multiplies by the doses), spread over the goods'
-// stock rows so that every row can give its share for all doses.
+// Turns a herbal prescription into a counter ticket for a number of doses. Each goods' quantity
+// for all doses is spread over its stock rows; the counter's lines carry each piece's share of
+// one dose (the counter's save multiplies by the doses again).
 namespace PrescriptionTransfer {
 
 struct Request {
@@ -26,16 +26,19 @@ struct Request {
 
 struct Result {
     DbResult status;
+    // One badLineText() per line whose quantity is 0 or less; nothing is transferred.
+    QStringList badLines;
     // One "<id>库存数量不足" per goods the stock cannot give for all doses; the transfer is
     // refused (with refusedText()) when there is any.
     QStringList shortages;
     CounterTicket ticket;
-    bool ok() const { return status.ok && shortages.isEmpty(); }
+    bool ok() const { return status.ok && badLines.isEmpty() && shortages.isEmpty(); }
 };
 
 // Reads the prescription's lines and stock; writes nothing.
 Result build(const Request &request, const QSqlDatabase &db = QSqlDatabase::database());
 
 QString refusedText(); // "有付数库存不足的商品，不能转入零售单"
+QString badLineText(qint64 goodsId); // "<id>的处方数量必须大于0"
 
 } // namespace PrescriptionTransfer

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/money.h"
+#include "platform/core/numbertext.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -125,7 +126,11 @@ public:
     // The number helpers of Money, under the names the counter's code knows.
     static QString numberText(double v) { return Money::numberText(v); }
     static double round2(double v) { return Money::round2(v); }
-    static bool toNumber(const QString &text, double *value) { return Money::toNumber(text, value); }
+    // A typed quantity or price: a plain number within what a pharmacy sells.
+    static bool toNumber(const QString &text, double *value)
+    {
+        return NumberText::parse(text, value, NumberText::Sign::Any, NumberText::kMaxFigure);
+    }
 
     // What the ticket's lines other than `row` take of a goods item, or of one of its stock
     // rows when `stockId` is not 0.

@@ -14,6 +14,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <cmath>
+
 namespace {
 
 bool exec(QSqlQuery &q, const QString &what, QString *error)
@@ -60,9 +62,42 @@ bool registerShortage(const QSqlDatabase &db, qint64 goodsId, const QString &use
     return exec(entry, QStringLiteral("shortage register"), error);
 }
 
+// What a line sells for all doses: its quantity times the doses, and that quantity times the
+// price to the fen. The lines of one goods together keep what the counter charged for it (each
+// line's amount per dose times the doses): the fen that rounding leaves goes to its last line.
+struct Sold {
+    double qty = 0;
+    qint64 amountFen = 0;
+};
+
+QList<Sold> soldLines(const QList<TicketDraftLine> &lines, int doses)
+{
+    QList<Sold> sold;
+    sold.reserve(lines.size());
+    if (doses <= 1) {
+        for (const TicketDraftLine &line : lines)
+            sold << Sold{line.qty, line.amountFen};
+        return sold;
+    }
+    QHash<qint64, qint64> charged, stored; // per goods
+    QHash<qint64, qsizetype> last;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const TicketDraftLine &line = lines[i];
+        // Without the noise of binary fractions (3 x 0.1), which a stock row would not match.
+        const double qty = std::round(line.qty * doses * 1e6) / 1e6;
+        sold << Sold{qty, Money::lineFen(qty, line.price)};
+        charged[line.goodsId] += line.amountFen * doses;
+        stored[line.goodsId] += sold.last().amountFen;
+        last[line.goodsId] = i;
+    }
+    for (auto it = last.cbegin(); it != last.cend(); ++it)
+        sold[it.value()].amountFen += charged.value(it.key()) - stored.value(it.key());
+    return sold;
+}
+
 // The lines, a few per statement: one round trip instead of one per line.
-bool insertLines(const QSqlDatabase &db, const QString &proofNo, const QList<TicketDraftLine> &lines, int doses,
-                 const QString &staff, QString *error)
+bool insertLines(const QSqlDatabase &db, const QString &proofNo, const QList<TicketDraftLine> &lines,
+                 const QList<Sold> &sold, const QString &staff, QString *error)
 {
     constexpr qsizetype kChunk = 20;
     for (qsizetype from = 0; from < lines.size(); from += kChunk) {
@@ -78,9 +113,9 @@ bool insertLines(const QSqlDatabase &db, const QString &proofNo, const QList<Tic
             ins.addBindValue(line.index);
             ins.addBindValue(line.goodsId);
             ins.addBindValue(line.stockId);
-            ins.addBindValue(line.qty * doses);
+            ins.addBindValue(sold[i].qty);
             ins.addBindValue(line.price);
-            ins.addBindValue(Money::fromFen(line.amountFen * doses));
+            ins.addBindValue(Money::fromFen(sold[i].amountFen));
             ins.addBindValue(line.batch);
             ins.addBindValue(line.expiry);
             // A line handed over without a salesperson (a prescription) counts for the ticket's.
@@ -171,18 +206,20 @@ TicketSaveResult SaveTicket(const TicketDraft &draft, const TicketPayment &payme
     }
     // Lines hold one dose; several doses sell (and take from stock) that many times as much.
     const int doses = draft.doses > 1 ? draft.doses : 1;
-    if (!insertLines(db, result.proofNo, draft.lines, doses, draft.staff, &error))
+    const QList<Sold> sold = soldLines(draft.lines, doses);
+    if (!insertLines(db, result.proofNo, draft.lines, sold, draft.staff, &error))
         return result;
 
     QList<Stock::Movement> moves;
-    for (const TicketDraftLine &line : draft.lines) {
+    for (qsizetype i = 0; i < draft.lines.size(); ++i) {
+        const TicketDraftLine &line = draft.lines[i];
         Stock::Movement m;
         m.stockId = line.stockId;
-        m.delta = -line.qty * doses;
+        m.delta = -sold[i].qty;
         m.ledger.proofNo = result.proofNo;
         m.ledger.kind = Stock::Kind::Retail;
-        m.ledger.qty = line.qty * doses;
-        m.ledger.money = Money::fromFen(line.amountFen * doses);
+        m.ledger.qty = sold[i].qty;
+        m.ledger.money = Money::fromFen(sold[i].amountFen);
         m.ledger.date = draft.date;
         m.ledger.goodsId = line.goodsId; // a line whose stock row holds other goods is refused
         m.ledger.supplierId = line.supplierId.trimmed().toLongLong();
@@ -215,7 +252,7 @@ TicketSaveResult SaveTicket(const TicketDraft &draft, const TicketPayment &payme
         double after = totals.value(goods);
         for (qsizetype j = i + 1; j < draft.lines.size(); ++j)
             if (draft.lines[j].goodsId == goods)
-                after += draft.lines[j].qty * doses;
+                after += sold[j].qty;
         if (after < marks.value(goods) && !registerShortage(db, goods, draft.operatorName, &error))
             return result;
     }
@@ -236,7 +273,7 @@ TicketSaveResult SaveTicket(const TicketDraft &draft, const TicketPayment &payme
     using Money::fromFen;
     for (const QVariant &v : QVariantList{result.proofNo, draft.date, draft.staff, fromFen(draft.totalFen),
                                           draft.operatorName, time, draft.shift, draft.cardNo.trimmed(), payment.style,
-                                          fromFen(draft.costFen), fromFen(payment.receivedFen),
+                                          fromFen(draft.costFen * doses), fromFen(payment.receivedFen),
                                           fromFen(payment.differenceFen), draft.source, draft.patient, draft.phone,
                                           draft.doctor, draft.reviewer, draft.prescriptionNo, result.medNo,
                                           fromFen(draft.perDoseFen), draft.doses, fromFen(draft.doctorFeeFen),

@@ -4,11 +4,14 @@
 
 #include "platform/core/money.h"
 #include "retail/core/prescriptiontransfer.h"
+#include "retail/core/retailreturn.h"
 #include "retail/core/ticketmodel.h"
 #include "retail/core/ticketsave.h"
 
 #include <QSqlQuery>
 #include <QTest>
+
+#include <numeric>
 
 using namespace shop;
 
@@ -26,6 +29,44 @@ double scalarOf(const QString &sql, const QVariantList &values = {})
 void addLine(const QString &no, qint64 goods, double perDose)
 {
     exec(QStringLiteral("INSERT INTO cfm (F_cfbh, F_spid, F_qty) VALUES (?, ?, ?)"), {no, goods, perDose});
+}
+
+// Places a transferred ticket on a counter model and saves it as the payment does.
+TicketSaveResult saveAsCounter(const CounterTicket &t, const QString &proofNo = QStringLiteral("LS0000001"))
+{
+    TicketModel model;
+    for (int i = 0; i < t.lines.size(); ++i) {
+        const CounterTicketLine &l = t.lines[i];
+        model.placeLine(i, l.goods, l.stock, l.frontStockQty, l.qty, l.price, l.amountFen, l.salesperson);
+    }
+    TicketDraft d;
+    d.proofNo = proofNo;
+    d.date = QStringLiteral("2026-12-12");
+    d.staff = QStringLiteral("张三");
+    d.doses = t.doses;
+    d.perDoseFen = model.totalFen();
+    d.doctorFeeFen = t.doctorFeeFen;
+    d.processingFeeFen = t.processingFeeFen;
+    d.totalFen = d.perDoseFen * d.doses + d.doctorFeeFen + d.processingFeeFen;
+    d.prescriptionNo = t.prescriptionNo;
+    d.operatorName = QStringLiteral("收银员");
+    d.minusStoresFlag = QStringLiteral("0");
+    TicketSaveResult failed;
+    if (!d.takeLines(model, &failed.message))
+        return failed;
+    TicketPayment paid;
+    paid.receivedFen = d.totalFen;
+    return SaveTicket(d, paid);
+}
+
+QList<double> column(const QString &sql)
+{
+    QList<double> out;
+    QSqlQuery q;
+    if (q.exec(sql))
+        while (q.next())
+            out << q.value(0).toDouble();
+    return out;
 }
 
 } // namespace
@@ -93,28 +134,7 @@ private Q_SLOTS:
         QCOMPARE(member.ticket.totalFen, qint64(450 * 4 + 1250 + 300));
 
         // Paid as the counter pays it: each row loses doses x its line.
-        TicketModel model;
-        for (int i = 0; i < t.lines.size(); ++i) {
-            const CounterTicketLine &l = t.lines[i];
-            model.placeLine(i, l.goods, l.stock, l.frontStockQty, l.qty, l.price, l.amountFen, l.salesperson);
-        }
-        TicketDraft d;
-        d.proofNo = QStringLiteral("LS0000001");
-        d.date = QStringLiteral("2026-12-12");
-        d.staff = QStringLiteral("张三");
-        d.doses = t.doses;
-        d.perDoseFen = model.totalFen();
-        d.doctorFeeFen = t.doctorFeeFen;
-        d.processingFeeFen = t.processingFeeFen;
-        d.totalFen = d.perDoseFen * d.doses + d.doctorFeeFen + d.processingFeeFen;
-        d.prescriptionNo = t.prescriptionNo;
-        d.operatorName = QStringLiteral("收银员");
-        d.minusStoresFlag = QStringLiteral("0");
-        QString why;
-        QVERIFY2(d.takeLines(model, &why), qPrintable(why));
-        TicketPayment paid;
-        paid.receivedFen = d.totalFen;
-        const TicketSaveResult saved = SaveTicket(d, paid);
+        const TicketSaveResult saved = saveAsCounter(t);
         QVERIFY2(saved.ok, qPrintable(saved.message));
         QCOMPARE(scalarOf(QStringLiteral("SELECT F_qty FROM singprof WHERE F_id = ?"), {mRow5}), 0.0);
         QCOMPARE(scalarOf(QStringLiteral("SELECT F_qty FROM singprof WHERE F_id = ?"), {mRow20}), 13.0);
@@ -140,8 +160,9 @@ private Q_SLOTS:
         // 25 usable (the rejected row does not count) while the goods total says 75.
         QTest::newRow("rows short of the goods total") << 7.0 << 1.0 << 4 << QString() << QStringList{"herb"};
         QTest::newRow("goods total short") << 3.0 << 1.0 << 4 << QStringLiteral("10") << QStringList{"herb"};
-        // Rows cut per dose: 5 / 3 gives 1.66 and 20 / 3 gives 6.66, 8.32 per dose in all.
-        QTest::newRow("cut to the hundredth") << 8.33 << 1.0 << 3 << QString() << QStringList{"herb"};
+        // The rows give all doses together: 24.99 of 25, and 25.02 is short.
+        QTest::newRow("rows give all doses") << 8.33 << 1.0 << 3 << QString() << QStringList{};
+        QTest::newRow("rows short by a hundredth") << 8.34 << 1.0 << 3 << QString() << QStringList{"herb"};
     }
     void refusesWhatTheStockCannotGive()
     {
@@ -172,6 +193,100 @@ private Q_SLOTS:
         QCOMPARE(r.ticket.lines.last().price, 0.8);
         QCOMPARE(r.ticket.lines.last().qty, rootPerDose);
         QCOMPARE(r.ticket.cardNo, QStringLiteral("M1"));
+    }
+
+    // The stored lines are those of all doses: quantity times the doses, amount that quantity
+    // times the price to the fen, and together what the counter charged (its total less the
+    // fees).
+    void storedLinesAreAllDoses_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("perDose");
+        QTest::addColumn<int>("doses");
+        QTest::addColumn<QList<double>>("rows");   // stock rows of the goods, earliest first
+        QTest::addColumn<QList<double>>("qty");    // the stored lines
+        QTest::addColumn<QList<double>>("amount");
+        QTest::newRow("three rows of one, three doses") << 0.35 << 1.0 << 3 << QList<double>{1, 1, 1}
+                                                       << QList<double>{1, 1, 1} << QList<double>{0.35, 0.35, 0.35};
+        QTest::newRow("4 doses over 5 and 20") << 2.5 << 3.0 << 4 << QList<double>{5, 20} << QList<double>{5, 7}
+                                               << QList<double>{12.5, 17.5};
+        // 0.33 a dose charges 0.11 x 3 = 0.33 in all, the rows' 0.99 x 0.34 = 0.3366: the
+        // fen goes to the last line.
+        QTest::newRow("a fen of rounding") << 0.34 << 0.33 << 3 << QList<double>{0.5, 5} << QList<double>{0.5, 0.49}
+                                           << QList<double>{0.17, 0.16};
+    }
+    void storedLinesAreAllDoses()
+    {
+        QFETCH(double, price);
+        QFETCH(double, perDose);
+        QFETCH(int, doses);
+        QFETCH(QList<double>, rows);
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        addLocation(QStringLiteral("前台"), QStringLiteral("前台"), 0);
+        const qint64 herb = addGoods({QStringLiteral("人参"), QStringLiteral("rs"), QStringLiteral("7101"), price, price});
+        for (int i = 0; i < rows.size(); ++i)
+            addStock(herb, QStringLiteral("前台"), rows[i], QStringLiteral("2027-0%1-01").arg(i + 1));
+        addLine(QStringLiteral("CF0000001"), herb, perDose);
+        const PrescriptionTransfer::Result r = PrescriptionTransfer::build(request(doses, false));
+        QVERIFY2(r.ok(), qPrintable(r.shortages.join(u' ') + r.status.reason));
+        const TicketSaveResult saved = saveAsCounter(r.ticket);
+        QVERIFY2(saved.ok, qPrintable(saved.message));
+        QTEST(column(QStringLiteral("SELECT F_qty FROM lsproofm ORDER BY F_index")), "qty");
+        QTEST(column(QStringLiteral("SELECT F_money FROM lsproofm ORDER BY F_index")), "amount");
+        QCOMPARE(column(QStringLiteral("SELECT F_money FROM storeacnt ORDER BY F_id")),
+                 column(QStringLiteral("SELECT F_money FROM lsproofm ORDER BY F_index")));
+        const qint64 charged = Money::toFen(scalarOf(QStringLiteral("SELECT F_money - f_zf - f_jgf FROM lsproofs")));
+        QCOMPARE(Money::toFen(scalarOf(QStringLiteral("SELECT SUM(F_money) FROM lsproofm"))), charged);
+        QCOMPARE(r.ticket.totalFen - r.ticket.doctorFeeFen - r.ticket.processingFeeFen, charged);
+        QCOMPARE(scalarOf(QStringLiteral("SELECT SUM(F_qty) FROM singprof")),
+                 std::accumulate(rows.begin(), rows.end(), 0.0) - perDose * doses);
+    }
+
+    // The 5 sold of the 4-dose ticket above come back for what they were sold for.
+    void returnRefundsWhatWasStored()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        makeShop();
+        exec(QStringLiteral("UPDATE goods SET f_saleprice2 = 2.5 WHERE F_spid = ?"), {mHerb});
+        addLine(QStringLiteral("CF0000001"), mHerb, 3);
+        const PrescriptionTransfer::Result r = PrescriptionTransfer::build(request(4, false));
+        QVERIFY(r.ok());
+        QVERIFY(saveAsCounter(r.ticket).ok);
+        RetailReturn::Draft back;
+        back.returnNo = QStringLiteral("LS0000002");
+        back.soldProofNo = QStringLiteral("LS0000001");
+        back.date = QStringLiteral("2026-12-13");
+        back.operatorName = QStringLiteral("收银员");
+        back.lines = {{1, 1, 5}};
+        const RetailReturn::Result refunded = RetailReturn::save(back);
+        QVERIFY2(refunded.ok, qPrintable(refunded.message));
+        QCOMPARE(refunded.totalFen, qint64(1250));
+        QCOMPARE(scalarOf(QStringLiteral("SELECT F_qty FROM singprof WHERE F_id = ?"), {mRow5}), 5.0);
+    }
+
+    // A line of 0 or less (typed before the window refused it) is named and nothing is
+    // transferred.
+    void refusesLinesOfNoQuantity_data()
+    {
+        QTest::addColumn<double>("qty");
+        QTest::newRow("0") << 0.0;
+        QTest::newRow("-1") << -1.0;
+    }
+    void refusesLinesOfNoQuantity()
+    {
+        QFETCH(double, qty);
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        makeShop();
+        addLine(QStringLiteral("CF0000001"), mRoot, 1);
+        addLine(QStringLiteral("CF0000001"), mHerb, qty);
+        const PrescriptionTransfer::Result r = PrescriptionTransfer::build(request(2, false));
+        QVERIFY(r.status.ok);
+        QVERIFY(!r.ok());
+        QCOMPARE(r.badLines, QStringList{QString::number(mHerb) + QStringLiteral("的处方数量必须大于0")});
+        QVERIFY(r.ticket.lines.isEmpty());
     }
 };
 
