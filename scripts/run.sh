@@ -22,6 +22,6 @@ first_password() {
 }
 if [ -r "$bin/boot.ini" ] && password=$(first_password "$bin/boot.ini") && [ -n "$password" ]; then
   echo "First login: user admin, password $password"
-  echo "(it stands as key adminpw in $bin/boot.ini until admin has logged in once)"
+  echo "(it stands as key adminpw in $bin/boot.ini until the first login)"
 fi
 exec "$bin/pharmacy" "$@"

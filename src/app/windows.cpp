@@ -8,8 +8,14 @@
 #include <QVBoxLayout>
 
 #include <QHash>
+#include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTimer>
 
 namespace {
 
@@ -29,6 +35,82 @@ protected:
 
 private:
     QPointer<QDialog> mDialog;
+};
+
+// Width `content` lacks to show every column of its grids without scrolling sideways.
+int missingGridWidth(QWidget *content)
+{
+    int missing = 0;
+    const auto grids = content->findChildren<QTableView *>();
+    for (QTableView *grid : grids) {
+        if (!grid->isVisibleTo(content) || !grid->model())
+            continue;
+        const QHeaderView *rows = grid->verticalHeader();
+        const int needed = 2 * grid->frameWidth() + (rows->isVisibleTo(grid) ? rows->width() : 0)
+                           + grid->verticalScrollBar()->sizeHint().width() + grid->horizontalHeader()->length();
+        missing = qMax(missing, needed - grid->width());
+    }
+    return missing;
+}
+
+// On its first show, a child window or a dialog holding a window grows to the size its form
+// asks for and to the width its grids' columns need, within `room` (the main window's working
+// area), so no column hides behind a scroll bar at the start.
+class FitOnFirstShow : public QObject
+{
+public:
+    FitOnFirstShow(QWidget *content, QWidget *outer, QSize own)
+        : QObject(content), mContent(content), mOuter(outer), mOwn(own)
+    {
+        content->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == mContent && event->type() == QEvent::Show) {
+            mContent->removeEventFilter(this);
+            // After the layouts have given the grids their widths.
+            QTimer::singleShot(0, this, [this] {
+                fit();
+                deleteLater();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void fit()
+    {
+        if (!mOuter || !mContent || mOuter->isMaximized() || mOuter->isFullScreen())
+            return;
+        QRect room;
+        if (qobject_cast<QMdiSubWindow *>(mOuter.data()) && mOuter->parentWidget())
+            room = mOuter->parentWidget()->rect();
+        else if (QWidget *main = Windows::mainWindow(); main && main != mOuter)
+            room = main->geometry();
+        else if (mOuter->screen())
+            room = mOuter->screen()->availableGeometry();
+        if (room.isEmpty())
+            return;
+        QSize size = mOuter->size() + (mOwn - mContent->size()).expandedTo(QSize(0, 0));
+        size.rwidth() += qMax(0, missingGridWidth(mContent));
+        size = size.boundedTo(room.size());
+        if (size == mOuter->size())
+            return;
+        mOuter->resize(size);
+        QRect placed = mOuter->geometry();
+        if (qobject_cast<QMdiSubWindow *>(mOuter.data()))
+            placed.moveTopLeft(QPoint(qMin(placed.left(), room.right() + 1 - size.width()),
+                                      qMin(placed.top(), room.bottom() + 1 - size.height())));
+        else
+            placed.moveCenter(room.center());
+        mOuter->move(placed.topLeft());
+    }
+
+    QPointer<QWidget> mContent;
+    QPointer<QWidget> mOuter;
+    QSize mOwn;
 };
 
 QPointer<QMdiArea> &mdi()
@@ -75,13 +157,16 @@ void embedInDialog(QWidget *w, QDialog *dialog)
     dialog->setObjectName(w->objectName() + QStringLiteral("Dialog"));
     dialog->setWindowTitle(w->windowTitle());
     dialog->resize(w->size());
+    new FitOnFirstShow(w, dialog, w->size());
     new CloseWithDialog(w, dialog);
 }
 
 QMdiSubWindow *showChild(QWidget *w)
 {
     Q_ASSERT(mdi());
+    const QSize own = w->size();
     QMdiSubWindow *frame = mdi()->addSubWindow(w);
+    new FitOnFirstShow(w, frame, own);
     frame->setAttribute(Qt::WA_DeleteOnClose);
     w->setAttribute(Qt::WA_DeleteOnClose);
     // A window that closes itself (its own "退出") takes its frame along.
