@@ -1,14 +1,18 @@
 // The six good-supply-practice registers on the generated pharmacy: the prescription sales
 // register over its last year, every register over its last month. BM_Register runs each
 // statement and reads every row forward only (what print and export cost); BM_Window times
-// the window from a click on "查询" to the filled grid (what a user waits for).
+// the window from a click on "查询" to the filled grid (what a user waits for); BM_TitleClick a
+// title click on the year's register, BM_Export its 导出 into a workbook.
 //
 //   PHARMA_TEST_ENGINE=sqlite PHARMA_BENCH_DATABASE=bench PHARMA_BENCH_DATADIR=/tmp/perf build/bin/bench_gsprecords
 //   PHARMA_TEST_ENGINE=psql PHARMA_TEST_PGSERVER=127.0.0.1:PORT PHARMA_BENCH_DATABASE=bench build/bin/bench_gsprecords
 // (support/benchdb.h: without PHARMA_BENCH_DATABASE a throwaway pharmacy is generated first.)
 
 #include "benchdb.h"
+#include "gridclick.h"
 
+#include "app/dataset.h"
+#include "app/excelexport.h"
 #include "platform/core/reportdata.h"
 #include "platform/prompt.h"
 #include "reports/core/gsprecords.h"
@@ -27,6 +31,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -113,6 +118,79 @@ void BM_Window(benchmark::State &state, QWidget *(*makeWindow)(), const char *st
     state.counters["rows_read"] = rows;
 }
 
+// The year's prescription register shown as after "查询"; each iteration clicks "查询" again
+// (not timed) unless the rows are to stay read and sorted.
+struct YearRegister {
+    ScriptedPrompt prompts;
+    Tfmcfxs window;
+    QPushButton *run = nullptr;
+    QTableView *grid = nullptr;
+
+    YearRegister()
+    {
+        window.show();
+        window.findChild<QDateEdit *>(QStringLiteral("RzDateTimePicker1"))->setDate(QDate(2025, 1, 1));
+        window.findChild<QDateEdit *>(QStringLiteral("RzDateTimePicker2"))->setDate(QDate(2025, 12, 31));
+        run = window.findChild<QPushButton *>(QStringLiteral("rzbitbtn1"));
+        grid = window.findChild<QTableView *>(QStringLiteral("RzDBGrid1"));
+    }
+    void query()
+    {
+        run->click();
+        QCoreApplication::processEvents();
+    }
+    int column(const char *field) const
+    {
+        return static_cast<const Tfmgspmb &>(window).ADOQuery1()->fieldIndex(QString::fromLatin1(field));
+    }
+};
+
+// Argument 0: the first click after "查询" (the rows not read yet are read first), by the goods
+// name; 1: a click by the goods name on rows read already; 2: by the quantity; 3: by the date.
+void BM_TitleClick(benchmark::State &state)
+{
+    if (!openDatabase(state))
+        return;
+    YearRegister reg;
+    const char *fields[] = {"f_goodsname", "f_goodsname", "f_qty", "f_date"};
+    reg.query();
+    const int column = reg.column(fields[state.range(0)]);
+    if (column < 0) {
+        state.SkipWithError("no such column");
+        return;
+    }
+    if (state.range(0) > 0)
+        fetchAllRows(*reg.grid->model());
+    for (auto _ : state) {
+        if (state.range(0) == 0)
+            reg.query();
+        state.SetIterationTime(timedTitleClick(reg.grid, column));
+    }
+    if (!reg.prompts.shown.isEmpty())
+        state.SkipWithError(qPrintable(reg.prompts.lastText()));
+    state.counters["rows"] = reg.grid->model()->rowCount();
+}
+
+// 导出 of the year's register after "查询" (the rows read as shown so far), to the workbook
+// written.
+void BM_Export(benchmark::State &state)
+{
+    if (!openDatabase(state))
+        return;
+    YearRegister reg;
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        reg.query();
+        QElapsedTimer t;
+        t.start();
+        ExportGridToExcel(reg.grid, dir.filePath(QStringLiteral("register.xlsx")));
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+    }
+    if (reg.prompts.lastText() != QStringLiteral("数据成功导出"))
+        state.SkipWithError(qPrintable(reg.prompts.lastText()));
+    state.counters["rows"] = reg.grid->model()->rowCount();
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(BM_Register, prescriptions_year, GspRecords::Register::Prescriptions, "2025-01-01")
@@ -146,6 +224,9 @@ BENCHMARK_CAPTURE(BM_Window, maintenance_month, make<Tfmyhjl>, "2025-12-01")
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_Window, splits_month, make<Tfmcljl>, "2025-12-01")
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+BENCHMARK(BM_TitleClick)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Export)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {

@@ -1,18 +1,28 @@
 // The quality record selections at the generated pharmacy's 前台 (about 47,500 stock rows):
 // the near-expiry report (N 180), the maintenance lookup by date (count and every pick-list
-// row fetched) and the display check of the whole location.
+// row fetched) and the display check of the whole location; the near-expiry window from Enter
+// in its days box to the filled sheet.
 //
 //   PHARMA_TEST_ENGINE=sqlite PHARMA_BENCH_DATABASE=bench PHARMA_BENCH_DATADIR=/tmp/perf build/bin/bench_qualitysheets
 // (support/benchdb.h: without PHARMA_BENCH_DATABASE a throwaway pharmacy is generated first.)
 
 #include "benchdb.h"
 
+#include "app/core/session.h"
+#include "app/linegrid.h"
+#include "document/documentlines.h"
 #include "document/qualitysheets.h"
+#include "platform/prompt.h"
+#include "reports/pxqyb.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDate>
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QSqlQuery>
 
 #include <cstdio>
@@ -55,6 +65,34 @@ void BM_NearExpiry(benchmark::State &state)
         }
     }
     state.counters["rows"] = double(rows.size());
+}
+
+// The near-expiry window: a new sheet, 前台, N days, Enter until the lines fill the grid.
+void BM_NearExpiryWindow(benchmark::State &state)
+{
+    if (!openDatabase(state))
+        return;
+    ScriptedPrompt prompts;
+    Session::current().user = QStringLiteral("admin");
+    int lines = 0;
+    for (auto _ : state) {
+        Tfmxqyb w;
+        w.show();
+        w.findChild<QAbstractButton *>(QStringLiteral("RzToolButton1"))->click();
+        w.findChild<QComboBox *>(QStringLiteral("ComboBox2"))->setCurrentText(kLocation);
+        auto *days = w.findChild<QLineEdit *>(QStringLiteral("RzEdit1"));
+        days->setText(QString::number(state.range(0)));
+        QCoreApplication::processEvents();
+        QElapsedTimer t;
+        t.start();
+        emit days->returnPressed();
+        QCoreApplication::processEvents();
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        lines = w.lines()->rowCount();
+    }
+    if (!prompts.shown.isEmpty())
+        state.SkipWithError(qPrintable(prompts.lastText()));
+    state.counters["lines"] = lines;
 }
 
 void BM_MaintenanceByDate(benchmark::State &state)
@@ -108,17 +146,11 @@ void BM_DisplayCheck(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_NearExpiry)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NearExpiryWindow)->Arg(30)->Arg(180)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MaintenanceByDate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DisplayCheck)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    gDb.reset();
-    return 0;
+    return runBenchmarksInApplication(argc, argv, [] { gDb.reset(); });
 }

@@ -7,6 +7,7 @@
 
 #include "platform/core/reportdata.h"
 #include "benchdb.h"
+#include "gridclick.h"
 
 #include "app/dataset.h"
 #include "app/hiddenselectbox.h"
@@ -105,6 +106,27 @@ void BM_PromotionSales(benchmark::State &state) { runSummary<Tfmcxsp>(state, "Bi
 void BM_CategorySales(benchmark::State &state) { runSummary<Tfmspflb>(state, "RzBitBtn1", true, "rows"); }
 void BM_SupplierPurchases(benchmark::State &state) { runSummary<TFmksjh>(state, "BitBtn1", false, "rows"); }
 void BM_GoodsPurchases(benchmark::State &state) { runSummary<TFmspjh>(state, "BitBtn1", false, "rows"); }
+
+// A title click on the year's goods summary (109,543 rows), all rows read: argument 0 by the
+// goods name, 1 by the amount.
+void BM_GoodsSalesTitleClick(benchmark::State &state)
+{
+    if (!ensureDb(state))
+        return;
+    ScriptedPrompt prompts;
+    Tfmsp w;
+    w.show();
+    setRange(&w, "DateTimePicker1", "DateTimePicker2", true);
+    w.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
+    w.summary()->fetchAll();
+    auto *grid = w.findChild<QTableView *>(QStringLiteral("DBGrid1"));
+    const int column = w.summary()->fieldIndex(state.range(0) == 0 ? QStringLiteral("pm") : QStringLiteral("F_money"));
+    for (auto _ : state)
+        state.SetIterationTime(timedTitleClick(grid, column));
+    if (!prompts.shown.isEmpty())
+        state.SkipWithError(qPrintable(prompts.lastText()));
+    state.counters["rows"] = w.summary()->rowCount();
+}
 
 // A click on a random summary row of a year's summary: the documents or lines behind it.
 template <typename W>
@@ -236,6 +258,7 @@ BENCHMARK(BM_CategorySales)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kM
 BENCHMARK(BM_SupplierPurchases)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GoodsPurchases)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PurchaseSalesStock)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GoodsSalesTitleClick)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PurchaseSalesStockDocuments)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_GoodsSalesRowClick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_SupplierPurchasesRowClick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);

@@ -1,5 +1,5 @@
 // The retail document query over the generated pharmacy: from "查询" to the filled ticket list
-// with the first ticket's lines, for one day and for one month (normal and with "选择"), and a
+// with the first ticket's lines, for one day, one month and one year (normal and with "选择"), and a
 // move to another ticket (its lines and buttons).
 //
 //   PHARMA_BENCH_DATABASE=bench PHARMA_BENCH_DATADIR=/tmp/perf build/bin/bench_ticketquery      (SQLite)
@@ -36,7 +36,7 @@ bool ensureDb(benchmark::State &state)
     return false;
 }
 
-// Argument 0: 2025-06-15; 1: June 2025. `all`: with "选择" shown and ticked.
+// Argument 0: 2025-06-15; 1: June 2025; 2: the year 2025. `all`: with "选择" shown and ticked.
 void query(benchmark::State &state, bool all)
 {
     if (!ensureDb(state))
@@ -44,9 +44,10 @@ void query(benchmark::State &state, bool all)
     ScriptedPrompt prompts;
     Tfmlsdcx w;
     w.show();
-    const bool day = state.range(0) == 0;
-    w.findChild<QDateEdit *>(QStringLiteral("RzDateTimePicker1"))->setDate(day ? QDate(2025, 6, 15) : QDate(2025, 6, 1));
-    w.findChild<QDateEdit *>(QStringLiteral("RzDateTimePicker2"))->setDate(day ? QDate(2025, 6, 15) : QDate(2025, 6, 30));
+    const QDate from[] = {QDate(2025, 6, 15), QDate(2025, 6, 1), QDate(2025, 1, 1)};
+    const QDate to[] = {QDate(2025, 6, 15), QDate(2025, 6, 30), QDate(2025, 12, 31)};
+    w.findChild<QDateEdit *>(QStringLiteral("RzDateTimePicker1"))->setDate(from[state.range(0)]);
+    w.findChild<QDateEdit *>(QStringLiteral("RzDateTimePicker2"))->setDate(to[state.range(0)]);
     int rows = 0, lines = 0;
     for (auto _ : state) {
         if (all) {
@@ -57,14 +58,17 @@ void query(benchmark::State &state, bool all)
         t.start();
         w.findChild<QPushButton *>(QStringLiteral("RzBitBtn2"))->click();
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
-        rows = w.tickets()->rowCount();
         lines = w.lines()->rowCount();
     }
+    // A list read as shown holds its first rows after the click; the count is of all of them.
+    w.tickets()->fetchAll();
+    rows = w.tickets()->rowCount();
     if (!prompts.shown.isEmpty())
         state.SkipWithError(qPrintable(prompts.lastText()));
     state.counters["tickets"] = rows;
     state.counters["first_lines"] = lines;
-    state.SetLabel(day ? "2025-06-15" : "2025-06");
+    const char *labels[] = {"2025-06-15", "2025-06", "2025"};
+    state.SetLabel(labels[state.range(0)]);
 }
 
 void BM_TicketQuery(benchmark::State &state) { query(state, false); }
@@ -99,8 +103,8 @@ void BM_TicketRowChange(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_TicketQuery)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_TicketQuerySelected)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_TicketQuery)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_TicketQuerySelected)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_TicketRowChange)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 int main(int argc, char **argv)

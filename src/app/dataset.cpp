@@ -2,6 +2,7 @@
 
 #include "app/gridwidths.h"
 #include "app/pdm.h"
+#include "app/sortcolumn.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -24,7 +25,33 @@ public:
     }
     bool hasRowFilter() const { return static_cast<bool>(mFilter); }
 
+    // A title click on a hundred thousand rows compared them through the query model, which
+    // seeks its result for every value: the sorted column is read once into typed values.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override
+    {
+        if (column < 0)
+            mKeys.clear();
+        else if (mKeysColumn != column || mKeys.rowCount() != sourceModel()->rowCount())
+            mKeys.read(*sourceModel(), column);
+        mKeysColumn = column;
+        QSortFilterProxyModel::sort(column, order);
+    }
+    // The rows changed under the read column.
+    void forgetKeys()
+    {
+        mKeys.clear();
+        mKeysColumn = -1;
+    }
+
 protected:
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override
+    {
+        if (mKeys.usable() && left.column() == mKeys.column() && right.column() == mKeys.column()
+            && left.row() < mKeys.rowCount() && right.row() < mKeys.rowCount())
+            return mKeys.lessThan(left.row(), right.row());
+        return QSortFilterProxyModel::lessThan(left, right);
+    }
+
     bool filterAcceptsRow(int sourceRow, const QModelIndex &) const override
     {
         if (!mFilter)
@@ -35,12 +62,19 @@ protected:
 
 private:
     DataSet::RowFilter mFilter;
+    SortColumn mKeys;
+    int mKeysColumn = -1;
 };
 
 DataSet::DataSet(QObject *parent)
     : QObject(parent), mSource(new QSqlQueryModel(this)), mProxy(new RowFilterProxy(this))
 {
     mProxy->setSourceModel(mSource);
+    const auto forget = [this] { mProxy->forgetKeys(); };
+    connect(mSource, &QAbstractItemModel::modelReset, mProxy, forget);
+    connect(mSource, &QAbstractItemModel::rowsInserted, mProxy, forget);
+    connect(mSource, &QAbstractItemModel::rowsRemoved, mProxy, forget);
+    connect(mSource, &QAbstractItemModel::dataChanged, mProxy, forget);
 }
 
 DataSet::~DataSet() = default;
@@ -154,6 +188,22 @@ QVariant DataSet::value(int row, int column) const
 QVariant DataSet::value(int row, const QString &field) const
 {
     return value(row, fieldIndex(field));
+}
+
+int DataSet::findRow(const std::function<bool(int row)> &match)
+{
+    for (int r = 0;; ++r) {
+        if (r >= rowCount()) {
+            const int before = rowCount();
+            if (!mSource->canFetchMore())
+                return -1;
+            mSource->fetchMore();
+            if (rowCount() == before)
+                return -1;
+        }
+        if (match(r))
+            return r;
+    }
 }
 
 int DataSet::sourceRow(int row) const

@@ -62,6 +62,9 @@ public:
     QString fieldName(int column) const;
     QVariant value(int row, int column) const;
     QVariant value(int row, const QString &field) const;
+    // The first shown row for which `match` holds, reading rows not read yet as far as needed;
+    // -1 when there is none.
+    int findRow(const std::function<bool(int row)> &match);
     // Row of the fetched rows that shown row `row` is.
     int sourceRow(int row) const;
     // The shown rows under their field names, for a print template.

@@ -99,6 +99,8 @@ void DocSheetForm::attach()
         connect(mGrid, &LineGrid::cellTyped, this, &DocSheetForm::gridTyped);
         connect(mGrid, &LineGrid::deleteLineRequested, this, &DocSheetForm::gridDeleteLine);
         connect(mGrid, &LineGrid::cellPressed, this, &DocSheetForm::gridPressed);
+        if (mKind.expiryLeaveColumn >= 0)
+            mGrid->installEventFilter(this);
     }
     connect(mLines, &DocumentLines::totalChanged, this, [this] { showTotal(); });
 
@@ -150,6 +152,13 @@ void DocSheetForm::attach()
 
 bool DocSheetForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == mGrid && event->type() == QEvent::FocusOut && mKind.expiryLeaveColumn >= 0) {
+        // Focus moving to another control of the form; a message box or another window taking
+        // it is not the user leaving the grid.
+        const Qt::FocusReason why = static_cast<QFocusEvent *>(event)->reason();
+        if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason && !cellEditorOpen())
+            checkExpiryOnLeave();
+    }
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         auto *button = qobject_cast<QAbstractButton *>(watched);
@@ -242,6 +251,9 @@ void DocSheetForm::newClick()
     if (mDate)
         mDate->setDate(QDate::currentDate());
     blank();
+    // A new sheet is entered from its first row, whatever row the last one ended on.
+    mLines->CurrentRow = 1;
+    mLines->CurrentCol = 1;
     // The number is drawn by the save, inside its transaction; this is the one it will get
     // unless another workstation saves first.
     if (mNumber)
@@ -270,6 +282,11 @@ bool DocSheetForm::reselect()
         return false;
     }
     Prompt::warning(mKind.alreadyAuditedText, QStringLiteral("提示"), this);
+    if (mKind.reopenWhenAudited) {
+        // What is still open is listed again, the grid blanked when nothing is.
+        reopenAtLast();
+        return false;
+    }
     // Audited meanwhile: the browse list stays empty until a save or an audit reopens it.
     mSession.refused();
     applyButtons();
@@ -308,6 +325,16 @@ void DocSheetForm::saveClick()
     if (!mSession.isEntry() || !saveAllowed())
         return;
     const DocumentHead head = headFromForm();
+    if (mKind.partnerAndLineRequired) {
+        // Nothing to book against, or nothing to book.
+        const QString why = head.partnerId.isNull() ? QStringLiteral("采购员或供应商不能为空")
+            : mLines->keptLines().isEmpty()         ? mKind.saveFailedText
+                                                    : QString();
+        if (!why.isEmpty()) {
+            Prompt::warning(why, QStringLiteral("提示"), this);
+            return;
+        }
+    }
     if (mKind.hooks.saveCheck) {
         const QString why = mKind.hooks.saveCheck(head, *mLines);
         if (!why.isEmpty()) {
@@ -315,16 +342,17 @@ void DocSheetForm::saveClick()
             return;
         }
     }
-    if (mKind.hooks.cellCheck) {
-        const CellProblem bad = mKind.hooks.cellCheck(*mLines);
-        if (!bad.text.isEmpty()) {
-            Prompt::warning(bad.text, QStringLiteral("提示"), this);
-            if (mGrid) {
-                mGrid->setFocus();
-                mGrid->setCell(bad.row, bad.col);
-            }
-            return;
+    // The kind's own cell rules first, then the figures every kind must be able to store.
+    CellProblem bad = mKind.hooks.cellCheck ? mKind.hooks.cellCheck(*mLines) : CellProblem{};
+    if (bad.text.isEmpty())
+        bad = mLines->badNumber();
+    if (!bad.text.isEmpty()) {
+        Prompt::warning(bad.text, QStringLiteral("提示"), this);
+        if (mGrid) {
+            mGrid->setFocus();
+            mGrid->setCell(bad.row, bad.col);
         }
+        return;
     }
     if (!confirmSave(head))
         return;
@@ -635,9 +663,31 @@ void DocSheetForm::gridDeleteLine(int row)
     showTotal();
 }
 
+void DocSheetForm::checkExpiryOnLeave()
+{
+    if (!mSession.writable())
+        return;
+    const int row = mGrid->row();
+    const int nameCol = 2;
+    if (mGrid->col() != mKind.expiryLeaveColumn || row < 1 || mLines->text(row, nameCol).trimmed().isEmpty())
+        return;
+    const QString text = mLines->text(row, mKind.expiryLeaveColumn).trimmed();
+    if (text.isEmpty())
+        Prompt::warning(QStringLiteral("有效期不能为空"), QStringLiteral("提示"), this);
+    if (!QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid()) {
+        Prompt::warning(QStringLiteral("有效期输入格式错误"), QStringLiteral("提示"), this);
+        mGrid->setFocus();
+        mGrid->setCell(row, mKind.expiryLeaveColumn);
+    }
+}
+
 void DocSheetForm::gridPressed(int row, int col)
 {
     if (row < 1 || col < 1 || row >= mLines->lineRows() || col >= mKind.columnCount() - 1)
         return;
+    if (mKind.pressSetsCurrentRow) {
+        mLines->CurrentRow = row;
+        mLines->CurrentCol = col;
+    }
     goodsShown(row);
 }

@@ -65,8 +65,11 @@ public:
 protected:
     // Finds the components by name and opens the browse list.
     void attach();
-    // Enter on a focused toolbar button presses it.
+    // Enter on a focused toolbar button presses it; leaving the grid checks the expiry.
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The grid's focus went to the form's own editor of a cell (a drop-down over it): the
+    // grid is not being left.
+    virtual bool cellEditorOpen() const { return false; }
     // The goods of `row` was shown (a lookup filled it, or a press on it): forms show its data.
     virtual void goodsShown(int row) { Q_UNUSED(row); }
     // Before the save's question: false stops the save (the form says why) and entry goes on.
@@ -111,6 +114,7 @@ private:
     void gridTyped(int row, int col);
     void gridDeleteLine(int row);
     void gridPressed(int row, int col);
+    void checkExpiryOnLeave();
     DocumentHead headFromForm() const;
     void fillFromPick(Tfxd &dialog, int pickRow);
     // 编辑, 审核 and 删除 start on the shown document only while it is still unaudited.

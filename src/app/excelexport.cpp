@@ -50,18 +50,20 @@ bool isNumberType(QMetaType type)
     }
 }
 
-// The declared type of a grid column's field when the grid shows a query (through proxies
-// that keep the columns); otherwise the value's own type decides.
-QMetaType fieldType(const QAbstractItemModel *model, int column, const QVariant &value)
+// The declared type of each grid column's field when the grid shows a query (through proxies
+// that keep the columns); an invalid type where the values' own types decide.
+QList<QMetaType> fieldTypes(const QAbstractItemModel *model, const QList<int> &columns)
 {
     while (auto *proxy = qobject_cast<const QAbstractProxyModel *>(model))
         model = proxy->sourceModel();
+    QList<QMetaType> types(columns.size());
     if (auto *query = qobject_cast<const QSqlQueryModel *>(model)) {
         const QSqlRecord rec = query->record();
-        if (column < rec.count())
-            return rec.field(column).metaType();
+        for (int i = 0; i < columns.size(); ++i)
+            if (columns.at(i) < rec.count())
+                types[i] = rec.field(columns.at(i)).metaType();
     }
-    return value.metaType();
+    return types;
 }
 
 void reportFailure(const QString &reason, QWidget *parent)
@@ -86,20 +88,31 @@ bool exportDataGrid(QTableView *grid, const QString &fileName, bool asText)
             columns.append(logical);
     }
 
-    XlsxBook book(XlsxBook::xlsxFileName(fileName), QStringLiteral("Sheet1"));
+    // Rows go out in order, so a year of rows is not held a second time in the workbook.
+    XlsxBook book(XlsxBook::xlsxFileName(fileName), QStringLiteral("Sheet1"), XlsxBook::Rows::InOrder);
     // As text: the range A1:AD100 carries the text format, the cells beyond it keep the default.
     const auto formatAt = [asText](int row, int col) {
         XlsxBook::Format f;
         f.text = asText && row < 100 && col < 30;
         return f;
     };
+    // The cells of A1:AD100 right of a row's own are empty but formatted as text as well.
+    const auto padRow = [&](int row, int firstCol) {
+        if (asText && row < 100)
+            for (int col = firstCol; col < 30; ++col)
+                book.writeBlank(row, col, formatAt(row, col));
+    };
     QList<int> widths(columns.size(), 0);
     const int titleRow = 2; // sheet row 3; rows 1 and 2 stay empty
+    for (int row = 0; row < titleRow; ++row)
+        padRow(row, 0);
     for (int i = 0; i < columns.size(); ++i) {
         const QString title = model->headerData(columns.at(i), Qt::Horizontal).toString();
         book.writeString(titleRow, i, title, formatAt(titleRow, i));
         widths[i] = displayWidth(title);
     }
+    padRow(titleRow, int(columns.size()));
+    const QList<QMetaType> types = fieldTypes(model, columns);
     const int rows = model->rowCount();
     for (int r = 0; r < rows; ++r) {
         const int sheetRow = titleRow + 1 + r;
@@ -113,7 +126,7 @@ bool exportDataGrid(QTableView *grid, const QString &fileName, bool asText)
             }
             QString text;
             bool written = false;
-            if (isNumberType(fieldType(model, columns.at(i), v))) {
+            if (isNumberType(types.at(i).isValid() ? types.at(i) : v.metaType())) {
                 bool ok = false;
                 const double d = v.toDouble(&ok);
                 if (ok) {
@@ -133,15 +146,10 @@ bool exportDataGrid(QTableView *grid, const QString &fileName, bool asText)
             }
             widths[i] = qMax(widths[i], displayWidth(text));
         }
+        padRow(sheetRow, int(columns.size()));
     }
-    if (asText) {
-        // The rest of A1:AD100 is empty but formatted as text as well.
-        for (int row = 0; row < 100; ++row) {
-            const bool filledRow = row >= titleRow && row <= titleRow + rows;
-            for (int col = filledRow ? int(columns.size()) : 0; col < 30; ++col)
-                book.writeBlank(row, col, formatAt(row, col));
-        }
-    }
+    for (int row = titleRow + 1 + rows; row < 100; ++row)
+        padRow(row, 0);
     for (int i = 0; i < columns.size(); ++i)
         book.setColumns(i, i, qBound(2, widths.at(i) + 2, 100));
 

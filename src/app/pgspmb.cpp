@@ -86,7 +86,7 @@ void Tfmgspmb::updateOutputButtons()
 {
     // A query that found nothing still prints and exports (its empty form, its titles).
     const bool queried = mQuery1->isOpen();
-    mUi->RzBitBtn2->setEnabled(queried && !ReportKey.isEmpty());
+    mUi->RzBitBtn2->setEnabled(queried && !ReportKey.isEmpty() && (printsEmpty() || mQuery1->rowCount() > 0));
     mUi->RzBitBtn3->setEnabled(queried);
 }
 

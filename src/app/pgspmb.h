@@ -55,6 +55,8 @@ protected:
     bool checkDateRange();
     // "打印" and "导出" by the result grid's row count.
     void updateOutputButtons();
+    // Whether "打印" stays on after a query that found no row (the empty form with its titles).
+    virtual bool printsEmpty() const { return true; }
 
     QLabel *RzLabel1() const;
     QDateEdit *RzDateTimePicker1() const;

@@ -131,11 +131,9 @@ void Tfmqx::FormShow()
 
 void Tfmqx::showUser(QTreeWidgetItem *node)
 {
-    if (!node || node == mRoot) {
-        // Away from a user node nothing is saved for the user shown before.
-        RightsUserId.clear();
+    // The root stands for nobody: the user shown before stays shown, and a save goes to him.
+    if (!node || node == mRoot)
         return;
-    }
     const int id = node->data(0, kUserIdRole).toInt();
     RightsUserId = QString::number(id);
     QString error;
@@ -189,9 +187,8 @@ QString Tfmqx::checkedCodes() const
 
 void Tfmqx::RzBitBtn1Click()
 {
-    // Without a chosen user there is nobody to store the rights for.
-    QTreeWidgetItem *node = mUi->RzTreeView1->currentItem();
-    if (!node || node == mRoot || RightsUserId.isEmpty())
+    // Without a user shown there is nobody to store the rights for.
+    if (RightsUserId.isEmpty())
         return;
     QString error;
     const Users::Result result = Users::setRights(RightsUserId.toInt(), checkedCodes(),

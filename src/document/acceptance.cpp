@@ -54,6 +54,8 @@ DocumentKind make()
     DocumentKind k = PurchaseAudit::purchaseKind(1, QStringLiteral("BuyProof"), QStringLiteral("buy"), QStringLiteral("jhys"));
     k.name = QStringLiteral("验收开票");
     k.heading = QStringLiteral("药品(商品)验收开票");
+    k.pressSetsCurrentRow = true;
+    k.expiryLeaveColumn = Expiry;
     k.rightsCode = QStringLiteral("B02");
     k.extraHeadColumns = {PlanColumn};
     k.reportOrder = QStringLiteral("g.F_drugform");

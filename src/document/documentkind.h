@@ -19,7 +19,7 @@ enum class KeyRule {
     Any,           // any text
     Digits,        // 0-9 only
     Decimal,       // digits and one "."
-    SignedDecimal, // digits, one "." and a leading "-"
+    SignedDecimal, // digits, one "." and one "-"
 };
 
 // How a cell's text is stored.
@@ -141,6 +141,15 @@ struct DocumentKind {
     QList<int> keptOnMatch;        // cells a single goods match keeps when they are filled (a pick overwrites)
     int nonZeroColumn = -1;        // a row whose number here is 0 is no line
     QList<int> numberRequired;     // a line whose cell here is empty fails the save (not dropped)
+    // A mouse press on a line cell (not the last row or column) makes it CurrentRow/CurrentCol,
+    // as a key press does; false: only keys move them.
+    bool pressSetsCurrentRow = false;
+    // Leaving the grid from this column of a named line checks it holds an expiry date
+    // ("有效期不能为空", "有效期输入格式错误", the caret back in it); -1: no check.
+    int expiryLeaveColumn = -1;
+    // A save without a supplier ("采购员或供应商不能为空") or without a line (saveFailedText) is
+    // refused; the store refuses it too when the kind's storing hook left no line.
+    bool partnerAndLineRequired = false;
 
     // The audit (approval); kinds without one list every sheet in the browse list.
     bool hasAudit = true;
@@ -155,6 +164,9 @@ struct DocumentKind {
     QString auditedText = QStringLiteral("审核成功！！");
     QString auditFailedText = QStringLiteral("审核失败！！");
     QString alreadyAuditedText = QStringLiteral("此单据已审核,请退出刷新");
+    // After alreadyAuditedText at 编辑, 审核 or 删除 the browse list is read again at its last
+    // document; false: it stays empty until a save or an audit reopens it.
+    bool reopenWhenAudited = false;
     QString noGoodsText = QStringLiteral("没有符合条件的商品.");
     QString printQuestion = QStringLiteral("确认打印吗?");
 

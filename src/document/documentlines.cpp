@@ -1,6 +1,7 @@
 #include "document/documentlines.h"
 
 #include "platform/core/money.h"
+#include "platform/core/numbertext.h"
 
 #include <QColor>
 #include <QFont>
@@ -146,8 +147,9 @@ bool DocumentLines::mayType(int row, int col, QChar ch, const QString &current) 
     case KeyRule::Digits:
         return ch.isDigit() && ch.unicode() < 128;
     case KeyRule::SignedDecimal:
+        // One minus, wherever it is typed ("1-" is finished as "-1" by moving the caret).
         if (ch == u'-')
-            return current.isEmpty();
+            return !current.contains(u'-');
         [[fallthrough]];
     case KeyRule::Decimal:
         if (ch == u'.')
@@ -225,7 +227,77 @@ void DocumentLines::removeLine(int row)
 
 QString DocumentLines::numberText(double v)
 {
-    return QString::number(v, 'g', 15);
+    return NumberText::plain(v);
+}
+
+namespace {
+
+QVariant nullOf(CellType type)
+{
+    switch (type) {
+    case CellType::Text:
+        return QVariant(QMetaType::fromType<QString>());
+    case CellType::Integer:
+        return QVariant(QMetaType::fromType<qlonglong>());
+    case CellType::Number:
+    case CellType::Money:
+        return QVariant(QMetaType::fromType<double>());
+    }
+    return {};
+}
+
+} // namespace
+
+bool DocumentLines::cellValue(const DocumentKind &kind, int col, const QString &raw, QVariant *out)
+{
+    if (col < 0 || col >= kind.columnCount())
+        return false;
+    const LineColumn &c = kind.columns[col];
+    const QString t = raw.trimmed();
+    if (c.type == CellType::Text) {
+        *out = raw;
+        return true;
+    }
+    if (t.isEmpty()) {
+        *out = nullOf(c.type);
+        return true;
+    }
+    if (c.type == CellType::Integer) {
+        bool ok = false;
+        const qlonglong v = t.toLongLong(&ok);
+        *out = v;
+        return ok;
+    }
+    // Stored lines may hold a sign the keys would not take (returns, counts against the book).
+    const bool figure = col == kind.qtyColumn || col == kind.priceColumn || col == kind.bookColumn
+        || c.type == CellType::Number;
+    double v = 0;
+    if (!NumberText::parse(t, &v, NumberText::Sign::Any, figure ? NumberText::kMaxFigure : NumberText::kMaxAmount))
+        return false;
+    *out = c.type == CellType::Money ? Money::fromFen(Money::toFen(v)) : v;
+    return true;
+}
+
+CellProblem DocumentLines::badNumber() const
+{
+    const QString message = QStringLiteral("输入格式错误");
+    const DocumentKind &k = mKind;
+    for (const DocumentLine &line : keptLines()) {
+        for (int c = 1; c < k.columnCount(); ++c) {
+            QVariant v;
+            if (!k.columns[c].field.isEmpty() && !cellValue(k, c, line.cells[c], &v))
+                return {message, line.index, c};
+        }
+        if (k.amountColumn >= 0 && k.qtyColumn >= 0 && k.priceColumn >= 0) {
+            double qty = 0, price = 0, book = 0;
+            const bool numbers = NumberText::parse(line.cells[k.qtyColumn], &qty)
+                && NumberText::parse(line.cells[k.priceColumn], &price)
+                && (k.bookColumn < 0 || NumberText::parse(line.cells[k.bookColumn], &book));
+            if (numbers && !Money::fits((qty - book) * price))
+                return {message, line.index, k.qtyColumn};
+        }
+    }
+    return {};
 }
 
 QString DocumentLines::fenText(qint64 fen)
@@ -243,13 +315,13 @@ bool DocumentLines::recomputeAmount(int row)
     // A count not typed yet leaves the line's starting amount.
     if (k.bookColumn >= 0 && text(row, k.qtyColumn).trimmed().isEmpty())
         return false;
-    bool qOk = false, pOk = false;
-    const double qty = text(row, k.qtyColumn).trimmed().toDouble(&qOk);
-    const double price = text(row, k.priceColumn).trimmed().toDouble(&pOk);
-    bool bOk = true;
-    const double book = k.bookColumn >= 0 ? text(row, k.bookColumn).trimmed().toDouble(&bOk) : 0.0;
-    if (!qOk || !pOk || !bOk) {
-        // A quantity or price taken back leaves no amount, so the row is not saved half-typed.
+    double qty = 0, price = 0, book = 0;
+    const bool qOk = NumberText::parse(text(row, k.qtyColumn), &qty);
+    const bool pOk = NumberText::parse(text(row, k.priceColumn), &price);
+    const bool bOk = k.bookColumn < 0 || NumberText::parse(text(row, k.bookColumn), &book);
+    if (!qOk || !pOk || !bOk || !Money::fits((qty - book) * price)) {
+        // A quantity or price taken back, or beyond any a pharmacy handles, leaves no amount,
+        // so the row is not saved half-typed and the total never wraps round.
         if (!text(row, k.amountColumn).isEmpty()) {
             setText(row, k.amountColumn, QString());
             emit totalChanged(totalFen());
@@ -267,9 +339,8 @@ qint64 DocumentLines::totalFen() const
         return 0;
     qint64 sum = 0;
     for (const QStringList &r : mRows) {
-        bool ok = false;
-        const double v = r[mKind.amountColumn].trimmed().toDouble(&ok);
-        if (ok)
+        double v = 0;
+        if (NumberText::parse(r[mKind.amountColumn], &v, NumberText::Sign::Any, NumberText::kMaxAmount))
             sum += Money::toFen(v);
     }
     return sum;
@@ -283,12 +354,13 @@ QList<DocumentLine> DocumentLines::keptLines() const
         for (int c : mKind.requiredColumns)
             if (c < 0 || c >= mKind.columnCount() || mRows[i][c].trimmed().isEmpty())
                 kept = false;
+        // A quantity that reads as no number at all is no line either; one that reads as a
+        // number out of range stays, for the save to refuse.
         if (kept && mKind.skipZeroQty && mKind.qtyColumn >= 0 && mRows[i][mKind.qtyColumn].trimmed().toDouble() == 0)
             kept = false;
         if (kept && mKind.nonZeroColumn > 0 && mKind.nonZeroColumn < mKind.columnCount()) {
-            bool number = false;
-            const double v = mRows[i][mKind.nonZeroColumn].trimmed().toDouble(&number);
-            if (number && v == 0)
+            double v = 1;
+            if (NumberText::parse(mRows[i][mKind.nonZeroColumn], &v) && v == 0)
                 kept = false;
         }
         if (kept)

@@ -60,6 +60,15 @@ public:
     static QString numberText(double v);
     static QString fenText(qint64 fen);
 
+    // The value column `col`'s text stores, checked as typed numbers are (NumberText::parse; a
+    // quantity or price up to NumberText::kMaxFigure, other amounts up to kMaxAmount); false
+    // when the text is not what the column holds.
+    static bool cellValue(const DocumentKind &kind, int col, const QString &text, QVariant *out);
+    // The first cell of the lines that a save cannot store, with "输入格式错误": a figure the
+    // column does not take, or a quantity and price whose amount is beyond any a pharmacy
+    // handles. An empty text when every cell is fine.
+    CellProblem badNumber() const;
+
     // The grid rows that become lines (the kind's required cells filled), with F_index = row.
     QList<DocumentLine> keptLines() const;
 

@@ -16,45 +16,6 @@ DocResult failed(const QString &what, const QSqlQuery &q)
     return {DocStatus::Failed, what + QStringLiteral(": ") + q.lastError().text(), {}};
 }
 
-QVariant nullOf(CellType type)
-{
-    switch (type) {
-    case CellType::Text:
-        return QVariant(QMetaType::fromType<QString>());
-    case CellType::Integer:
-        return QVariant(QMetaType::fromType<qlonglong>());
-    case CellType::Number:
-    case CellType::Money:
-        return QVariant(QMetaType::fromType<double>());
-    }
-    return {};
-}
-
-// The value a cell stores; false when the text is not what the column holds.
-bool cellValue(const LineColumn &c, const QString &raw, QVariant *out)
-{
-    const QString t = raw.trimmed();
-    if (c.type == CellType::Text) {
-        *out = raw;
-        return true;
-    }
-    if (t.isEmpty()) {
-        *out = nullOf(c.type);
-        return true;
-    }
-    bool ok = false;
-    if (c.type == CellType::Integer) {
-        const qlonglong v = t.toLongLong(&ok);
-        *out = v;
-        return ok;
-    }
-    const double v = t.toDouble(&ok);
-    if (!ok || !qIsFinite(v))
-        return false;
-    *out = c.type == CellType::Money ? Money::fromFen(Money::toFen(v)) : v;
-    return true;
-}
-
 QString cellText(const LineColumn &c, const QVariant &v)
 {
     if (v.isNull())
@@ -196,7 +157,7 @@ QString DocumentStore::invalidCell(const QList<DocumentLine> &lines) const
         for (int c = 1; c < mKind.columnCount() && c < line.cells.size(); ++c) {
             const LineColumn &col = mKind.columns[c];
             QVariant v;
-            if (!col.field.isEmpty() && !cellValue(col, line.cells[c], &v))
+            if (!col.field.isEmpty() && !DocumentLines::cellValue(mKind, c, line.cells[c], &v))
                 return QStringLiteral("line %1, %2: \"%3\"").arg(line.index).arg(col.title, line.cells[c]);
         }
         for (int c : mKind.numberRequired)
@@ -270,7 +231,7 @@ DocResult DocumentStore::insertLines(const QString &number, const QList<Document
             q.addBindValue(line.index);
             for (int c : stored) {
                 QVariant v;
-                if (!cellValue(k.columns[c], line.cells.value(c), &v))
+                if (!DocumentLines::cellValue(k, c, line.cells.value(c), &v))
                     return {DocStatus::Invalid, k.columns[c].title, {}};
                 q.addBindValue(v);
             }
@@ -315,6 +276,8 @@ DocResult DocumentStore::save(DocumentHead head, const QList<DocumentLine> &line
         if (!h)
             return {DocStatus::Failed, h.reason, {}};
     }
+    if (mKind.partnerAndLineRequired && (head.partnerId.isNull() || stored.isEmpty()))
+        return {DocStatus::Failed, QStringLiteral("a document without a supplier or without a line"), {}};
     DocResult r;
     if (mKind.headFirst) {
         if (!(r = insertHead(head)) || !(r = insertLines(head.number, stored)))

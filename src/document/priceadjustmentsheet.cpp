@@ -3,6 +3,7 @@
 #include "refdata/core/goodssearch.h"
 
 #include "document/documentlines.h"
+#include "platform/core/money.h"
 #include "stock/core/priceadjustment.h"
 
 #include <QSqlError>
@@ -53,6 +54,14 @@ LineLookup lookup(const QString &typed, const QSqlDatabase &db)
     return a;
 }
 
+bool retailChanged(const DocumentLine &l)
+{
+    bool newOk = false, oldOk = false;
+    const double now = l.cells.value(Retail).trimmed().toDouble(&newOk);
+    const double before = l.cells.value(OldRetail).trimmed().toDouble(&oldOk);
+    return !newOk || !oldOk || Money::toFen(now) != Money::toFen(before);
+}
+
 // Every line that will be stored holds prices: the retail price always, the member price
 // when it is not left empty.
 CellProblem checkPrices(const DocumentLines &lines)
@@ -60,7 +69,9 @@ CellProblem checkPrices(const DocumentLines &lines)
     for (const DocumentLine &l : lines.keptLines()) {
         for (int c : {Retail, Member}) {
             const QString t = l.cells.value(c).trimmed();
-            if (c == Member && t.isEmpty())
+            // An empty member price keeps the goods' own, but not beside a new retail price:
+            // the two are set together.
+            if (c == Member && t.isEmpty() && !retailChanged(l))
                 continue;
             if (!PriceAdjustment::isPrice(t))
                 return {QString::number(l.index) + QStringLiteral("行价格错误"), l.index, c};
@@ -120,6 +131,8 @@ DocumentKind make()
     k.totalPane.clear();
     k.hasAudit = false;
     k.reportKey = QStringLiteral("goodsprice");
+    k.printModal = true;
+    k.printWhenShown = true;
     k.goodsPickMode = QStringLiteral("sptj");
     k.goodsPickAll = true;
     k.saveQuestion = QStringLiteral("确认要保存调价单吗?");

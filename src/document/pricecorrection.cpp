@@ -47,6 +47,9 @@ DocumentKind make()
     k.saveQuestion = QStringLiteral("确认要保存订价单吗?");
     k.auditQuestion = QStringLiteral("确认要审核变价单吗?");
     k.alreadyAuditedText = QStringLiteral("单据已审核");
+    k.reopenWhenAudited = true;
+    k.pressSetsCurrentRow = true;
+    k.expiryLeaveColumn = Expiry;
     k.initialRows = 16;
 
     const bool ro = true;

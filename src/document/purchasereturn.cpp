@@ -35,6 +35,9 @@ DocumentKind make()
     k.saveQuestion = QStringLiteral("确认要保存退货单吗?");
     k.auditQuestion = QStringLiteral("确认要审核退货单吗?");
     k.alreadyAuditedText = QStringLiteral("此单据已审核");
+    k.reopenWhenAudited = true;
+    k.partnerAndLineRequired = true;
+    k.expiryLeaveColumn = Expiry;
     k.initialRows = 17;
 
     const bool ro = true;

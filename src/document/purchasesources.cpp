@@ -66,7 +66,7 @@ LineLookup acceptanceLines(const DocumentHead &head, const QString &text, const 
         "v.F_goodsarea AS 产地, v.F_goodsunit AS 单位, v.F_qty AS 数量, v.F_taxprice AS 进价, "
         "v.f_goodsproofno AS 批号, v.f_enddate AS 有效期, v.f_storeloc AS 货位, p.F_proofno AS 单号, v.F_kcid AS 库存id "
         "FROM vproofm v JOIN proofs p ON p.F_proofno = v.f_proofno "
-        "WHERE p.f_checkflag = 1 AND p.f_proofflag = 1 AND p.F_transflag = 1 AND p.f_ksid = ?");
+        "WHERE p.f_checkflag = 1 AND p.f_proofflag = 1 AND p.f_ksid = ?");
     pick.values << (head.partnerId.isNull() ? QVariant(qlonglong(-1)) : QVariant(head.partnerId.toLongLong()));
     addText(pick, text, QStringLiteral("v.F_simplename"), QStringLiteral("v.F_spid"), db);
     return answer(pick, QStringLiteral(" ORDER BY p.F_proofno, v.F_index"), db);
@@ -130,9 +130,12 @@ DbResult checkCorrectionSources(const QSqlDatabase &db, const DocumentHead &head
 {
     return checkEach(db, QStringLiteral("SELECT COUNT(*) FROM proofm m JOIN proofs p ON p.F_proofno = m.f_proofno "
                                         "WHERE p.f_ksid = ? AND p.f_checkflag = 1 AND p.f_proofflag = 1 "
-                                        "AND p.F_transflag = 1 AND m.f_proofno = ? AND m.F_kcid = ? AND m.F_spid = ?"),
+                                        "AND m.f_proofno = ? AND COALESCE(m.F_kcid, 0) = ? AND m.F_spid = ?"),
                      head, lines, [&](const DocumentLine &l) {
-                         return QVariantList{l.cells.value(numberCol).trimmed(), whole(l.cells.value(stockCol)),
+                         // A line of an acceptance not posted yet has no stock row.
+                         const QString stock = l.cells.value(stockCol).trimmed();
+                         return QVariantList{l.cells.value(numberCol).trimmed(),
+                                             stock.isEmpty() ? QVariant(qlonglong(0)) : whole(stock),
                                              whole(l.cells.value(goodsCol))};
                      });
 }

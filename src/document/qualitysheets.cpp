@@ -77,6 +77,8 @@ DocumentKind describe(const Sheet &s, const QStringList &extraHeadColumns)
     k.requiredColumns = {GoodsId, Price};
     k.savedText = QStringLiteral("保存成功.");
     k.printQuestion = QStringLiteral("要打印吗?");
+    k.printModal = true;
+    k.printWhenShown = true;
     return k;
 }
 
@@ -213,8 +215,13 @@ DocumentKind makeMaintenance()
     k.columns << col("质量状况", 60, CellType::Text, "F_zlzk") << col("处理意见", 80, CellType::Text, "F_clyj", "", false)
               << col("供应商id", 60, CellType::Integer, "F_ksid") << col("", 0, CellType::Integer, "");
     k.columns[StockId].hidden = true;
+    // The receipt date and the supplier id may be typed over; Enter in the price goes on to
+    // the amount.
+    k.columns[ReceiptDate].readOnly = false;
+    k.columns[Supplier].readOnly = false;
     k.wrapColumn = Advice;
     k.alsoWrapColumn = Qty;
+    k.afterPriceColumn = Amount;
     k.hooks.saved = stampMaintained;
     return k;
 }

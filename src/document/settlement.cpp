@@ -126,6 +126,9 @@ DocumentKind settlementKind()
     k.saveQuestion = QStringLiteral("确认要保存结算单吗?");
     k.auditQuestion = QStringLiteral("确认要审核结算单吗?");
     k.alreadyAuditedText = QStringLiteral("此单据已审核");
+    k.reopenWhenAudited = true;
+    k.partnerAndLineRequired = true;
+    k.pressSetsCurrentRow = true;
     k.goodsPickAll = true;
     k.goodsPickFilter = true;
     k.supplierNotKindOne = true;
@@ -271,6 +274,7 @@ DocumentKind make()
     k.buyerPickMode = QStringLiteral("jhjsrydx");
     k.supplierPickMode = QStringLiteral("jhjsksdx");
     k.goodsPickMode = QStringLiteral("jhjsdx");
+    k.expiryLeaveColumn = Expiry;
     k.auditedText = QStringLiteral("保存成功！！");
     k.auditFailedText = QStringLiteral("保存失败！！");
 

@@ -97,6 +97,31 @@ void pressFocusedButtons()
     QCoreApplication::instance()->installEventFilter(installed);
 }
 
+void onEnter(QWidget *field, std::function<void()> step)
+{
+    class StepFilter : public QObject
+    {
+    public:
+        StepFilter(QObject *parent, std::function<void()> step) : QObject(parent), mStep(std::move(step)) {}
+
+    protected:
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() != QEvent::KeyPress)
+                return false;
+            const int key = static_cast<const QKeyEvent *>(event)->key();
+            if (key != Qt::Key_Return && key != Qt::Key_Enter)
+                return false;
+            mStep();
+            return true;
+        }
+
+    private:
+        std::function<void()> mStep;
+    };
+    field->installEventFilter(new StepFilter(field, std::move(step)));
+}
+
 void next(QWidget *from)
 {
     focusNext(from);

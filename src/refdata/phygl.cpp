@@ -8,6 +8,7 @@
 #include "app/core/session.h"
 #include "platform/core/money.h"
 #include "platform/dbfailure.h"
+#include "platform/enterfocus.h"
 #include "refdata/core/memberpoints.h"
 #include "platform/modal.h"
 #include "platform/prompt.h"
@@ -23,7 +24,6 @@
 #include "refdata/core/membersearch.h"
 #include "refdata/core/memberstore.h"
 
-#include <QKeyEvent>
 #include <QTreeWidget>
 
 namespace {
@@ -108,7 +108,7 @@ Tfmhygl::Tfmhygl(QWidget *parent)
     connect(mUi->nbNext, &QToolButton::clicked, this, moveTo([](int r, int) { return r + 1; }));
     connect(mUi->nbLast, &QToolButton::clicked, this, moveTo([](int, int n) { return n - 1; }));
 
-    mUi->RzEdit1->installEventFilter(this);
+    EnterFocus::onEnter(mUi->RzEdit1, [this] { RzEdit1Enter(); });
     mPickMode = PickModes::add(QStringLiteral("yyhy"),
                                {[this] { return PickSql; },
                                 [this](Tfxd &xd, const QList<int> &rows) {
@@ -179,8 +179,7 @@ void Tfmhygl::RzTreeView1Click(QTreeWidgetItem *item)
         return;
     mNode->shown();
     NodeText = item->text(0).trimmed();
-    // 编辑 and 删除 must not act on a member of the list the click replaces.
-    setSelectedCard(QString());
+    // The member clicked last stays the one 编辑 and 删除 act on, whatever list is shown.
     if (item == mRoot) {
         listMembers(QString());
         return;
@@ -289,18 +288,6 @@ void Tfmhygl::RzToolButton11Click()
 {
     Thyglfm filter(this);
     Modal::exec(&filter);
-}
-
-bool Tfmhygl::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == mUi->RzEdit1 && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            RzEdit1Enter();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void Tfmhygl::RzEdit1Enter()

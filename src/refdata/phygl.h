@@ -63,7 +63,6 @@ private:
     bool locateCard(const QString &cardNo);
     // Moves the member grid to the first member whose number begins with `prefix`.
     void locateCardPrefix(const QString &prefix);
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
     // The points functions: 积分兑奖, the panels 补积分 and 会员补卡, 批量积分清除.
     void connectPoints();

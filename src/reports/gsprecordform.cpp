@@ -7,15 +7,35 @@
 
 #include <QSqlQueryModel>
 #include <QSqlRecord>
+#include <QStyledItemDelegate>
+#include <QTableView>
 
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 
+namespace {
+
+// Draws a column's texts centred.
+class CentredDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->displayAlignment = Qt::AlignCenter;
+    }
+};
+
+} // namespace
+
 GspRecordForm::GspRecordForm(GspRecords::Register reg, const QString &name, const QString &caption,
                              const QString &heading, QWidget *parent)
-    : Tfmgspmb(parent), mRegister(reg)
+    : Tfmgspmb(parent), mRegister(reg), mCentred(new CentredDelegate(this))
 {
     setObjectName(name);
     setWindowTitle(caption);
@@ -66,6 +86,9 @@ void GspRecordForm::runQuery()
         Prompt::error(ADOQuery1()->lastError(), QStringLiteral("错误"), this);
         return;
     }
+    for (const GspRecords::Column &c : GspRecords::columns(mRegister))
+        if (c.centred)
+            RzDBGrid1()->setItemDelegateForColumn(ADOQuery1()->fieldIndex(c.field), mCentred);
     // A later "查询" refused for its dates keeps these rows, so the print head keeps their range.
     mShownStart = StartDateText;
     mShownEnd = EndDateText;

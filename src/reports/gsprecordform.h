@@ -4,6 +4,7 @@
 #include "reports/core/gsprecords.h"
 
 class QLineEdit;
+class QStyledItemDelegate;
 
 // A good-supply-practice register window: the query base form listing one register over its
 // date range, printed with the range in the head.
@@ -17,6 +18,8 @@ public:
 protected:
     void runQuery() override;
     void printReport() override;
+    // A register that found nothing has nothing to print.
+    bool printsEmpty() const override { return false; }
 
     // The filters the register's boxes give; the base form's goods box is always one.
     virtual GspRecords::Filters filters() const;
@@ -28,6 +31,7 @@ protected:
 
 private:
     GspRecords::Register mRegister;
+    QStyledItemDelegate *mCentred;
     QString mShownStart;
     QString mShownEnd;
 };

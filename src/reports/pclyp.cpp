@@ -40,7 +40,7 @@ QString Tfmclyp::varieties() const
 
 void Tfmclyp::select()
 {
-    if (!session().isEntry() || selectionLocked())
+    if (!session().isEntry())
         return;
     lines()->clear();
     QList<QualitySheets::StockLine> rows;
@@ -55,7 +55,6 @@ void Tfmclyp::select()
     for (int i = 0; i < rows.size(); ++i)
         QualitySheets::fillDisplayCheckLine(*lines(), i + 1, rows[i]);
     lines()->refreshTotal();
-    lockSelection(true);
     mUi->RzStringGrid1->setFocus();
     mUi->RzStringGrid1->setCell(1, QualitySheets::Problem);
 }

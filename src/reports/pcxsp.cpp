@@ -2,7 +2,6 @@
 #include "ui_pcxsp.h"
 
 #include "app/dataset.h"
-#include "app/excelexport.h"
 #include "app/hiddenselectbox.h"
 #include "platform/core/money.h"
 #include "platform/dbfailure.h"
@@ -12,7 +11,7 @@ Tfmcxsp::Tfmcxsp(QWidget *parent) : RetailSalesReport(parent), mUi(new Ui::Tfmcx
 {
     mUi->setupUi(this);
     setUpReport({mUi->DateTimePicker1, mUi->DateTimePicker2, mUi->DBGrid1, mUi->DBGrid2, mUi->CheckBox1,
-                 mUi->BitBtn2});
+                 mUi->BitBtn1, mUi->BitBtn2, QStringLiteral("F_spid")});
     summary()->setColumns({{QStringLiteral("spbz"), QStringLiteral("促销标志")},
                            {QStringLiteral("F_spid"), QStringLiteral("编号")},
                            {QStringLiteral("F_GoodsName"), QStringLiteral("商品名称")},
@@ -30,8 +29,6 @@ Tfmcxsp::Tfmcxsp(QWidget *parent) : RetailSalesReport(parent), mUi(new Ui::Tfmcx
                          {QStringLiteral("F_Price"), QStringLiteral("售价")},
                          {QStringLiteral("F_GoodsProofNo"), QStringLiteral("批号")},
                          {QStringLiteral("F_ProofNo"), QStringLiteral("单据号")}});
-    connect(mUi->BitBtn1, &QPushButton::clicked, this, &Tfmcxsp::BitBtn1Click);
-    connect(mUi->BitBtn2, &QPushButton::clicked, this, &Tfmcxsp::BitBtn2Click);
     connect(mUi->BitBtn3, &QPushButton::clicked, this, [this] { exportGrid(mUi->DBGrid1); });
     connect(mUi->BitBtn4, &QPushButton::clicked, this, [this] { exportGrid(mUi->DBGrid2); });
     connect(mUi->BitBtn5, &QPushButton::clicked, this, &QDialog::close);
@@ -42,12 +39,8 @@ Tfmcxsp::~Tfmcxsp()
     delete mUi;
 }
 
-void Tfmcxsp::showEvent(QShowEvent *event)
+void Tfmcxsp::firstShown()
 {
-    RetailSalesReport::showEvent(event);
-    if (mFilled)
-        return;
-    mFilled = true;
     QStringList staff, users;
     if (reportIfFailed(RetailSalesQueries::salespersonNames(&staff), QStringLiteral("读取销售员失败"), this))
         mUi->ComboBox1->addItems(staff);
@@ -57,7 +50,7 @@ void Tfmcxsp::showEvent(QShowEvent *event)
     mUi->ComboBox2->setCurrentIndex(-1);
 }
 
-void Tfmcxsp::BitBtn1Click()
+void Tfmcxsp::runQuery()
 {
     if (!readRange())
         return;
@@ -73,18 +66,12 @@ void Tfmcxsp::BitBtn1Click()
 }
 
 // The lines follow the last 查询's filter; with a flag prefix every goods of the prefix.
-void Tfmcxsp::summaryRowClicked(int row)
+void Tfmcxsp::summaryRowClicked(int, const QVariant &id)
 {
-    const QVariant id = summary()->value(row, QStringLiteral("F_spid"));
-    if (id.isNull() || id.toString().trimmed().isEmpty()) {
-        setPrintEnabled(false);
-        return;
-    }
-    setPrintEnabled(true);
     openLines(RetailSalesQueries::promotionLines(mFilter, id.toLongLong()));
 }
 
-void Tfmcxsp::BitBtn2Click()
+void Tfmcxsp::printReport()
 {
     ReportMarks marks;
     marks.variables = {{QStringLiteral("RQ1"), mFilter.start},
@@ -92,11 +79,4 @@ void Tfmcxsp::BitBtn2Click()
                        {QStringLiteral("YW"), mUi->ComboBox1->currentText()},
                        {QStringLiteral("SP"), mUi->Edit1->text()}};
     ReportOutput::previewTemplate(QStringLiteral("CXSP"), summaryReportData(), marks, this);
-}
-
-void Tfmcxsp::exportGrid(QTableView *grid)
-{
-    const QString file = AskExportFileName(this);
-    if (!file.isEmpty())
-        ExportGridToExcel(grid, file);
 }

@@ -15,15 +15,11 @@ public:
     explicit Tfmcxsp(QWidget *parent = nullptr);
     ~Tfmcxsp() override;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void summaryRowClicked(int row) override;
-
 private:
-    void BitBtn1Click();
-    void BitBtn2Click();
-    void exportGrid(QTableView *grid);
+    void firstShown() override;
+    void runQuery() override;
+    void printReport() override;
+    void summaryRowClicked(int row, const QVariant &key) override;
 
     Ui::Tfmcxsp *mUi;
-    bool mFilled = false;
 };

@@ -3,14 +3,24 @@
 
 #include "app/dataset.h"
 #include "reports/core/stockbrowser.h"
-#include "reports/stockwindows.h"
 
 Tfmkcyeb::Tfmkcyeb(QWidget *parent) : StockBrowserWindow(parent), mUi(new Ui::Tfmkcyeb)
 {
     mUi->setupUi(this);
-    StockWindows::makeToolWindow(this);
+    Hooks hooks;
+    // A goods without stock is not listed: the grid then stays where it was.
+    hooks.goodsChosen = [this](qint64 goodsId) {
+        for (int r = 0; r < master()->rowCount(); ++r)
+            if (master()->value(r, QStringLiteral("f_spid")).toLongLong() == goodsId) {
+                masterGrid()->setCurrentIndex(master()->model()->index(r, 0));
+                return;
+            }
+    };
+    hooks.detailQuery = [this](int row) {
+        return StockBrowser::stockRows(master()->value(row, QStringLiteral("f_spid")).toLongLong());
+    };
     setUpBrowser({mUi->RzEdit3, mUi->RzEdit4, mUi->RzEdit1, mUi->RzEdit2, mUi->RzEdit5}, mUi->RzDBGrid1,
-                 mUi->RzDBGrid2, QStringLiteral("kcyeb"));
+                 mUi->RzDBGrid2, QStringLiteral("kcyeb"), hooks);
     master()->setColumns({{QStringLiteral("f_spid"), QStringLiteral("商品id")},
                           {QStringLiteral("F_GoodsName"), QStringLiteral("品名")},
                           {QStringLiteral("F_Goodstyle"), QStringLiteral("规格")},
@@ -38,29 +48,4 @@ Tfmkcyeb::Tfmkcyeb(QWidget *parent) : StockBrowserWindow(parent), mUi(new Ui::Tf
 Tfmkcyeb::~Tfmkcyeb()
 {
     delete mUi;
-}
-
-void Tfmkcyeb::showEvent(QShowEvent *event)
-{
-    StockBrowserWindow::showEvent(event);
-    StockWindows::centreOnScreen(this);
-}
-
-// A goods without stock is not listed: the grid then stays where it was.
-void Tfmkcyeb::goodsChosen(qint64 goodsId)
-{
-    for (int r = 0; r < master()->rowCount(); ++r)
-        if (master()->value(r, QStringLiteral("f_spid")).toLongLong() == goodsId) {
-            masterGrid()->setCurrentIndex(master()->model()->index(r, 0));
-            return;
-        }
-}
-
-void Tfmkcyeb::openDetail(int row)
-{
-    if (row < 0) {
-        detail()->close();
-        return;
-    }
-    openDetailQuery(StockBrowser::stockRows(master()->value(row, QStringLiteral("f_spid")).toLongLong()));
 }

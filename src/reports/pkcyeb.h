@@ -14,11 +14,6 @@ public:
     explicit Tfmkcyeb(QWidget *parent = nullptr);
     ~Tfmkcyeb() override;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void goodsChosen(qint64 goodsId) override;
-    void openDetail(int row) override;
-
 private:
     Ui::Tfmkcyeb *mUi;
 };

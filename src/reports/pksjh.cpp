@@ -5,6 +5,7 @@
 #include "app/hiddenselectbox.h"
 #include "app/partnerfield.h"
 #include "platform/dbfailure.h"
+#include "platform/enterfocus.h"
 #include "platform/prompt.h"
 #include "reports/core/purchasereports.h"
 
@@ -14,7 +15,7 @@ TFmksjh::TFmksjh(QWidget *parent) : PurchaseSummaryReport(parent), mUi(new Ui::T
 {
     mUi->setupUi(this);
     setUpReport({mUi->DateTimePicker1, mUi->DateTimePicker2, mUi->DBGrid1, mUi->DBGrid2, mUi->CheckBox1,
-                 mUi->BitBtn4});
+                 mUi->BitBtn1, mUi->BitBtn4, QStringLiteral("f_ksid"), false});
     summary()->setColumns({{QStringLiteral("f_ksid"), QStringLiteral("客商编号")},
                            {QStringLiteral("f_clientname"), QStringLiteral("客商名称")},
                            {QStringLiteral("F_jhje"), QStringLiteral("进货金额")},
@@ -37,13 +38,10 @@ TFmksjh::TFmksjh(QWidget *parent) : PurchaseSummaryReport(parent), mUi(new Ui::T
                            {QStringLiteral("F_GoodsArea"), QStringLiteral("产地")}});
     mDocLines->attach(mUi->DBGrid3);
     mUi->DetailStack->setCurrentWidget(mUi->DBGrid2);
-    mUi->Edit1->installEventFilter(this);
+    EnterFocus::onEnter(mUi->Edit1, [this] { supplierSearch(); });
     mUi->DBGrid3->installEventFilter(this);
-    connect(mUi->BitBtn1, &QPushButton::clicked, this, &TFmksjh::BitBtn1Click);
     connect(mUi->BitBtn2, &QPushButton::clicked, this, &TFmksjh::BitBtn2Click);
     connect(mUi->BitBtn3, &QPushButton::clicked, this, [this] { exportGrid(mUi->DBGrid2); });
-    connect(mUi->BitBtn4, &QPushButton::clicked, this,
-            [this] { previewSummary(QStringLiteral("ksjh"), mUi->Edit1); });
     connect(mUi->BitBtn5, &QPushButton::clicked, this, &QDialog::close);
     connect(mUi->DBGrid2, &QTableView::clicked, this, [this] { documentClicked(); });
 
@@ -60,10 +58,6 @@ bool TFmksjh::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if (watched == mUi->Edit1 && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-            supplierSearch();
-            return true;
-        }
         if (watched == mUi->DBGrid3 && key == Qt::Key_Escape) {
             mUi->DetailStack->setCurrentWidget(mUi->DBGrid2);
             mUi->DBGrid2->setFocus();
@@ -80,7 +74,7 @@ void TFmksjh::supplierSearch()
                          Partners::Filter::All, QStringLiteral("ksjh"), &PickSql, this);
 }
 
-void TFmksjh::BitBtn1Click()
+void TFmksjh::runQuery()
 {
     if (!readRange())
         return;
@@ -94,11 +88,8 @@ void TFmksjh::BitBtn1Click()
                                               selectBox()->shownAndTicked() ? 1 : 0));
 }
 
-void TFmksjh::summaryRowClicked(int row)
+void TFmksjh::summaryRowClicked(int, const QVariant &id)
 {
-    const QVariant id = summary()->value(row, QStringLiteral("f_ksid"));
-    if (id.isNull() || id.toString().trimmed().isEmpty())
-        return;
     mUi->BitBtn2->setEnabled(false);
     mUi->DetailStack->setCurrentWidget(mUi->DBGrid2);
     openLines(PurchaseReports::supplierDocuments(mFilter.start, mFilter.end, id.toLongLong()));
@@ -125,4 +116,9 @@ void TFmksjh::BitBtn2Click()
         return;
     mUi->DetailStack->setCurrentWidget(mUi->DBGrid3);
     mUi->DBGrid3->setFocus();
+}
+
+void TFmksjh::printReport()
+{
+    previewSummary(QStringLiteral("ksjh"), mUi->Edit1);
 }

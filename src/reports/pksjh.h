@@ -23,11 +23,12 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void summaryRowClicked(int row) override;
 
 private:
+    void runQuery() override;
+    void printReport() override;
+    void summaryRowClicked(int row, const QVariant &key) override;
     void supplierSearch();
-    void BitBtn1Click();
     void documentClicked();
     void BitBtn2Click();
 

@@ -144,12 +144,11 @@ void Tfmlsdcx::RzBitBtn2Click()
 void Tfmlsdcx::openTickets(const QString &keep)
 {
     const QSignalBlocker block(mUi->RzDBGrid1->selectionModel());
-    const bool ok = mTickets->open(mQuery.text, mQuery.values);
+    // A year holds a quarter of a million tickets: the grid reads them as it scrolls.
+    const bool ok = mTickets->open(mQuery.text, mQuery.values, QSqlDatabase::database(), DataSet::Fetch::AsShown);
     reportIfFailed(ok ? DbResult::success() : DbResult::failure(mTickets->lastError()), QStringLiteral("查询失败"), this);
-    int row = 0;
-    for (int r = 0; !keep.isEmpty() && r < mTickets->rowCount(); ++r)
-        if (mTickets->value(r, QStringLiteral("F_proofNo")).toString().trimmed().compare(keep, Qt::CaseInsensitive) == 0)
-            row = r;
+    const int kept = keep.isEmpty() ? -1 : rowOf(keep);
+    const int row = kept < 0 ? 0 : kept;
     if (mTickets->rowCount() > 0)
         mUi->RzDBGrid1->setCurrentIndex(mTickets->model()->index(row, 0));
     followCurrent();
@@ -196,13 +195,16 @@ void Tfmlsdcx::RzEdit1Enter()
         mUi->RzEdit1->setFocus();
         return;
     }
-    for (int r = 0; r < mTickets->rowCount(); ++r) {
-        if (mTickets->value(r, QStringLiteral("F_proofNo")).toString().trimmed().compare(found.first(), Qt::CaseInsensitive)
-            == 0) {
-            moveTo(r);
-            return;
-        }
-    }
+    const int row = rowOf(found.first());
+    if (row >= 0)
+        moveTo(row);
+}
+
+int Tfmlsdcx::rowOf(const QString &number) const
+{
+    return mTickets->findRow([this, &number](int r) {
+        return mTickets->value(r, QStringLiteral("F_proofNo")).toString().trimmed().compare(number, Qt::CaseInsensitive) == 0;
+    });
 }
 
 void Tfmlsdcx::RzBitBtn1Click()

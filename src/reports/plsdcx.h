@@ -41,6 +41,8 @@ private:
     // The lines and the buttons of the current ticket.
     void followCurrent();
     int currentRow() const;
+    // The row of ticket `number` (any letter case), reading on through rows not read yet; -1: none.
+    int rowOf(const QString &number) const;
     QString currentValue(const char *field) const;
     void moveTo(int row);
 

@@ -11,7 +11,7 @@ Tfmsky::Tfmsky(QWidget *parent) : RetailSalesReport(parent), mUi(new Ui::Tfmsky)
 {
     mUi->setupUi(this);
     setUpReport({mUi->DateTimePicker1, mUi->DateTimePicker2, mUi->DBGrid1, mUi->DBGrid2, mUi->CheckBox1,
-                 mUi->BitBtn2});
+                 mUi->BitBtn1, mUi->BitBtn2, QStringLiteral("F_operator")});
     summary()->setColumns({{QStringLiteral("F_operator"), QStringLiteral("收款员")},
                            {QStringLiteral("F_paystyle"), QStringLiteral("收款方式")},
                            {QStringLiteral("f_money"), QStringLiteral("零售金额")},
@@ -27,8 +27,6 @@ Tfmsky::Tfmsky(QWidget *parent) : RetailSalesReport(parent), mUi(new Ui::Tfmsky)
                          {QStringLiteral("F_PayStyle"), QStringLiteral("收款方式")},
                          {QStringLiteral("F_Staff"), QStringLiteral("销售员")},
                          {QStringLiteral("F_WorkName"), QStringLiteral("班次")}});
-    connect(mUi->BitBtn1, &QPushButton::clicked, this, &Tfmsky::BitBtn1Click);
-    connect(mUi->BitBtn2, &QPushButton::clicked, this, &Tfmsky::BitBtn2Click);
 }
 
 Tfmsky::~Tfmsky()
@@ -36,12 +34,8 @@ Tfmsky::~Tfmsky()
     delete mUi;
 }
 
-void Tfmsky::showEvent(QShowEvent *event)
+void Tfmsky::firstShown()
 {
-    RetailSalesReport::showEvent(event);
-    if (mFilled)
-        return;
-    mFilled = true;
     QStringList names;
     if (reportIfFailed(RetailSalesQueries::userNames(&names), QStringLiteral("读取用户失败"), this))
         mUi->ComboBox1->addItems(names);
@@ -49,7 +43,7 @@ void Tfmsky::showEvent(QShowEvent *event)
 }
 
 // The takings show only to whoever knows the box: shown and ticked before each 查询.
-void Tfmsky::BitBtn1Click()
+void Tfmsky::runQuery()
 {
     if (!readRange())
         return;
@@ -65,19 +59,13 @@ void Tfmsky::BitBtn1Click()
     selectBox()->reset();
 }
 
-void Tfmsky::summaryRowClicked(int row)
+void Tfmsky::summaryRowClicked(int row, const QVariant &cashier)
 {
-    const QString cashier = summary()->value(row, QStringLiteral("F_operator")).toString();
-    if (cashier.trimmed().isEmpty()) {
-        setPrintEnabled(false);
-        return;
-    }
-    setPrintEnabled(true);
-    openLines(RetailSalesQueries::cashierTickets(mFilter, cashier,
+    openLines(RetailSalesQueries::cashierTickets(mFilter, cashier.toString(),
                                                  summary()->value(row, QStringLiteral("F_paystyle")).toString()));
 }
 
-void Tfmsky::BitBtn2Click()
+void Tfmsky::printReport()
 {
     fmdy = new Tfmdy(this);
     fmdy->LoadTemplates(QStringLiteral("skycx"));

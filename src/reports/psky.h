@@ -14,14 +14,10 @@ public:
     explicit Tfmsky(QWidget *parent = nullptr);
     ~Tfmsky() override;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void summaryRowClicked(int row) override;
-
 private:
-    void BitBtn1Click();
-    void BitBtn2Click();
-
+    void firstShown() override;
+    void runQuery() override;
+    void printReport() override;
+    void summaryRowClicked(int row, const QVariant &key) override;
     Ui::Tfmsky *mUi;
-    bool mFilled = false;
 };

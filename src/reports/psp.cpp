@@ -2,22 +2,21 @@
 #include "ui_psp.h"
 
 #include "app/dataset.h"
-#include "app/excelexport.h"
 #include "app/goodsfield.h"
 #include "app/hiddenselectbox.h"
 #include "platform/core/money.h"
 #include "platform/dbfailure.h"
+#include "platform/enterfocus.h"
 #include "platform/prompt.h"
 #include "platform/reportprinter.h"
 #include "refdata/core/goodssearch.h"
 
-#include <QKeyEvent>
 
 Tfmsp::Tfmsp(QWidget *parent) : RetailSalesReport(parent), mUi(new Ui::Tfmsp)
 {
     mUi->setupUi(this);
     setUpReport({mUi->DateTimePicker1, mUi->DateTimePicker2, mUi->DBGrid1, mUi->DBGrid2, mUi->CheckBox1,
-                 mUi->BitBtn2});
+                 mUi->BitBtn1, mUi->BitBtn2, QStringLiteral("F_spid")});
     summary()->setColumns({{QStringLiteral("F_spid"), QStringLiteral("编号")},
                            {QStringLiteral("pm"), QStringLiteral("品名")},
                            {QStringLiteral("gg"), QStringLiteral("规格")},
@@ -41,10 +40,8 @@ Tfmsp::Tfmsp(QWidget *parent) : RetailSalesReport(parent), mUi(new Ui::Tfmsp)
                          {QStringLiteral("F_Operator"), QStringLiteral("收款员")},
                          {QStringLiteral("F_WorkName"), QStringLiteral("班次")},
                          {QStringLiteral("F_StoreLoc"), QStringLiteral("货位")}});
-    mUi->Edit1->installEventFilter(this);
-    connect(mUi->BitBtn1, &QPushButton::clicked, this, &Tfmsp::BitBtn1Click);
-    connect(mUi->BitBtn2, &QPushButton::clicked, this, &Tfmsp::BitBtn2Click);
-    connect(mUi->BitBtn3, &QPushButton::clicked, this, &Tfmsp::BitBtn3Click);
+    EnterFocus::onEnter(mUi->Edit1, [this] { goodsSearch(); });
+    connect(mUi->BitBtn3, &QPushButton::clicked, this, [this] { exportGrid(mUi->DBGrid1); });
 
     mGoodsPick = PickModes::add(QStringLiteral("2"),
                                 {[this] { return PickSql; },
@@ -63,28 +60,12 @@ Tfmsp::~Tfmsp()
     delete mUi;
 }
 
-void Tfmsp::showEvent(QShowEvent *event)
+void Tfmsp::firstShown()
 {
-    RetailSalesReport::showEvent(event);
-    if (mFilled)
-        return;
-    mFilled = true;
     QStringList names;
     if (reportIfFailed(RetailSalesQueries::salespersonNames(&names), QStringLiteral("读取销售员失败"), this))
         mUi->ComboBox1->addItems(names);
     mUi->ComboBox1->setCurrentIndex(-1);
-}
-
-bool Tfmsp::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == mUi->Edit1 && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            goodsSearch();
-            return true;
-        }
-    }
-    return RetailSalesReport::eventFilter(watched, event);
 }
 
 // Goods items only: the lines of a sale never name a category.
@@ -100,7 +81,7 @@ void Tfmsp::goodsSearch()
                        });
 }
 
-void Tfmsp::BitBtn1Click()
+void Tfmsp::runQuery()
 {
     if (!readRange())
         return;
@@ -119,18 +100,12 @@ void Tfmsp::BitBtn1Click()
     selectBox()->reset();
 }
 
-void Tfmsp::summaryRowClicked(int row)
+void Tfmsp::summaryRowClicked(int, const QVariant &id)
 {
-    const QVariant id = summary()->value(row, QStringLiteral("F_spid"));
-    if (id.isNull() || id.toString().trimmed().isEmpty()) {
-        setPrintEnabled(false);
-        return;
-    }
-    setPrintEnabled(true);
     openLines(RetailSalesQueries::goodsLines(mFilter, id.toLongLong()));
 }
 
-void Tfmsp::BitBtn2Click()
+void Tfmsp::printReport()
 {
     ReportMarks marks;
     marks.variables = {{QStringLiteral("RQ1"), mFilter.start},
@@ -138,11 +113,4 @@ void Tfmsp::BitBtn2Click()
                        {QStringLiteral("YW"), mUi->ComboBox1->currentText()},
                        {QStringLiteral("SP"), mUi->Edit1->text()}};
     ReportOutput::previewTemplate(QStringLiteral("spxs"), summaryReportData(), marks, this);
-}
-
-void Tfmsp::BitBtn3Click()
-{
-    const QString file = AskExportFileName(this);
-    if (!file.isEmpty())
-        ExportGridToExcel(mUi->DBGrid1, file);
 }

@@ -18,18 +18,13 @@ public:
 
     PickQuery PickSql;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void summaryRowClicked(int row) override;
-
 private:
+    void firstShown() override;
+    void runQuery() override;
+    void printReport() override;
+    void summaryRowClicked(int row, const QVariant &key) override;
     void goodsSearch();
-    void BitBtn1Click();
-    void BitBtn2Click();
-    void BitBtn3Click();
 
     Ui::Tfmsp *mUi;
     PickModes::Registration mGoodsPick;
-    bool mFilled = false;
 };

@@ -5,16 +5,16 @@
 #include "app/goodsfield.h"
 #include "app/hiddenselectbox.h"
 #include "platform/dbfailure.h"
+#include "platform/enterfocus.h"
 #include "refdata/core/goodssearch.h"
 #include "reports/core/purchasereports.h"
 
-#include <QKeyEvent>
 
 TFmspjh::TFmspjh(QWidget *parent) : PurchaseSummaryReport(parent), mUi(new Ui::TFmspjh)
 {
     mUi->setupUi(this);
     setUpReport({mUi->DateTimePicker1, mUi->DateTimePicker2, mUi->DBGrid1, mUi->DBGrid2, mUi->CheckBox1,
-                 mUi->BitBtn4});
+                 mUi->BitBtn1, mUi->BitBtn4, QStringLiteral("F_spid"), false});
     summary()->setColumns({{QStringLiteral("F_spid"), QStringLiteral("商品id")},
                            {QStringLiteral("F_GoodsName"), QStringLiteral("品名")},
                            {QStringLiteral("f_Goodstyle"), QStringLiteral("规格")},
@@ -33,11 +33,8 @@ TFmspjh::TFmspjh(QWidget *parent) : PurchaseSummaryReport(parent), mUi(new Ui::T
                          {QStringLiteral("F_TaxMoney"), QStringLiteral("金额")},
                          {QStringLiteral("F_GoodsProofNo"), QStringLiteral("批号")},
                          {QStringLiteral("F_EndDate"), QStringLiteral("有效期")}});
-    mUi->Edit1->installEventFilter(this);
-    connect(mUi->BitBtn1, &QPushButton::clicked, this, &TFmspjh::BitBtn1Click);
+    EnterFocus::onEnter(mUi->Edit1, [this] { goodsSearch(); });
     connect(mUi->BitBtn3, &QPushButton::clicked, this, [this] { exportGrid(mUi->DBGrid2); });
-    connect(mUi->BitBtn4, &QPushButton::clicked, this,
-            [this] { previewSummary(QStringLiteral("spjh"), mUi->Edit1); });
     connect(mUi->BitBtn5, &QPushButton::clicked, this, &QDialog::close);
 
     mGoodsPick = PickModes::addIdAndName(QStringLiteral("spjh"), &PickSql, mUi->Edit1,
@@ -47,18 +44,6 @@ TFmspjh::TFmspjh(QWidget *parent) : PurchaseSummaryReport(parent), mUi(new Ui::T
 TFmspjh::~TFmspjh()
 {
     delete mUi;
-}
-
-bool TFmspjh::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == mUi->Edit1 && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            goodsSearch();
-            return true;
-        }
-    }
-    return PurchaseSummaryReport::eventFilter(watched, event);
 }
 
 // Goods items only, counted and listed by the same condition, so a single match is always a
@@ -74,7 +59,7 @@ void TFmspjh::goodsSearch()
                        });
 }
 
-void TFmspjh::BitBtn1Click()
+void TFmspjh::runQuery()
 {
     if (!readRange())
         return;
@@ -87,10 +72,12 @@ void TFmspjh::BitBtn1Click()
     selectBox()->box()->hide();
 }
 
-void TFmspjh::summaryRowClicked(int row)
+void TFmspjh::summaryRowClicked(int, const QVariant &id)
 {
-    const QVariant id = summary()->value(row, QStringLiteral("F_spid"));
-    if (id.isNull() || id.toString().trimmed().isEmpty())
-        return;
     openLines(PurchaseReports::goodsLines(mFilter.start, mFilter.end, id.toLongLong()));
+}
+
+void TFmspjh::printReport()
+{
+    previewSummary(QStringLiteral("spjh"), mUi->Edit1);
 }

@@ -18,13 +18,11 @@ public:
 
     PickQuery PickSql;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void summaryRowClicked(int row) override;
-
 private:
+    void runQuery() override;
+    void printReport() override;
+    void summaryRowClicked(int row, const QVariant &key) override;
     void goodsSearch();
-    void BitBtn1Click();
 
     Ui::TFmspjh *mUi;
     PickModes::Registration mGoodsPick;

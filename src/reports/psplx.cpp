@@ -3,14 +3,19 @@
 
 #include "app/dataset.h"
 #include "reports/core/stockbrowser.h"
-#include "reports/stockwindows.h"
 
 Tfmsplx::Tfmsplx(QWidget *parent) : StockBrowserWindow(parent), mUi(new Ui::Tfmsplx)
 {
     mUi->setupUi(this);
-    StockWindows::makeToolWindow(this);
+    Hooks hooks;
+    hooks.goodsChosen = [this](qint64 goodsId) {
+        openMaster(StockBrowser::allStockRows(goodsId));
+    };
+    hooks.detailQuery = [this](int row) {
+        return StockBrowser::ledger(master()->value(row, QStringLiteral("F_id")).toLongLong());
+    };
     setUpBrowser({mUi->RzEdit3, mUi->RzEdit4, mUi->RzEdit1, mUi->RzEdit2, mUi->RzEdit5, mUi->RzEdit6, mUi->RzEdit7},
-                 mUi->RzDBGrid1, mUi->RzDBGrid2, QStringLiteral("splxsp"));
+                 mUi->RzDBGrid1, mUi->RzDBGrid2, QStringLiteral("splxsp"), hooks);
     master()->setColumns({{QStringLiteral("F_id"), QStringLiteral("库存id")},
                           {QStringLiteral("F_spid"), QStringLiteral("商品id")},
                           {QStringLiteral("F_GoodsName"), QStringLiteral("品名")},
@@ -45,24 +50,4 @@ Tfmsplx::Tfmsplx(QWidget *parent) : StockBrowserWindow(parent), mUi(new Ui::Tfms
 Tfmsplx::~Tfmsplx()
 {
     delete mUi;
-}
-
-void Tfmsplx::showEvent(QShowEvent *event)
-{
-    StockBrowserWindow::showEvent(event);
-    StockWindows::centreOnScreen(this);
-}
-
-void Tfmsplx::goodsChosen(qint64 goodsId)
-{
-    openMaster(StockBrowser::allStockRows(goodsId));
-}
-
-void Tfmsplx::openDetail(int row)
-{
-    if (row < 0) {
-        detail()->close();
-        return;
-    }
-    openDetailQuery(StockBrowser::ledger(master()->value(row, QStringLiteral("F_id")).toLongLong()));
 }

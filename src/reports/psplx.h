@@ -15,11 +15,6 @@ public:
     explicit Tfmsplx(QWidget *parent = nullptr);
     ~Tfmsplx() override;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void goodsChosen(qint64 goodsId) override;
-    void openDetail(int row) override;
-
 private:
     Ui::Tfmsplx *mUi;
 };

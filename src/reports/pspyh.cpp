@@ -52,7 +52,6 @@ Tfmspyh::Tfmspyh(QWidget *parent) : QualitySheetForm(QualitySheets::maintenanceK
                 pick.insert(a, d.value(r, a));
             QualitySheets::fillMaintenanceLine(*lines(), row++, pick);
         }
-        lockSelection(true);
         if (d.selectAllTicked()) {
             mUi->RzStringGrid1->setCell(1, QualitySheets::QualityState);
             lines()->CurrentRow = row;

@@ -1,6 +1,5 @@
 #include "reports/purchasesummaryreport.h"
 
-#include "app/excelexport.h"
 #include "platform/prompt.h"
 #include "platform/reportprinter.h"
 #include "reports/core/purchasereports.h"
@@ -29,11 +28,4 @@ void PurchaseSummaryReport::previewSummary(const QString &templateName, QLineEdi
                        {QStringLiteral("rq2"), mFilter.end},
                        {QStringLiteral("ks"), field->text()}};
     ReportOutput::previewTemplate(templateName, summaryReportData(), marks, this);
-}
-
-void PurchaseSummaryReport::exportGrid(QTableView *grid)
-{
-    const QString file = AskExportFileName(this);
-    if (!file.isEmpty())
-        ExportGridToExcel(grid, file);
 }

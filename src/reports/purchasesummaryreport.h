@@ -6,8 +6,8 @@ class QLineEdit;
 class QTableView;
 
 // What the purchase totals per supplier and per goods add to the report frame: the id field
-// read as a whole number (0 when empty), a preview of the window's template with the range
-// and the id text, and the export of a detail grid.
+// read as a whole number (0 when empty) and a preview of the window's template with the range
+// and the id text.
 class PurchaseSummaryReport : public RetailSalesReport
 {
     Q_OBJECT
@@ -20,8 +20,6 @@ protected:
     bool readId(QLineEdit *field, qint64 *id);
     // Variables rq1, rq2 (the range of the last 查询) and ks (the text of `field`).
     void previewSummary(const QString &templateName, QLineEdit *field);
-    // A save-file dialog; cancelled: nothing written.
-    void exportGrid(QTableView *grid);
 
     // Purchase documents are no tickets: the lower grid opens nothing.
     void linesDoubleClicked() override {}

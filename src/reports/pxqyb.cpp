@@ -38,7 +38,7 @@ void Tfmxqyb::locationEntered()
 
 void Tfmxqyb::select()
 {
-    if (!session().isEntry() || selectionLocked())
+    if (!session().isEntry())
         return;
     if (mUi->RzEdit1->text().trimmed().isEmpty()) {
         Prompt::info(QStringLiteral("请输入近效期天数"), QStringLiteral("提示"), this);
@@ -60,7 +60,6 @@ void Tfmxqyb::select()
     for (int i = 0; i < rows.size(); ++i)
         QualitySheets::fillNearExpiryLine(*lines(), i + 1, rows[i], today);
     lines()->refreshTotal();
-    lockSelection(true);
     mUi->RzStringGrid1->setFocus();
     mUi->RzStringGrid1->setCell(1, 1);
 }

@@ -20,12 +20,10 @@ Tfmxsy::Tfmxsy(QWidget *parent) : RetailSalesReport(parent), mUi(new Ui::Tfmxsy)
 {
     mUi->setupUi(this);
     setUpReport({mUi->DateTimePicker1, mUi->DateTimePicker2, mUi->DBGrid1, mUi->DBGrid2, mUi->CheckBox1,
-                 mUi->BitBtn2});
+                 mUi->BitBtn1, mUi->BitBtn2, QStringLiteral("F_department")});
     summary()->setColumns({{QStringLiteral("F_department"), QStringLiteral("销售员")},
                            {QStringLiteral("f_money"), QStringLiteral("销售金额")}});
     lines()->setColumns(kTicketColumns);
-    connect(mUi->BitBtn1, &QPushButton::clicked, this, &Tfmxsy::BitBtn1Click);
-    connect(mUi->BitBtn2, &QPushButton::clicked, this, &Tfmxsy::BitBtn2Click);
 }
 
 Tfmxsy::~Tfmxsy()
@@ -34,7 +32,7 @@ Tfmxsy::~Tfmxsy()
 }
 
 // The box keeps its state over 查询; the next row click resets it.
-void Tfmxsy::BitBtn1Click()
+void Tfmxsy::runQuery()
 {
     if (!readRange())
         return;
@@ -42,21 +40,15 @@ void Tfmxsy::BitBtn1Click()
     openSummary(RetailSalesQueries::salespersonSummary(mFilter));
 }
 
-void Tfmxsy::summaryRowClicked(int row)
+void Tfmxsy::summaryRowClicked(int, const QVariant &salesperson)
 {
-    const QString salesperson = summary()->value(row, QStringLiteral("F_department")).toString().trimmed();
-    if (salesperson.isEmpty()) {
-        setPrintEnabled(false);
-        return;
-    }
-    setPrintEnabled(true);
     RetailSalesQueries::Filter f = mFilter;
     f.includeFlagged = selectBox()->shownAndTicked();
-    openLines(RetailSalesQueries::salespersonTickets(f, salesperson));
+    openLines(RetailSalesQueries::salespersonTickets(f, salesperson.toString().trimmed()));
     selectBox()->reset();
 }
 
-void Tfmxsy::BitBtn2Click()
+void Tfmxsy::printReport()
 {
     ReportMarks marks;
     marks.variables = {{QStringLiteral("rq1"), mFilter.start}, {QStringLiteral("rq2"), mFilter.end}};

@@ -14,12 +14,9 @@ public:
     explicit Tfmxsy(QWidget *parent = nullptr);
     ~Tfmxsy() override;
 
-protected:
-    void summaryRowClicked(int row) override;
-
 private:
-    void BitBtn1Click();
-    void BitBtn2Click();
-
+    void runQuery() override;
+    void printReport() override;
+    void summaryRowClicked(int row, const QVariant &key) override;
     Ui::Tfmxsy *mUi;
 };

@@ -25,10 +25,9 @@ QString QualitySheetForm::locationText() const
     return mLocation ? mLocation->currentText() : QString();
 }
 
-void QualitySheetForm::lockSelection(bool locked)
+void QualitySheetForm::stateChanged()
 {
-    mLocked = locked;
-    const bool open = session().isEntry() && !locked;
+    const bool open = session().isEntry();
     for (QWidget *w : mInputs) {
         if (auto *e = qobject_cast<QLineEdit *>(w))
             e->setReadOnly(!open);
@@ -46,12 +45,6 @@ void QualitySheetForm::writableChanged(bool on)
         date->setEnabled(false);
     Q_UNUSED(on);
     stateChanged();
-}
-
-void QualitySheetForm::stateChanged()
-{
-    // Unlocked again only by the next 新增.
-    lockSelection(session().isEntry() && mLocked);
 }
 
 bool QualitySheetForm::eventFilter(QObject *watched, QEvent *event)

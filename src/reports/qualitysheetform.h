@@ -8,8 +8,8 @@ class QComboBox;
 
 // What the quality record windows (near-expiry report, maintenance, display check) add to the
 // document sheet: the storage location box filled from the locations, a sheet date that is
-// always the day of entry, and the selection inputs that lock once lines are on the grid, so
-// the stored head names what its lines were selected with.
+// always the day of entry, and the selection inputs, open while a sheet is entered: a
+// selection run again replaces the lines, so the stored head names what they were selected with.
 class QualitySheetForm : public DocSheetForm
 {
     Q_OBJECT
@@ -23,10 +23,8 @@ protected:
     // Call after setupUi, before attach(): finds ComboBox2 and fills it.
     void setUpLocations();
     QComboBox *location() const { return mLocation; }
-    // The inputs a selection reads; open while entering until lines are on the grid.
+    // The inputs a selection reads; open from 新增 to the save.
     void setSelectionInputs(const QList<QWidget *> &inputs) { mInputs = inputs; }
-    void lockSelection(bool locked);
-    bool selectionLocked() const { return mLocked; }
     // The location as the head stores it (not trimmed) and as a selection uses it.
     QString locationText() const;
 
@@ -37,5 +35,4 @@ protected:
 private:
     QComboBox *mLocation = nullptr;
     QList<QWidget *> mInputs;
-    bool mLocked = false;
 };

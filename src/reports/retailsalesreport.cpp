@@ -1,10 +1,11 @@
 #include "reports/retailsalesreport.h"
 
 #include "app/dataset.h"
+#include "app/daterange.h"
+#include "app/excelexport.h"
 #include "app/hiddenselectbox.h"
 #include "platform/core/money.h"
 #include "platform/dbfailure.h"
-#include "platform/prompt.h"
 #include "reports/retailticketview.h"
 
 #include <QDateEdit>
@@ -25,10 +26,18 @@ void RetailSalesReport::setUpReport(const Widgets &w)
     mLines->attach(w.linesGrid);
     mSelect = new HiddenSelectBox(w.selectBox, this);
     connect(w.summaryGrid, &QTableView::clicked, this, [this](const QModelIndex &index) {
-        if (index.isValid())
-            summaryRowClicked(index.row());
+        if (!index.isValid())
+            return;
+        const QVariant key = mSummary->value(index.row(), mW.keyField);
+        const bool keyed = !key.toString().trimmed().isEmpty();
+        if (mW.printFollowsRow)
+            setPrintEnabled(keyed);
+        if (keyed)
+            summaryRowClicked(index.row(), key);
     });
     connect(w.linesGrid, &QTableView::doubleClicked, this, [this] { linesDoubleClicked(); });
+    connect(w.query, &QPushButton::clicked, this, [this] { runQuery(); });
+    connect(w.print, &QPushButton::clicked, this, [this] { printReport(); });
 }
 
 void RetailSalesReport::showEvent(QShowEvent *event)
@@ -39,18 +48,12 @@ void RetailSalesReport::showEvent(QShowEvent *event)
     mShown = true;
     mW.from->setDate(QDate::currentDate());
     mW.to->setDate(QDate::currentDate());
+    firstShown();
 }
 
 bool RetailSalesReport::readRange()
 {
-    if (mW.to->date() < mW.from->date()) {
-        Prompt::info(QStringLiteral("查询起始日期错误，请重新输入 "), QStringLiteral("提示"), this);
-        mW.from->setFocus();
-        return false;
-    }
-    mFilter.start = mW.from->date().toString(QStringLiteral("yyyy-MM-dd"));
-    mFilter.end = mW.to->date().toString(QStringLiteral("yyyy-MM-dd"));
-    return true;
+    return readDateRange(mW.from, mW.to, this, &mFilter.start, &mFilter.end);
 }
 
 bool RetailSalesReport::openSummary(const PickQuery &q, DataSet::Fetch fetch)
@@ -89,6 +92,13 @@ qint64 RetailSalesReport::summaryFen(const QString &field) const
 qint64 RetailSalesReport::summaryTotalFen(const QString &field) const
 {
     return mSummary->rowCount() > 0 ? mSummary->value(0, field).toLongLong() : 0;
+}
+
+void RetailSalesReport::exportGrid(QTableView *grid)
+{
+    const QString file = AskExportFileName(this);
+    if (!file.isEmpty())
+        ExportGridToExcel(grid, file);
 }
 
 ReportData RetailSalesReport::summaryReportData() const

@@ -4,11 +4,12 @@
 
 #include "app/dataset.h"
 #include "platform/dbfailure.h"
+#include "platform/enterfocus.h"
 #include "platform/prompt.h"
 #include "reports/core/stockbrowser.h"
+#include "reports/stockwindows.h"
 
 #include <QItemSelectionModel>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableView>
 
@@ -20,8 +21,10 @@ StockBrowserWindow::StockBrowserWindow(QWidget *parent)
 StockBrowserWindow::~StockBrowserWindow() = default;
 
 void StockBrowserWindow::setUpBrowser(const Header &header, QTableView *masterGrid, QTableView *detailGrid,
-                                      const QString &pickMode)
+                                      const QString &pickMode, const Hooks &hooks)
 {
+    mHooks = hooks;
+    StockWindows::makeToolWindow(this);
     mHeader = header;
     mMasterGrid = masterGrid;
     mPickMode = pickMode;
@@ -29,7 +32,7 @@ void StockBrowserWindow::setUpBrowser(const Header &header, QTableView *masterGr
     mDetail->attach(detailGrid);
     connect(masterGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) { openDetail(current.isValid() ? current.row() : -1); });
-    header.locate->installEventFilter(this);
+    EnterFocus::onEnter(header.locate, [this] { goodsSearch(); });
     mPick = PickModes::add(pickMode, {[this] { return PickSql; },
                                       [this](Tfxd &xd, const QList<int> &rows) {
                                           const int r = rows.first();
@@ -54,23 +57,22 @@ void StockBrowserWindow::openMaster(const PickQuery &q)
     openDetail(mMaster->rowCount() > 0 ? 0 : -1);
 }
 
-void StockBrowserWindow::openDetailQuery(const PickQuery &q)
+void StockBrowserWindow::openDetail(int row)
 {
+    if (row < 0) {
+        mDetail->close();
+        return;
+    }
+    const PickQuery q = mHooks.detailQuery(row);
     const bool ok = mDetail->open(q.text, q.values);
     reportIfFailed(ok ? DbResult::success() : DbResult::failure(mDetail->lastError()), QStringLiteral("查询失败"),
                    this);
 }
 
-bool StockBrowserWindow::eventFilter(QObject *watched, QEvent *event)
+void StockBrowserWindow::showEvent(QShowEvent *event)
 {
-    if (watched == mHeader.locate && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            goodsSearch();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
+    QDialog::showEvent(event);
+    StockWindows::centreOnScreen(this);
 }
 
 QString StockBrowserWindow::pickColumns() const
@@ -113,7 +115,7 @@ void StockBrowserWindow::goodsSearch()
     bool whole = false;
     const qint64 id = mHeader.locate->text().trimmed().toLongLong(&whole);
     if (whole && !mHeader.name->text().isEmpty())
-        goodsChosen(id);
+        mHooks.goodsChosen(id);
 }
 
 void StockBrowserWindow::fillHeader(const QString &id, const QString &name, const QString &style,

@@ -4,13 +4,16 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class DataSet;
 class QLineEdit;
 class QTableView;
 
 // What the stock balance and goods-flow browsers share: the header "商品定位：" with the goods'
 // name, 规格, 单位 and 产地 (and the prices where the window has them), the goods search with
-// its pick list, and a master grid whose current row requeries the detail grid.
+// its pick list, and a master grid whose current row requeries the detail grid. Tool windows
+// centred on the screen at every show.
 class StockBrowserWindow : public QDialog
 {
     Q_OBJECT
@@ -32,27 +35,31 @@ protected:
         QLineEdit *retailPrice = nullptr; // only in the goods-flow browser
         QLineEdit *memberPrice = nullptr;
     };
-    void setUpBrowser(const Header &header, QTableView *masterGrid, QTableView *detailGrid, const QString &pickMode);
-
-    // After the search found goods and the name is not empty.
-    virtual void goodsChosen(qint64 goodsId) = 0;
-    // The detail rows of the master's shown row `row`, or nothing.
-    virtual void openDetail(int row) = 0;
+    // What the window does with the goods the search found (after it found goods with a name),
+    // and the statement of the detail rows of the master's shown row.
+    struct Hooks {
+        std::function<void(qint64 goodsId)> goodsChosen;
+        std::function<PickQuery(int row)> detailQuery;
+    };
+    void setUpBrowser(const Header &header, QTableView *masterGrid, QTableView *detailGrid, const QString &pickMode,
+                      const Hooks &hooks);
 
     // Opens the master and the detail of its first row; failures are reported.
     void openMaster(const PickQuery &q);
-    void openDetailQuery(const PickQuery &q);
     QTableView *masterGrid() const { return mMasterGrid; }
 
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    // The detail of the master's shown row `row`; -1: no detail.
+    void openDetail(int row);
     void goodsSearch();
     void fillHeader(const QString &id, const QString &name, const QString &style, const QString &unit,
                     const QString &area, const QString &retail, const QString &member);
     QString pickColumns() const;
 
     Header mHeader{};
+    Hooks mHooks;
     QTableView *mMasterGrid = nullptr;
     DataSet *mMaster;
     DataSet *mDetail;

@@ -3,17 +3,15 @@
 
 #include "app/core/session.h"
 #include "app/core/users.h"
-#include "app/dataset.h"
 #include "app/daterange.h"
 #include "app/gridnavigator.h"
-#include "app/locatebox.h"
+#include "app/headlinesbrowser.h"
 #include "platform/dbfailure.h"
 #include "platform/prompt.h"
 #include "retail/core/reservation.h"
 #include "retail/reservationslip.h"
 
 #include <QAction>
-#include <QKeyEvent>
 
 namespace {
 
@@ -21,38 +19,45 @@ const QString kCaption = QStringLiteral("提示");
 
 } // namespace
 
-TFMYDDCX::TFMYDDCX(QWidget *parent)
-    : QDialog(parent), mUi(new Ui::TFMYDDCX), mHeads(new DataSet(this)), mLines(new DataSet(this))
+TFMYDDCX::TFMYDDCX(QWidget *parent) : QDialog(parent), mUi(new Ui::TFMYDDCX)
 {
     mUi->setupUi(this);
     setObjectName(QStringLiteral("FMYDDCX"));
     setWindowFlag(Qt::Tool);
 
-    mHeads->setColumns({{QStringLiteral("F_Date"), QStringLiteral("日期"), 80},
-                        {QStringLiteral("F_Time"), QStringLiteral("时间"), 70},
-                        {QStringLiteral("F_proofNo"), QStringLiteral("单号"), 100},
-                        {QStringLiteral("F_Money"), QStringLiteral("预定金额"), 80},
-                        {QStringLiteral("f_dhsj"), QStringLiteral("到货日期"), 80},
-                        {QStringLiteral("F_Operator"), QStringLiteral("制单"), 70},
-                        {QStringLiteral("F_remark"), QStringLiteral("备注"), 160},
-                        {QStringLiteral("cardno"), QStringLiteral("会员"), 100}});
-    mHeads->attach(mUi->QLDBGrid1);
-    mUi->QLDBGrid1Footer->attach(mUi->QLDBGrid1, mHeads);
+    HeadLinesBrowser::Setup b;
+    b.headGrid = mUi->QLDBGrid1;
+    b.lineGrid = mUi->RzDBGrid2;
+    b.locateBox = mUi->RzEdit1;
+    b.numberField = QStringLiteral("F_proofno");
+    b.headColumns = {{QStringLiteral("F_Date"), QStringLiteral("日期"), 80},
+                     {QStringLiteral("F_Time"), QStringLiteral("时间"), 70},
+                     {QStringLiteral("F_proofNo"), QStringLiteral("单号"), 100},
+                     {QStringLiteral("F_Money"), QStringLiteral("预定金额"), 80},
+                     {QStringLiteral("f_dhsj"), QStringLiteral("到货日期"), 80},
+                     {QStringLiteral("F_Operator"), QStringLiteral("制单"), 70},
+                     {QStringLiteral("F_remark"), QStringLiteral("备注"), 160},
+                     {QStringLiteral("cardno"), QStringLiteral("会员"), 100}};
+    b.lineColumns = {{QStringLiteral("F_Index"), QStringLiteral("序号"), 40},
+                     {QStringLiteral("F_spid"), QStringLiteral("编号"), 60},
+                     {QStringLiteral("F_GoodsName"), QStringLiteral("品名"), 140},
+                     {QStringLiteral("F_Goodstyle"), QStringLiteral("规格"), 80},
+                     {QStringLiteral("F_GoodsUnit"), QStringLiteral("单位"), 50},
+                     {QStringLiteral("F_GoodsArea"), QStringLiteral("产地"), 80},
+                     {QStringLiteral("F_Qty"), QStringLiteral("数量"), 60},
+                     {QStringLiteral("F_Price"), QStringLiteral("单价"), 60},
+                     {QStringLiteral("F_Money"), QStringLiteral("金额"), 70},
+                     {QStringLiteral("F_GoodsProofNo"), QStringLiteral("批号"), 80},
+                     {QStringLiteral("f_enddate"), QStringLiteral("有效期"), 80}};
+    b.lines = [](const QString &number) { return ReservationQuery::lines(number); };
+    // Under a user filter the reservation found may not be listed: the cursor then stays.
+    b.locate = [this](const QString &fragment) { return ReservationQuery::locate(fragment, mFrom, mTo); };
+    b.headsFailure = QStringLiteral("查询预订单失败");
+    b.linesFailure = QStringLiteral("读取预订单明细失败");
+    mBrowser = new HeadLinesBrowser(b, this);
+    mUi->QLDBGrid1Footer->attach(mUi->QLDBGrid1, heads());
     mUi->QLDBGrid1Footer->setFooter(QStringLiteral("F_Date"), GridFooter::Kind::Text, QStringLiteral("合计"));
     mUi->QLDBGrid1Footer->setFooter(QStringLiteral("F_Money"), GridFooter::Kind::Sum);
-    mLines->setColumns({{QStringLiteral("F_Index"), QStringLiteral("序号"), 40},
-                        {QStringLiteral("F_spid"), QStringLiteral("编号"), 60},
-                        {QStringLiteral("F_GoodsName"), QStringLiteral("品名"), 140},
-                        {QStringLiteral("F_Goodstyle"), QStringLiteral("规格"), 80},
-                        {QStringLiteral("F_GoodsUnit"), QStringLiteral("单位"), 50},
-                        {QStringLiteral("F_GoodsArea"), QStringLiteral("产地"), 80},
-                        {QStringLiteral("F_Qty"), QStringLiteral("数量"), 60},
-                        {QStringLiteral("F_Price"), QStringLiteral("单价"), 60},
-                        {QStringLiteral("F_Money"), QStringLiteral("金额"), 70},
-                        {QStringLiteral("F_GoodsProofNo"), QStringLiteral("批号"), 80},
-                        {QStringLiteral("f_enddate"), QStringLiteral("有效期"), 80}});
-    mLines->attach(mUi->RzDBGrid2);
-    connect(mUi->QLDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TFMYDDCX::showLines);
     GridNavigator::attach(mUi->QLDBGrid1, mUi->nbFirst, mUi->nbPrior, mUi->nbNext, mUi->nbLast);
 
     auto *remove = new QAction(QStringLiteral("删除"), mUi->QLDBGrid1);
@@ -61,7 +66,6 @@ TFMYDDCX::TFMYDDCX(QWidget *parent)
     mUi->QLDBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(remove, &QAction::triggered, this, &TFMYDDCX::N1Click);
 
-    mUi->RzEdit1->installEventFilter(this);
     connect(mUi->RzBitBtn1, &QPushButton::clicked, this, &TFMYDDCX::RzBitBtn1Click);
     connect(mUi->RzBitBtn2, &QPushButton::clicked, this, &TFMYDDCX::RzBitBtn2Click);
 
@@ -81,18 +85,6 @@ TFMYDDCX::~TFMYDDCX()
     delete mUi;
 }
 
-bool TFMYDDCX::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == mUi->RzEdit1 && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            RzEdit1Enter();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
 void TFMYDDCX::RzBitBtn1Click()
 {
     if (!readDateRange(mUi->RzDateTimePicker1, mUi->RzDateTimePicker2, this, &mFrom, &mTo))
@@ -104,50 +96,17 @@ void TFMYDDCX::RzBitBtn1Click()
 // Opens the heads of the last 查询 with the row `row` current (as near as the list allows).
 void TFMYDDCX::openHeads(int row)
 {
-    const PickQuery q = ReservationQuery::heads(mFrom, mTo, mUser);
-    mLines->close();
-    if (!mHeads->open(q.text, q.values)) {
-        reportIfFailed(DbResult::failure(mHeads->lastError()), QStringLiteral("查询预订单失败"), this);
-        return;
-    }
-    if (mHeads->rowCount() > 0)
-        mUi->QLDBGrid1->selectRow(qBound(0, row, mHeads->rowCount() - 1));
-    showLines();
-}
-
-QString TFMYDDCX::currentNumber() const
-{
-    const QModelIndex current = mUi->QLDBGrid1->currentIndex();
-    if (!mHeads->isOpen() || !current.isValid())
-        return QString();
-    return mHeads->value(current.row(), QStringLiteral("F_proofno")).toString().trimmed();
-}
-
-void TFMYDDCX::showLines()
-{
-    const QString number = currentNumber();
-    if (number.isEmpty()) {
-        mLines->close();
-        return;
-    }
-    const PickQuery q = ReservationQuery::lines(number);
-    if (!mLines->open(q.text, q.values))
-        reportIfFailed(DbResult::failure(mLines->lastError()), QStringLiteral("读取预订单明细失败"), this);
+    mBrowser->openHeads(ReservationQuery::heads(mFrom, mTo, mUser), row);
 }
 
 void TFMYDDCX::RzEdit1Enter()
 {
-    if (!mHeads->isOpen())
-        return;
-    // Under a user filter the reservation found may not be listed: the cursor then stays.
-    locateNumber(mUi->RzEdit1, mHeads, mUi->QLDBGrid1, QStringLiteral("F_proofno"),
-                 [this](const QString &fragment) { return ReservationQuery::locate(fragment, mFrom, mTo); },
-                 QStringLiteral("查询预订单失败"));
+    mBrowser->locate();
 }
 
 void TFMYDDCX::RzBitBtn2Click()
 {
-    const QString number = currentNumber();
+    const QString number = mBrowser->currentNumber();
     if (!number.isEmpty())
         PrintReservationSlip(number, this);
 }
@@ -156,7 +115,7 @@ void TFMYDDCX::N1Click()
 {
     if (!Session::current().isExactAdmin())
         return;
-    const QString number = currentNumber();
+    const QString number = mBrowser->currentNumber();
     if (number.isEmpty())
         return;
     if (!Prompt::ask(QStringLiteral("确认要将[") + number + QStringLiteral("]删除吗?"), kCaption,
@@ -166,4 +125,14 @@ void TFMYDDCX::N1Click()
     if (!reportIfFailed(ReservationQuery::remove(number), QStringLiteral("删除预订单失败"), this))
         return;
     openHeads(row);
+}
+
+DataSet *TFMYDDCX::heads() const
+{
+    return mBrowser->heads();
+}
+
+DataSet *TFMYDDCX::lines() const
+{
+    return mBrowser->lines();
 }

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class DataSet;
+class HeadLinesBrowser;
 
 namespace Ui {
 class TFMYDDCX;
@@ -18,24 +19,18 @@ public:
     explicit TFMYDDCX(QWidget *parent = nullptr);
     ~TFMYDDCX() override;
 
-    DataSet *heads() const { return mHeads; }
-    DataSet *lines() const { return mLines; }
+    DataSet *heads() const;
+    DataSet *lines() const;
 
     void RzBitBtn1Click(); // 查询
     void RzEdit1Enter();   // 定位
     void RzBitBtn2Click(); // 打印
     void N1Click();        // 删除 (the heads grid's pop-up menu)
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void openHeads(int row);
-    void showLines();
-    QString currentNumber() const;
 
     Ui::TFMYDDCX *mUi;
-    DataSet *mHeads;
-    DataSet *mLines;
+    HeadLinesBrowser *mBrowser;
     QString mFrom, mTo, mUser; // the dates and the user of the last 查询
 };

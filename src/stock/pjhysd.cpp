@@ -141,21 +141,9 @@ void Tfmjhysd::takeLocation()
     grid()->setCell(row, Batch);
 }
 
-void Tfmjhysd::checkExpiryOnLeave()
+bool Tfmjhysd::cellEditorOpen() const
 {
-    if (!session().writable())
-        return;
-    const int row = grid()->row();
-    if (grid()->col() != Expiry || row < 1 || lines()->text(row, Name).trimmed().isEmpty())
-        return;
-    const QString text = lines()->text(row, Expiry).trimmed();
-    if (text.isEmpty())
-        Prompt::warning(QStringLiteral("有效期不能为空"), QStringLiteral("提示"), this);
-    if (!QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid()) {
-        Prompt::warning(QStringLiteral("有效期输入格式错误"), QStringLiteral("提示"), this);
-        grid()->setFocus();
-        grid()->setCell(row, Expiry);
-    }
+    return !mUi->ComboBox1->isHidden();
 }
 
 bool Tfmjhysd::eventFilter(QObject *watched, QEvent *event)
@@ -178,10 +166,6 @@ bool Tfmjhysd::eventFilter(QObject *watched, QEvent *event)
                 lines()->setText(row, Location, mUi->ComboBox1->currentText());
             mUi->ComboBox1->hide();
         }
-    } else if (watched == grid() && event->type() == QEvent::FocusOut) {
-        // The drop-down taking the focus is still the grid's own editing.
-        if (mUi->ComboBox1->isHidden())
-            checkExpiryOnLeave();
     }
     return DocSheetForm::eventFilter(watched, event);
 }

@@ -36,7 +36,8 @@ protected:
 
 private:
     void cellEntered(int row, int col);
-    void checkExpiryOnLeave();
+    // The storage-area drop-down over a cell is still the grid's own editing.
+    bool cellEditorOpen() const override;
     void showMaker(const QString &name);
 
     Ui::Tfmjhysd *mUi;

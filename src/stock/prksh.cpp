@@ -144,6 +144,18 @@ void Tfmrksh::postClick()
     const Stock::PostingResult r = StockInAudit::post(mNumber, shelves, Session::current().user);
     if (!r.ok()) {
         qWarning("stock-in audit of %s: %s", qPrintable(mNumber), qPrintable(r.reason));
+        if (r.shortLine > 0) {
+            // The batch was sold or moved since the return: say which goods and how much is
+            // missing; the return stays listed and posts once the stock is back.
+            QString name;
+            for (int row = 1; row < StringGrid::rowCount(g); ++row)
+                if (StringGrid::cell(g, Index, row).toInt() == r.shortLine)
+                    name = StringGrid::cell(g, Name, row).trimmed();
+            Prompt::warning(QStringLiteral("第%1行 %2 批次库存不足,还差%3")
+                                .arg(r.shortLine)
+                                .arg(name, DocumentLines::numberText(r.shortBy)),
+                            QStringLiteral("提示"), this);
+        }
         Prompt::warning(QStringLiteral("入库审核成功失败！！"), QStringLiteral("提示"), this);
         mUi->RzBitBtn2->setEnabled(true);
         return;

@@ -4,36 +4,39 @@
 #include "app/daterange.h"
 #include "app/excelexport.h"
 #include "app/gridnavigator.h"
-#include "app/locatebox.h"
+#include "app/headlinesbrowser.h"
 #include "app/pdy.h"
 #include "platform/dbfailure.h"
 
-#include <QKeyEvent>
 
 PurchaseQueryWindow::PurchaseQueryWindow(const Setup &setup, QWidget *parent)
-    : QDialog(parent), mUi(new Ui::PurchaseQueryWindow), mKind(setup.kind), mHeads(new DataSet(this)),
-      mLines(new DataSet(this))
+    : QDialog(parent), mUi(new Ui::PurchaseQueryWindow), mKind(setup.kind)
 {
     mUi->setupUi(this);
     setObjectName(setup.objectName);
     setWindowTitle(setup.caption);
 
-    mHeads->setColumns({{QStringLiteral("F_Date"), QStringLiteral("日期"), 80},
-                        {QStringLiteral("F_ProofNo"), QStringLiteral("单据编号"), 110},
-                        {QStringLiteral("F_Staff"), QStringLiteral("采购员"), 70},
-                        {QStringLiteral("F_Operator"), QStringLiteral("制单人"), 70},
-                        {QStringLiteral("F_ClientName"), QStringLiteral("供应商"), 180},
-                        {setup.amountField, setup.amountTitle, 80},
-                        {QStringLiteral("F_Remark"), QStringLiteral("备注"), 160}});
-    mHeads->attach(mUi->RzDBGrid1);
-    mLines->setColumns(setup.lineColumns);
-    mLines->attach(mUi->RzDBGrid2);
-    connect(mUi->RzDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &PurchaseQueryWindow::showLines);
+    HeadLinesBrowser::Setup b;
+    b.headGrid = mUi->RzDBGrid1;
+    b.lineGrid = mUi->RzDBGrid2;
+    b.locateBox = mUi->RzEdit1;
+    b.numberField = QStringLiteral("F_ProofNo");
+    b.headColumns = {{QStringLiteral("F_Date"), QStringLiteral("日期"), 80},
+                     {QStringLiteral("F_ProofNo"), QStringLiteral("单据编号"), 110},
+                     {QStringLiteral("F_Staff"), QStringLiteral("采购员"), 70},
+                     {QStringLiteral("F_Operator"), QStringLiteral("制单人"), 70},
+                     {QStringLiteral("F_ClientName"), QStringLiteral("供应商"), 180},
+                     {setup.amountField, setup.amountTitle, 80},
+                     {QStringLiteral("F_Remark"), QStringLiteral("备注"), 160}};
+    b.lineColumns = setup.lineColumns;
+    b.lines = [this](const QString &number) { return PurchaseQueries::lines(mKind, number); };
+    b.locate = [this](const QString &fragment) { return PurchaseQueries::locate(mKind, fragment, mFrom, mTo); };
+    b.headsFailure = QStringLiteral("查询单据失败");
+    b.linesFailure = QStringLiteral("读取单据明细失败");
+    mBrowser = new HeadLinesBrowser(b, this);
     connect(mUi->RzDBGrid1, &QTableView::clicked, this, &PurchaseQueryWindow::RzDBGrid1CellClick);
     GridNavigator::attach(mUi->RzDBGrid1, mUi->nbFirst, mUi->nbPrior, mUi->nbNext, mUi->nbLast);
 
-    mUi->RzEdit1->installEventFilter(this);
     connect(mUi->RzBitBtn1, &QPushButton::clicked, this, &PurchaseQueryWindow::RzBitBtn1Click);
     connect(mUi->RzBitBtn2, &QPushButton::clicked, this, &PurchaseQueryWindow::RzBitBtn2Click);
     connect(mUi->RzBitBtn3, &QPushButton::clicked, this, &PurchaseQueryWindow::RzBitBtn3Click);
@@ -61,72 +64,25 @@ QList<GridColumn> PurchaseQueryWindow::planLineColumns()
             {QStringLiteral("F_TaxMoney"), QStringLiteral("金额"), 70}};
 }
 
-bool PurchaseQueryWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == mUi->RzEdit1 && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            RzEdit1Enter();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
 void PurchaseQueryWindow::RzBitBtn2Click()
 {
-    if (!readDateRange(mUi->RzDateTimePicker1, mUi->RzDateTimePicker2, this, &mFrom, &mTo))
-        return;
-    const PickQuery q = PurchaseQueries::heads(mKind, mFrom, mTo);
-    mLines->close();
-    if (!mHeads->open(q.text, q.values)) {
-        reportIfFailed(DbResult::failure(mHeads->lastError()), QStringLiteral("查询单据失败"), this);
-        return;
-    }
-    if (mHeads->rowCount() > 0)
-        mUi->RzDBGrid1->selectRow(0);
-    showLines();
-}
-
-QString PurchaseQueryWindow::currentNumber() const
-{
-    const QModelIndex current = mUi->RzDBGrid1->currentIndex();
-    if (!mHeads->isOpen() || !current.isValid())
-        return QString();
-    return mHeads->value(current.row(), QStringLiteral("F_ProofNo")).toString().trimmed();
-}
-
-void PurchaseQueryWindow::showLines()
-{
-    const QString number = currentNumber();
-    if (number.isEmpty()) {
-        mLines->close();
-        return;
-    }
-    const PickQuery q = PurchaseQueries::lines(mKind, number);
-    if (!mLines->open(q.text, q.values))
-        reportIfFailed(DbResult::failure(mLines->lastError()), QStringLiteral("读取单据明细失败"), this);
+    if (readDateRange(mUi->RzDateTimePicker1, mUi->RzDateTimePicker2, this, &mFrom, &mTo))
+        mBrowser->openHeads(PurchaseQueries::heads(mKind, mFrom, mTo));
 }
 
 void PurchaseQueryWindow::RzDBGrid1CellClick(const QModelIndex &index)
 {
-    const bool numbered = index.isValid()
-                          && !mHeads->value(index.row(), QStringLiteral("F_ProofNo")).toString().trimmed().isEmpty();
-    mUi->RzBitBtn1->setEnabled(numbered);
+    mUi->RzBitBtn1->setEnabled(index.isValid() && !mBrowser->numberAt(index.row()).isEmpty());
 }
 
 void PurchaseQueryWindow::RzEdit1Enter()
 {
-    if (!mHeads->isOpen())
-        return;
-    locateNumber(mUi->RzEdit1, mHeads, mUi->RzDBGrid1, QStringLiteral("F_ProofNo"),
-                 [this](const QString &fragment) { return PurchaseQueries::locate(mKind, fragment, mFrom, mTo); },
-                 QStringLiteral("查询单据失败"));
+    mBrowser->locate();
 }
 
 void PurchaseQueryWindow::RzBitBtn1Click()
 {
-    const QString number = currentNumber();
+    const QString number = mBrowser->currentNumber();
     if (number.isEmpty())
         return;
     ReportData data;
@@ -143,4 +99,14 @@ void PurchaseQueryWindow::RzBitBtn3Click()
     const QString name = AskExportFileName(this);
     if (!name.isEmpty())
         ExportGridToExcel(mUi->RzDBGrid2, name);
+}
+
+DataSet *PurchaseQueryWindow::heads() const
+{
+    return mBrowser->heads();
+}
+
+DataSet *PurchaseQueryWindow::lines() const
+{
+    return mBrowser->lines();
 }

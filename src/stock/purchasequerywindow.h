@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+class HeadLinesBrowser;
+
 namespace Ui {
 class PurchaseQueryWindow;
 }
@@ -28,8 +30,8 @@ public:
 
     ~PurchaseQueryWindow() override;
 
-    DataSet *heads() const { return mHeads; }
-    DataSet *lines() const { return mLines; }
+    DataSet *heads() const;
+    DataSet *lines() const;
 
     void RzBitBtn2Click(); // 查询
     void RzEdit1Enter();   // 定位
@@ -42,15 +44,10 @@ public:
 
 protected:
     PurchaseQueryWindow(const Setup &setup, QWidget *parent);
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void showLines();
-    QString currentNumber() const;
-
     Ui::PurchaseQueryWindow *mUi;
     PurchaseQueries::Kind mKind;
-    DataSet *mHeads;
-    DataSet *mLines;
+    HeadLinesBrowser *mBrowser;
     QString mFrom, mTo; // the dates of the last 查询
 };

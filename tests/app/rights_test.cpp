@@ -115,10 +115,10 @@ private Q_SLOTS:
         chooseUser(&w, QStringLiteral("[%1]ann").arg(some));
         QCOMPARE(ticks(w), QStringLiteral("18,47|110100"));
 
-        // The root shows nobody: the ticks stay, but they belong to no user any more.
+        // A click on the root changes nothing: the user shown stays shown.
         userTree(&w)->setCurrentItem(userTree(&w)->topLevelItem(0));
         QCOMPARE(ticks(w), QStringLiteral("18,47|110100"));
-        QCOMPARE(w.RightsUserId, QString());
+        QCOMPARE(w.RightsUserId, QString::number(some));
     }
 
     void savingWritesTheCodesInTheirOrder_data()
@@ -175,14 +175,23 @@ private Q_SLOTS:
         QVERIFY(prompts.shown.isEmpty());
         QCOMPARE(storedRights(mNone), qMakePair(QStringLiteral("1"), QString()));
         QCOMPARE(storedRights(mAll), qMakePair(kEveryCode, QStringLiteral("0")));
+    }
 
-        // A user clicked, then the root node: the user shown before is not saved to.
+    // A user clicked, then the root node: the root changes nothing, so 保存权限 saves the ticks
+    // shown to that user.
+    void savingAfterARootClickGoesToTheUserShown()
+    {
+        REQUIRE_DB(*mDb);
+        ScriptedPrompt prompts;
+        Tfmqx w;
+        w.show();
         chooseUser(&w, QStringLiteral("[%1]clerk").arg(mNone));
         w.rightsNode(1)->setCheckState(0, Qt::Checked);
         userTree(&w)->setCurrentItem(userTree(&w)->topLevelItem(0));
         w.findChild<QPushButton *>(QStringLiteral("RzBitBtn1"))->click();
-        QVERIFY(prompts.shown.isEmpty());
-        QCOMPARE(storedRights(mNone), qMakePair(QStringLiteral("1"), QString()));
+        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("权限分配成功")});
+        QCOMPARE(storedRights(mNone).first, QStringLiteral("A01"));
+        QCOMPARE(storedRights(mAll), qMakePair(kEveryCode, QStringLiteral("0")));
     }
 
     void aUserDeletedMeanwhileIsReportedNotSaved()

@@ -12,6 +12,8 @@
 #include <QHeaderView>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSortFilterProxyModel>
+#include <QSqlQueryModel>
 #include <QSqlQuery>
 #include <QStringDecoder>
 #include <QTableView>
@@ -345,6 +347,55 @@ private Q_SLOTS:
         ds.close();
         TF_DM::SortByColumn(&grid, 0);
         TF_DM::SortByColumn(nullptr, 0);
+    }
+
+    // A title click sorts on values read once into typed columns; the rows come in the order a
+    // plain sort proxy over the query gives them (texts by their characters with letter case,
+    // empty values, ties kept in the order shown before), click after click. Amounts that are
+    // partly whole and partly not sort as numbers, an empty one first (the proxy compared a
+    // whole number with a real one as whole numbers, and an empty number as text or as 0).
+    void titleClicksKeepTheProxyOrder()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        QSqlQuery q;
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE sortcases (id INTEGER, name TEXT, qty INTEGER, price REAL, day DATE, amount NUMERIC(12,2))")));
+        QVERIFY(q.exec(QStringLiteral(
+            "INSERT INTO sortcases VALUES (1, '阿莫西林', 3, 2.5, '2025-03-01', 2), (2, 'b', NULL, 10, '2024-12-31', 2.5), "
+            "(3, 'B', 3, -1, NULL, 10), (4, '阿莫西林', 2, 2.5, '2025-03-01', NULL), (5, NULL, 10, 0.25, '2025-01-15', 0.5), "
+            "(6, '', 1, 0, '2025-03-01', 100), (7, '板蓝根', 3, 2.5, '2024-12-31', 2)")));
+        const QString sql = QStringLiteral("SELECT id, name, qty, price, day, amount FROM sortcases ORDER BY id");
+        DataSet ds;
+        QTableView grid;
+        ds.attach(&grid);
+        QVERIFY(ds.open(sql));
+        QSqlQueryModel plain;
+        plain.setQuery(sql);
+        QSortFilterProxyModel reference;
+        reference.setSourceModel(&plain);
+
+        const auto ids = [](const QAbstractItemModel &m) {
+            QList<int> out;
+            for (int r = 0; r < m.rowCount(); ++r)
+                out << m.data(m.index(r, 0)).toInt();
+            return out;
+        };
+        // name twice (descending), qty, name, price twice, day twice, qty, name.
+        const auto *shown = qobject_cast<const QSortFilterProxyModel *>(ds.model());
+        QVERIFY(shown);
+        for (const int column : {1, 1, 2, 1, 3, 3, 4, 4, 2, 1}) {
+            TF_DM::SortByColumn(&grid, column);
+            reference.sort(column, shown->sortOrder());
+            QCOMPARE(ids(*ds.model()), ids(reference));
+        }
+
+        // Amounts: SQLite hands back 2 as a whole number and 2.5 as a real one.
+        TF_DM::SortByColumn(&grid, 5);
+        QList<double> amounts;
+        for (int r = 0; r < ds.rowCount(); ++r)
+            amounts << ds.value(r, 5).toDouble();
+        QCOMPARE(amounts, (QList<double>{0, 0.5, 2, 2, 2.5, 10, 100})); // the empty amount first
+        QVERIFY(ds.value(0, 5).isNull());
     }
 };
 

@@ -319,6 +319,12 @@ private slots:
         for (QChar ch : QStringLiteral("-1-.5"))
             s.typeKey(1, Column::Qty, ch);
         QCOMPARE(s.text(1, Column::Qty), QStringLiteral("-1.5"));
+        // A minus after the digits is taken once too.
+        signedKind.columns[Column::Price].keys = KeyRule::SignedDecimal;
+        DocumentLines t(signedKind);
+        for (QChar ch : QStringLiteral("1-.-5"))
+            t.typeKey(1, Column::Price, ch);
+        QCOMPARE(t.text(1, Column::Price), QStringLiteral("1-.5"));
     }
 
     void enterMoves_data()

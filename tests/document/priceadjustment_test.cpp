@@ -87,10 +87,8 @@ private slots:
             << QStringList{QStringLiteral("12/11"), QStringLiteral("5/4"), QStringLiteral("8/")};
         QTest::newRow("nothing changed: head only")
             << QList<Typed>{{"1001", "10.00", "9"}} << QString() << QStringList() << before;
-        QTest::newRow("empty member price keeps it")
-            << QList<Typed>{{"1001", "12", ""}, {"1003", "8.5", ""}} << QString()
-            << QStringList{QStringLiteral("1001 10/9>12/9"), QStringLiteral("1003 8/>8.5/")}
-            << QStringList{QStringLiteral("12/9"), QStringLiteral("5/4"), QStringLiteral("8.5/")};
+        QTest::newRow("empty member price beside a new retail price")
+            << QList<Typed>{{"1002", "6", "5"}, {"1001", "12", ""}} << QStringLiteral("2行价格错误") << QStringList() << before;
         QTest::newRow("member price alone")
             << QList<Typed>{{"1003", "8", "7"}} << QString() << QStringList{QStringLiteral("1003 8/>8/7")}
             << QStringList{QStringLiteral("10/9"), QStringLiteral("5/4"), QStringLiteral("8/7")};

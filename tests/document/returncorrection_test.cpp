@@ -262,7 +262,8 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM storeacnt")), 1);
     }
 
-    // A correction of a posted acceptance line: the pick, the save and the audit.
+    // A correction of a posted acceptance line: the pick, the save and the audit. An audited
+    // acceptance not posted yet is offered too.
     void correctionOfPostedAcceptance()
     {
         setCounter(QStringLiteral("BuyProof"), 1);
@@ -296,8 +297,9 @@ private slots:
 
         const DocumentKind &k = PriceCorrection::kind();
         const auto rows = offered(PurchaseSources::acceptanceLines(head(mSupplier), QString(), QSqlDatabase::database()));
-        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.first().value(QStringLiteral("单号")).toString(), QStringLiteral("JH0000001"));
+        QCOMPARE(rows.last().value(QStringLiteral("单号")).toString(), QStringLiteral("JH0000002"));
         DocumentLines lines(k);
         k.hooks.fillLine(lines, 1, rows.first(), QSqlDatabase::database());
         using namespace PriceCorrection;

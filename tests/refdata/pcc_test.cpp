@@ -158,6 +158,9 @@ private Q_SLOTS:
         QVERIFY(!panel->isVisible());
         QCOMPARE(buttonStates(w), QStringLiteral("111011"));
         QVERIFY(rowOf(w, QStringLiteral("新货位")) >= 0);
+        // The next 新增 leaves 修改 off like the first.
+        button(w, "RzToolButton1")->click();
+        QCOMPARE(buttonStates(w), QStringLiteral("000110"));
     }
 
     void changeKeepsNameAndMovesTheDefault()

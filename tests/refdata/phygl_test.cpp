@@ -248,14 +248,21 @@ private Q_SLOTS:
         QCOMPARE(footer->footerText(QStringLiteral("F_Profit")), QStringLiteral("2.00"));
         QCOMPARE(footer->footerText(QStringLiteral("F_Staff")), QString());
 
-        // Another category: the member clicked before is no longer the one 编辑 and 删除 act on.
+        // Another category: the member clicked before stays selected, and 编辑 edits him.
         clickNode(w, QStringLiteral("[02]银卡"));
-        QVERIFY(w.SelectedCardNo.isEmpty());
-        QVERIFY(!button(w, "RzToolButton7")->isEnabled());
-        QCOMPARE(w.ADO3()->rowCount(), 0);
-        Dialogs dialogs([](QDialog *) {});
+        QCOMPARE(w.SelectedCardNo, QStringLiteral("1001"));
+        QString shownCard;
+        Dialogs dialogs([&](QDialog *d) {
+            if (auto *card = d->findChild<QLineEdit *>(QStringLiteral("RzEdit1")))
+                shownCard = card->text();
+        });
         button(w, "RzToolButton2")->click();
-        QCOMPARE(dialogs.opened, QStringList({"fmhylb"}));
+        QCOMPARE(dialogs.opened, QStringList({"fmhybj"}));
+        QCOMPARE(shownCard, QStringLiteral("1001"));
+        // Once edited, nobody is selected: 编辑 turns to the category.
+        QVERIFY(w.SelectedCardNo.isEmpty());
+        button(w, "RzToolButton2")->click();
+        QCOMPARE(dialogs.opened, QStringList({"fmhybj", "fmhylb"}));
     }
 
     void newMember_data()

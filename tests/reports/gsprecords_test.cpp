@@ -400,8 +400,8 @@ private slots:
                     if (!child<QTableView>(*d, "RzDBGrid1")->isColumnHidden(c))
                         shown << m->headerData(c, Qt::Horizontal).toString();
                 QCOMPARE(shown, titles);
-                // An empty register still prints and exports its empty form.
-                QVERIFY(child<QPushButton>(*d, "RzBitBtn2")->isEnabled());
+                // An empty register has nothing to print; its empty form still exports.
+                QVERIFY(!child<QPushButton>(*d, "RzBitBtn2")->isEnabled());
                 QVERIFY(child<QPushButton>(*d, "RzBitBtn3")->isEnabled());
             }();
             return int(QDialog::Rejected);

@@ -27,6 +27,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -177,6 +179,65 @@ private Q_SLOTS:
             QCOMPARE(column(w.lines(), "F_Qty"), QStringList{"2"});
             QVERIFY(field<QCheckBox>(&w, "RzCheckBox1")->isHidden()); // a ticket click hides it again
         }
+    }
+
+    // A range of many tickets is listed as the tickets are walked in number order, and the grid
+    // reads them as it scrolls: the same rows and totals as a short range, and 定位 and the
+    // reload after 更改收款方式 find a ticket beyond the rows read so far.
+    void longRangeListsAndLocatesEveryTicket()
+    {
+        REQUIRE_DB(*mDb);
+        // 50,000 ticket heads the day before, the first 300 with one line each (a flagged one in
+        // ten), the rest without lines (never listed).
+        QSqlQuery q(db());
+        QVERIFY2(q.exec(QStringLiteral(
+                     "INSERT INTO lsproofs (F_proofno, F_date, F_staff, F_operator, f_paystyle, f_workname) "
+                     "SELECT 'LT' || CAST(100000 + i AS VARCHAR(10)), '2026-11-30', '王药师', '收银员', '现金', '早班' "
+                     "FROM (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50000) "
+                     "SELECT i FROM n) t")),
+                 qPrintable(q.lastError().text()));
+        QVERIFY2(q.exec(QStringLiteral(
+                     "INSERT INTO lsproofm (f_proofno, F_index, F_spid, F_kcid, F_qty, F_price, F_money) "
+                     "SELECT 'LT' || CAST(100000 + i AS VARCHAR(10)), 1, %1, CASE WHEN i % 10 = 0 THEN %3 ELSE %2 END, "
+                     "1, 3, i FROM (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                     "SELECT i FROM n) t")
+                             .arg(mGoods)
+                             .arg(mRow)
+                             .arg(mFlaggedRow)),
+                 qPrintable(q.lastError().text()));
+        QStringList numbers{"LS0000001", "LS0000003"}, money{"15", "3"};
+        for (int i = 1; i <= 300; ++i) {
+            if (i % 10 == 0)
+                continue;
+            numbers << QStringLiteral("LT%1").arg(100000 + i);
+            money << QString::number(i);
+        }
+
+        ScriptedPrompt prompts;
+        Tfmlsdcx w;
+        w.show();
+        field<QDateEdit>(&w, "RzDateTimePicker1")->setDate(kDay.addDays(-1));
+        field<QDateEdit>(&w, "RzDateTimePicker2")->setDate(kDay);
+        field<QPushButton>(&w, "RzBitBtn2")->click();
+        QVERIFY2(prompts.shown.isEmpty(), qPrintable(prompts.lastText()));
+        // Read as shown (PostgreSQL's driver hands over the whole result at once).
+        QVERIFY(TestDatabase::isPostgres() || w.tickets()->rowCount() < int(numbers.size()));
+        locate(w, QStringLiteral("LT100299"));
+        QVERIFY2(prompts.shown.isEmpty(), qPrintable(prompts.lastText()));
+        QCOMPARE(current(w), QStringLiteral("LT100299"));
+        w.tickets()->fetchAll();
+        QCOMPARE(column(w.tickets(), "F_proofNo"), numbers);
+        QCOMPARE(column(w.tickets(), "F_Money"), money);
+
+        // The reload after a payment-style change stays on the ticket, read as shown again.
+        locate(w, QStringLiteral("LT100298"));
+        Modal::ScopedHook hook([&](QDialog *d) {
+            field<QPushButton>(d, "RzBitBtn1")->click();
+            return d->result();
+        });
+        field<QPushButton>(&w, "RzButton1")->click();
+        QCOMPARE(current(w), QStringLiteral("LT100298"));
+        QVERIFY2(prompts.shown.isEmpty(), qPrintable(prompts.lastText()));
     }
 
     void endBeforeStartIsRefused()

@@ -86,9 +86,19 @@ class QualityWindowsTest : public QObject
         QCOMPARE(lines.text(2, Amount), QStringLiteral("6.50"));
         QCOMPARE(lines.text(3, GoodsId), QString());
         QCOMPARE(child<QLabel>(w, "RzStatusPane1")->text(), QStringLiteral("14.5"));
-        // The head stores what the lines were selected with.
-        QVERIFY(days->isReadOnly());
-        QVERIFY(!child<QComboBox>(w, "ComboBox2")->isEnabled());
+        // The selection stays open until the save; Enter runs it again and its lines replace
+        // the earlier ones, so the head stores what the lines were selected with.
+        QVERIFY(!days->isReadOnly());
+        QVERIFY(child<QComboBox>(w, "ComboBox2")->isEnabled());
+        days->setText(QStringLiteral("8"));
+        enter(days);
+        QCOMPARE(lines.text(1, Name), QStringLiteral("药C"));
+        QCOMPARE(lines.text(2, GoodsId), QString());
+        days->setText(QStringLiteral("30"));
+        enter(days);
+        QCOMPARE(lines.text(2, Name), QStringLiteral("药A"));
+        QCOMPARE(lines.text(3, GoodsId), QString());
+        QCOMPARE(child<QLabel>(w, "RzStatusPane1")->text(), QStringLiteral("14.5"));
         // The grid takes no typing.
         auto *grid = child<LineGrid>(w, "RzStringGrid1");
         grid->setCell(1, DaysLeft);
@@ -262,8 +272,8 @@ private slots:
         QCOMPARE(lines.text(2, Amount), QStringLiteral("6"));
         QCOMPARE(grid->row(), 1);
         QCOMPARE(grid->col(), int(QualityState));
-        QVERIFY(!child<QComboBox>(w, "ComboBox2")->isEnabled());
-        QVERIFY(child<QLineEdit>(w, "RzEdit1")->isReadOnly());
+        QVERIFY(child<QComboBox>(w, "ComboBox2")->isEnabled());
+        QVERIFY(!child<QLineEdit>(w, "RzEdit1")->isReadOnly());
         // The quality state keeps what the pick wrote; the advice may be typed over.
         QTest::keyClicks(grid, QStringLiteral("x"));
         QCOMPARE(lines.text(1, QualityState), QStringLiteral("未见异常"));

@@ -1,18 +1,37 @@
 #include "platform/core/money.h"
 
+#include "platform/core/numbertext.h"
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace Money {
 
+namespace {
+
+double held(double amount)
+{
+    if (std::isnan(amount))
+        return 0;
+    return std::clamp(amount, -NumberText::kMaxAmount, NumberText::kMaxAmount);
+}
+
+} // namespace
+
+bool fits(double amount)
+{
+    return std::isfinite(amount) && std::fabs(amount) <= NumberText::kMaxAmount;
+}
+
 qint64 toFen(double amount)
 {
-    return static_cast<qint64>(std::llround(amount * 100.0));
+    return static_cast<qint64>(std::llround(held(amount) * 100.0));
 }
 
 qint64 toFenTruncated(double amount)
 {
-    const double scaled = amount * 100.0;
+    const double scaled = held(amount) * 100.0;
     const double nearest = std::round(scaled);
     // Within the binary representation's error of a whole fen: the amount meant that fen. The
     // error grows with the amount but stays far below a fen (10000.019 is 1000001.9 fen).
@@ -48,11 +67,7 @@ QString plainText(qint64 fen)
 
 bool parseFen(const QString &text, qint64 *fen)
 {
-    double v = 0;
-    if (!toNumber(text, &v))
-        return false;
-    *fen = toFen(v);
-    return true;
+    return NumberText::parseFen(text, fen);
 }
 
 qint64 lineFen(double qty, double price)
@@ -62,9 +77,7 @@ qint64 lineFen(double qty, double price)
 
 QString numberText(double v)
 {
-    if (v == 0)
-        return QStringLiteral("0");
-    return QString::number(v, 'g', 15);
+    return NumberText::plain(v);
 }
 
 double round2(double v)
@@ -74,13 +87,7 @@ double round2(double v)
 
 bool toNumber(const QString &text, double *value)
 {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (ok && std::isfinite(v)) {
-        *value = v;
-        return true;
-    }
-    return false;
+    return NumberText::parse(text, value, NumberText::Sign::Any, NumberText::kMaxAmount);
 }
 
 } // namespace Money

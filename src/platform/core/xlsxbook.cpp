@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <cstring>
 
-XlsxBook::XlsxBook(const QString &fileName, const QString &sheetName) : mFileName(fileName)
+XlsxBook::XlsxBook(const QString &fileName, const QString &sheetName, Rows rows) : mFileName(fileName)
 {
-    mBook = workbook_new(QFile::encodeName(fileName).constData());
+    lxw_workbook_options options = {};
+    options.constant_memory = rows == Rows::InOrder ? LXW_TRUE : LXW_FALSE;
+    mBook = workbook_new_opt(QFile::encodeName(fileName).constData(), &options);
     if (!mBook) {
         mError = QStringLiteral("无法创建工作簿");
         return;

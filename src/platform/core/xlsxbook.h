@@ -29,7 +29,13 @@ class XlsxBook
 public:
     using Format = XlsxFormat;
 
-    XlsxBook(const QString &fileName, const QString &sheetName);
+    enum class Rows {
+        AnyOrder, // cells kept until close() and written in any order
+        InOrder,  // each row goes to a temporary file once the next begins: a large sheet is not
+                  // held in memory, and a row before the last one written can no longer be written
+    };
+
+    XlsxBook(const QString &fileName, const QString &sheetName, Rows rows = Rows::AnyOrder);
     ~XlsxBook();
     XlsxBook(const XlsxBook &) = delete;
     XlsxBook &operator=(const XlsxBook &) = delete;

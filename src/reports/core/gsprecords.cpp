@@ -189,9 +189,9 @@ PickQuery prescriptions(const Filters &f)
     return q;
 }
 
-Column col(const char *field, const char *title, int width)
+Column col(const char *field, const char *title, int width, bool centred = false)
 {
-    return Column{QString::fromLatin1(field), QString::fromUtf8(title), width};
+    return Column{QString::fromLatin1(field), QString::fromUtf8(title), width, centred};
 }
 
 } // namespace
@@ -222,7 +222,7 @@ QList<Column> columns(Register r)
                 col("f_goodsunit", "单位", 40), col("f_qty", "数量", 60), col("f_taxprice", "单价", 60),
                 col("f_taxmoney", "金额", 70), col("f_goodsproofno", "批号", 80), col("f_enddate", "有效期", 80),
                 col("f_produceowner", "生产企业", 120), col("f_clientname", "供应商", 120),
-                col("f_trademark", "商标", 60), col("f_fileno", "批准文号", 110), col("f_clast", "质量状况", 70),
+                col("f_trademark", "商标", 60, true), col("f_fileno", "批准文号", 110), col("f_clast", "质量状况", 70),
                 col("f_dlast", "验收结论", 70), col("f_checkman", "验收员", 60)};
     case Register::ImportedAcceptances:
         return {col("f_date", "日期", 80), col("f_goodsname", "品名与剂型", 140), col("f_goodstyle", "规格", 90),

@@ -34,6 +34,7 @@ struct Column {
     QString field;  // the statement's alias (lower case: both engines return it so)
     QString title;
     int width = -1;
+    bool centred = false;
 };
 
 PickQuery query(Register r, const Filters &f);

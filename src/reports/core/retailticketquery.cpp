@@ -9,7 +9,28 @@
 
 namespace RetailTicketQuery {
 
-PickQuery tickets(const QString &start, const QString &end, bool all)
+namespace {
+
+// From this many tickets in the range on, SQLite lists the totals in ticket-number order as it
+// walks the tickets, so the first rows come at once (a year: 0.1 s instead of 2.5 s for the
+// whole grouping); a shorter range is found by its dates and grouped at once, which is faster
+// there (a day: 10 ms against 140 ms).
+constexpr int kStreamedTickets = 50000;
+
+bool manyTickets(const QString &start, const QString &end, const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM lsproofs WHERE F_date >= ? AND F_date <= ? LIMIT ?) t"));
+    q.addBindValue(start);
+    q.addBindValue(end);
+    q.addBindValue(kStreamedTickets);
+    return q.exec() && q.next() && q.value(0).toInt() >= kStreamedTickets;
+}
+
+} // namespace
+
+PickQuery tickets(const QString &start, const QString &end, bool all, const QSqlDatabase &db)
 {
     if (all)
         return {QStringLiteral("SELECT F_proofno AS F_proofNo, cardno, F_date AS F_Date, f_time AS F_Time, "
@@ -18,16 +39,24 @@ PickQuery tickets(const QString &start, const QString &end, bool all)
                                "FROM lsproofs WHERE F_date >= ? AND F_date <= ? ORDER BY F_proofno"),
                 {start, end}};
     // The flag is the stock row's supplier's, as the view vlsproofm has it; joined directly so
-    // the goods table is not read for a total.
+    // the goods table is not read for a total. Streamed: the tickets walked by number (the
+    // dates not used to find them, "+"), each with its lines; grouped by the number alone (the
+    // key: the other head fields follow from it), so the groups need no sorting.
+    const bool streamed = Dialect(db).isSQLite() && manyTickets(start, end, db);
+    const QString date = streamed ? QStringLiteral("+s.F_date") : QStringLiteral("s.F_date");
     return {QStringLiteral("SELECT s.F_proofno AS F_proofNo, s.cardno, s.F_date AS F_Date, s.f_time AS F_Time, "
                            "s.F_staff AS F_Staff, s.F_operator AS F_Operator, ")
                 + ReportSql::fenSum(QStringLiteral("m.F_money"))
                 + QStringLiteral(" AS F_Money, s.f_paystyle AS F_PayStyle, s.f_workname AS F_WorkName, '' AS MedNO "
-                                 "FROM lsproofs s JOIN lsproofm m ON m.f_proofno = s.F_proofno "
+                                 "FROM lsproofs s ")
+                + (streamed ? Dialect(db).joinInOrder() : QStringLiteral("JOIN"))
+                + QStringLiteral(" lsproofm m ON m.f_proofno = s.F_proofno "
                                  "LEFT JOIN singprof p ON p.F_id = m.F_kcid LEFT JOIN client c ON c.F_ksid = p.F_ksid "
-                                 "WHERE s.F_date >= ? AND s.F_date <= ? AND COALESCE(c.f_flag, 0) <> 1 "
-                                 "GROUP BY s.F_proofno, s.cardno, s.F_date, s.f_time, s.F_staff, s.F_operator, "
-                                 "s.f_paystyle, s.f_workname ORDER BY s.F_proofno"),
+                                 "WHERE %1 >= ? AND %1 <= ? AND COALESCE(c.f_flag, 0) <> 1 ").arg(date)
+                + (streamed ? QStringLiteral("GROUP BY s.F_proofno ")
+                            : QStringLiteral("GROUP BY s.F_proofno, s.cardno, s.F_date, s.f_time, s.F_staff, s.F_operator, "
+                                             "s.f_paystyle, s.f_workname "))
+                + QStringLiteral("ORDER BY s.F_proofno"),
             {start, end}};
 }
 

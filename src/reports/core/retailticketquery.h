@@ -15,7 +15,8 @@ namespace RetailTicketQuery {
 // F_Operator, F_Money, F_PayStyle, F_WorkName, MedNO, in number order. Without `all` one row
 // per ticket with the total of its lines from unflagged suppliers (tickets of flagged lines
 // only are left out, MedNO stays empty); with `all` every ticket head as stored.
-PickQuery tickets(const QString &start, const QString &end, bool all);
+PickQuery tickets(const QString &start, const QString &end, bool all,
+                  const QSqlDatabase &db = QSqlDatabase::database());
 
 // The lines of ticket `proofNo`: F_Index, F_spid, pm, gg, dw, cd, F_Qty, F_Price, F_Money,
 // F_GoodsProofNo, F_EndDate; without `all` the flagged lines are left out.

@@ -62,6 +62,9 @@ DbResult apply(const QSqlDatabase &db, QList<Change> *changes)
         c.oldMember = priceText(oldMember);
         const bool retailSame = !oldRetail.isNull() && Money::toFen(oldRetail.toDouble()) == retailFen;
         const bool memberSame = keepMember || (!oldMember.isNull() && Money::toFen(oldMember.toDouble()) == memberFen);
+        // A new retail price comes with its member price: the two are set together.
+        if (keepMember && !retailSame)
+            return DbResult::failure(QStringLiteral("goods %1: a new retail price without a member price").arg(c.goodsId));
         c.storedRetail = Money::plainText(retailFen);
         c.storedMember = keepMember ? c.oldMember : Money::plainText(memberFen);
         c.changed = !(retailSame && memberSame);

@@ -24,6 +24,7 @@ struct Change {
     qint64 goodsId = 0;
     QString retail;        // the new retail price as typed
     QString member;        // the new member price as typed; empty keeps the goods' member price
+                           // (only beside an unchanged retail price)
     // Filled by apply(): the prices the goods had in the save's transaction and what is stored.
     QString oldRetail;     // number text
     QString oldMember;     // number text; empty when the goods has none

@@ -362,6 +362,61 @@ StockResult StockService::copyOfRow(qint64 stockId, NewStockRow *out, double *qt
     return r;
 }
 
+QString StockService::returnMovements(qint64 stockId, double qty, const LedgerRow &ledger, QList<Movement> *moves,
+                                     double *missing)
+{
+    NewStockRow own;
+    double held = 0;
+    const StockResult read = copyOfRow(stockId, &own, &held);
+    if (!read)
+        return read.reason;
+    auto take = [&](qint64 id, double part, bool ownRow) {
+        Movement m;
+        m.stockId = id;
+        m.delta = -part;
+        m.ledger = ledger;
+        m.ledger.qty = part;
+        m.ledger.money = std::abs(qty) < 1e-9 ? 0 : Money::round2(ledger.money * part / qty);
+        if (!ownRow)
+            m.ledger.location.clear(); // where that row is kept
+        moves->append(m);
+    };
+    *missing = 0;
+    if (qty <= 0 || held >= qty - 1e-6) {
+        take(stockId, qty, true);
+        return QString();
+    }
+    double need = qty;
+    if (held > 1e-9) {
+        take(stockId, held, true);
+        need -= held;
+    }
+    QSqlQuery &q = StatementCache::prepared(
+        mDb, QStringLiteral("SELECT F_id, F_qty FROM singprof WHERE F_spid = ? AND COALESCE(F_goodsproofno, '') = ?"
+                            " AND COALESCE(F_ksid, 0) = ? AND COALESCE(F_storeloc, '') = ? AND F_id <> ? AND F_qty > 0"
+                            " ORDER BY F_id"));
+    q.addBindValue(own.goodsId);
+    q.addBindValue(own.batchNo);
+    q.addBindValue(own.supplierId);
+    q.addBindValue(own.location);
+    q.addBindValue(stockId);
+    if (!q.exec())
+        return QStringLiteral("stock rows of the batch: ") + describe(q);
+    QList<std::pair<qint64, double>> rows;
+    while (q.next())
+        rows.append({q.value(0).toLongLong(), q.value(1).toDouble()});
+    q.finish();
+    for (const auto &[id, has] : rows) {
+        if (need <= 1e-9)
+            break;
+        const double part = std::min(need, has);
+        take(id, part, false);
+        need -= part;
+    }
+    *missing = need > 1e-9 ? need : 0;
+    return QString();
+}
+
 PostingResult StockService::postPurchaseDocument(const QString &proofNoText, const QString &currentUser,
                                                  const QHash<int, QString> &shelves)
 {
@@ -527,9 +582,28 @@ PostingResult StockService::postPurchaseDocument(const QString &proofNoText, con
                 return fail(QStringLiteral("return line %1 names no stock row").arg(l.index));
             ledger.kind = Kind::PurchaseReturn;
             // A return never takes a batch below zero: it cannot send back what is no longer there.
-            const StockResult moved = moveRow(l.stockId, -l.qty, ledger, GoodsTotal::Adjust, Negative::Refuse);
-            if (!moved)
-                return fail(QStringLiteral("line %1: %2").arg(l.index).arg(moved.reason));
+            // What its own row no longer holds may come from rows of the same batch and supplier
+            // kept at the same location (stock transferred back there).
+            QList<Movement> moves;
+            double missing = 0;
+            const QString why = returnMovements(l.stockId, l.qty, ledger, &moves, &missing);
+            if (!why.isEmpty())
+                return fail(QStringLiteral("line %1: %2").arg(l.index).arg(why));
+            if (missing > 1e-9) {
+                fail(QStringLiteral("line %1: the batch holds %2 less than the return").arg(l.index).arg(missing));
+                r.shortLine = l.index;
+                r.shortBy = missing;
+                return r;
+            }
+            const StockResult moved = moveRows(moves, GoodsTotal::Adjust, Negative::Refuse);
+            if (!moved) {
+                fail(QStringLiteral("line %1: %2").arg(l.index).arg(moved.reason));
+                if (moved.insufficient) {
+                    r.shortLine = l.index;
+                    r.shortBy = moved.shortBy;
+                }
+                return r;
+            }
         }
     }
 

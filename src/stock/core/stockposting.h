@@ -99,6 +99,8 @@ struct PostingResult {
     Status status = Failed;
     QString reason;
     QString stockInNumber;
+    int shortLine = 0;  // a return line its stock row no longer holds: F_index, and by how much
+    double shortBy = 0;
     bool ok() const { return status == Posted; }
 };
 
@@ -156,6 +158,11 @@ private:
     bool insertLedger(const LedgerRow &ledger, qint64 stockId, QString *error);
     bool insertLedgerRows(const QList<std::pair<LedgerRow, qint64>> &rows, QString *error);
     bool adjustGoods(qint64 goodsId, double delta, QString *error);
+    // The movements a return line of `qty` from `stockId` makes: its own row first, then rows of
+    // the same goods, batch, supplier and location; `missing` what they all hold too little.
+    // A non-empty text is a failure.
+    QString returnMovements(qint64 stockId, double qty, const LedgerRow &ledger, QList<Movement> *moves,
+                            double *missing);
 
     QSqlDatabase mDb;
 };
