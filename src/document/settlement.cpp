@@ -188,8 +188,7 @@ DocumentKind make()
 
 const DocumentKind &kind()
 {
-    static const DocumentKind k = make();
-    return k;
+    return onceMade<make>();
 }
 
 int wayOf(const DocumentHead &head)
@@ -305,8 +304,7 @@ DocumentKind make()
 
 const DocumentKind &kind()
 {
-    static const DocumentKind k = make();
-    return k;
+    return onceMade<make>();
 }
 
 } // namespace ConsignmentSettlement
