@@ -2,6 +2,7 @@
 
 #include "app/core/pickquery.h"
 #include "platform/core/dbresult.h"
+#include "refdata/core/partners.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -180,6 +181,8 @@ struct DocumentKind {
     bool goodsPickFilter = false;
     // The supplier lookup offers only partners whose F_kslx is not 1.
     bool supplierNotKindOne = false;
+    // The columns of the supplier pick list.
+    Partners::Columns supplierPickColumns = Partners::Columns::TypeAndPostcode;
 
     // Printing.
     QString reportKey;

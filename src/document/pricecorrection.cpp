@@ -41,6 +41,7 @@ DbResult audited(const QSqlDatabase &db, const DocumentHead &head, const QList<D
 DocumentKind make()
 {
     DocumentKind k = PurchaseAudit::purchaseKind(7, QStringLiteral("BuyBJProof"), QStringLiteral("buybj"), QStringLiteral("jhbj"));
+    k.supplierPickColumns = Partners::Columns::Short;
     k.name = QStringLiteral("进货订价估正");
     k.heading = QStringLiteral("进货订价估正");
     k.rightsCode = QStringLiteral("B05");

@@ -44,7 +44,7 @@ void fillLine(DocumentLines &lines, int row, const QVariantMap &src, const QSqlD
     lines.setText(row, Settled, QStringLiteral("0"));
     lines.setText(row, WrittenOff, QStringLiteral("0"));
     lines.setText(row, Source, number);
-    lines.setText(row, StockId, QString::number(v("库存id").toLongLong()));
+    lines.setText(row, StockId, QString::number(v("库存ID").toLongLong()));
     lines.setText(row, SourceIndex, t("行号"));
 }
 
@@ -132,6 +132,7 @@ DocumentKind settlementKind()
     k.goodsPickAll = true;
     k.goodsPickFilter = true;
     k.supplierNotKindOne = true;
+    k.supplierPickColumns = Partners::Columns::Short;
     k.reportKey = QStringLiteral("BuyPay");
     k.printAfterAuditQuestion = QStringLiteral("确认打印吗?");
     k.hooks.audited = audited;
@@ -225,7 +226,7 @@ void fillLine(DocumentLines &lines, int row, const QVariantMap &src, const QSqlD
     lines.setText(row, Settled, QStringLiteral("0"));
     lines.setText(row, WrittenOff, QStringLiteral("0"));
     lines.setText(row, Source, number);
-    lines.setText(row, StockId, QString::number(v("库存id").toLongLong()));
+    lines.setText(row, StockId, QString::number(v("库存ID").toLongLong()));
     lines.setText(row, SourceIndex, t("行号"));
 }
 

@@ -23,7 +23,7 @@ public:
     // The goods the list belongs to, as the catalogue shows it.
     struct Goods {
         qint64 id = 0;
-        QString name, style, area, unit;
+        QString name{}, style{}, area{}, unit{};
     };
     explicit Tfmspjj(const Goods &goods, QWidget *parent = nullptr);
     ~Tfmspjj() override;

@@ -392,6 +392,9 @@ private slots:
             [&] {
                 QCOMPARE(d->windowTitle(), caption);
                 QCOMPARE(child<QLabel>(*d, "RzLabel1")->text(), heading);
+                // Nothing to print or export before a query.
+                QVERIFY(!child<QPushButton>(*d, "RzBitBtn2")->isEnabled());
+                QVERIFY(!child<QPushButton>(*d, "RzBitBtn3")->isEnabled());
                 child<QPushButton>(*d, "rzbitbtn1")->click();
                 QVERIFY(prompts.texts().isEmpty());
                 QAbstractItemModel *m = child<QTableView>(*d, "RzDBGrid1")->model();
@@ -532,6 +535,15 @@ private slots:
         auto *grid = child<QTableView>(w, "RzDBGrid1");
         emit grid->horizontalHeader()->sectionClicked(batch);
         QCOMPARE(grid->model()->rowCount(), lines);
+        // A second click sorts descending; 打印 takes the rows in the order shown.
+        emit grid->horizontalHeader()->sectionClicked(batch);
+        child<QPushButton>(w, "RzBitBtn2")->click();
+        QVERIFY(fmdy);
+        const ReportData sorted = fmdy->reportData();
+        delete fmdy;
+        QCOMPARE(sorted.rows.size(), lines);
+        QCOMPARE(sorted.rows.first().at(batch).toString(), QStringLiteral("R99")); // texts by their characters
+        QCOMPARE(sorted.rows.last().at(batch).toString(), QStringLiteral("R1"));
     }
 
     // Enter on a supplier's short code fills both boxes; an unknown text says so.

@@ -115,6 +115,26 @@ private Q_SLOTS:
         QCOMPARE(picked, (QStringList{QStringLiteral("cfgl:gs"), QStringLiteral("cfgl:%1").arg(mC)}));
     }
 
+    // Goods with any stock but none are offered: a negative total too, an empty one never.
+    void goodsWithStockOtherThanZero()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        makeShop();
+        exec(QStringLiteral("UPDATE goods SET F_qty = -2 WHERE F_spid = ?"), {mA});
+        exec(QStringLiteral("UPDATE goods SET F_qty = 0 WHERE F_spid = ?"), {mC});
+        ScriptedPrompt prompts;
+        Tfmmain main;
+        Tfmcf w;
+        w.show();
+        drive::press(&w, "RzBitBtn3");
+        enter(&w, "RzEdit7", QString::number(mA));
+        QVERIFY(prompts.texts().isEmpty());
+        QCOMPARE(drive::text(&w, "RzStatusPane2"), QStringLiteral("-2.00"));
+        enter(&w, "RzEdit7", QString::number(mC));
+        QCOMPARE(prompts.texts(), QStringList{"没有符合条件的单据"});
+    }
+
     // A quantity of nothing or less is no line: the format message, nothing written.
     void quantityOfNoneRefused_data()
     {

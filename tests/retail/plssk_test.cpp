@@ -283,6 +283,19 @@ private Q_SLOTS:
         QVERIFY2(text.contains(QStringLiteral("营业员：王药师")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("积分：131.6")), qPrintable(text));
         QCOMPARE(text.contains(QStringLiteral("LS0000021 *")), markedSupplier);
+        QVERIFY2(!text.contains(QStringLiteral("退货")), qPrintable(text));
+
+        // A return ticket (one that names the ticket it returns) says so under the shop's name.
+        QSqlQuery mark(db());
+        QVERIFY(mark.exec(QStringLiteral("UPDATE lsproofs SET F_saleproofno = 'LS0000009' WHERE F_proofno = '%1'")
+                              .arg(r.proofNo)));
+        QVERIFY(QFile::remove(AppPaths::folder(QStringLiteral("print")) + u'/' + pdfs.first()));
+        PrintRetailReceipt(nullptr, r.proofNo);
+        const QStringList again = QDir(AppPaths::folder(QStringLiteral("print"))).entryList({QStringLiteral("*.pdf")});
+        QCOMPARE(again.size(), 1);
+        const QString returned = PdfText::simplified(AppPaths::folder(QStringLiteral("print")) + u'/' + again.first());
+        QVERIFY2(returned.contains(QStringLiteral("退货单")), qPrintable(returned));
+        QVERIFY2(returned.contains(QStringLiteral("原单号：LS0000009")), qPrintable(returned));
 
         // A template may name any column of the head, line, goods, member and salesperson.
         RetailReceipt receipt;

@@ -5,6 +5,7 @@
 #include "document/documentlookups.h"
 #include "platform/core/dialect.h"
 #include "platform/core/money.h"
+#include "platform/core/numbertext.h"
 #include "platform/core/transaction.h"
 
 #include <QSqlError>
@@ -111,11 +112,13 @@ std::optional<Problem> check(const DocumentLines &lines)
         lines.text(r, GoodsId).trimmed().toLongLong(&whole);
         if (!whole)
             return Problem{QStringLiteral("输入格式错误"), r, GoodsId};
+        double figures[2] = {0, 0};
         for (const int c : {int(Qty), int(Price)}) {
-            double v = 0;
-            if (!Money::toNumber(lines.text(r, c), &v))
+            if (!NumberText::parse(lines.text(r, c), &figures[c == Price], NumberText::Sign::Any, NumberText::kMaxFigure))
                 return Problem{QStringLiteral("输入格式错误"), r, c};
         }
+        if (!Money::fits(figures[0] * figures[1]))
+            return Problem{QStringLiteral("输入格式错误"), r, Price};
     }
     const QList<Line> kept = linesOf(lines);
     for (const Line &l : kept) {
