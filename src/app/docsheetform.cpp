@@ -1,6 +1,7 @@
 #include "app/docsheetform.h"
 
 #include "app/core/session.h"
+#include "app/dataset.h"
 #include "app/excelexport.h"
 #include "app/linegrid.h"
 #include "app/pdy.h"
@@ -625,15 +626,11 @@ LineLookup DocSheetForm::lookupGoods(const QString &text)
 
 void DocSheetForm::fillFromPick(Tfxd &dialog, int pickRow)
 {
+    // Every column of the picked row, under its title, hidden ones included.
     QVariantMap goods;
-    for (const char *alias : {"编号", "名称", "规格", "产地", "单位", "数量", "参考价", "零售价", "会员价", "批文", "进价",
-                              "批号", "效期", "有效期", "库存编号", "库存id", "入库日期", "货位", "单号", "日期", "供应商id",
-                              "价格", "金额", "库存", "已结数量", "已结算", "已冲账", "行号"}) {
-        const QString name = QString::fromUtf8(alias);
-        const QVariant v = dialog.value(pickRow, name);
-        if (v.isValid())
-            goods.insert(name, v);
-    }
+    const DataSet *rows = dialog.ADOQuery1();
+    for (int c = 0; c < rows->columnCount(); ++c)
+        goods.insert(rows->fieldName(c), dialog.value(pickRow, rows->fieldName(c)));
     const int row = mLines->CurrentRow;
     mKind.hooks.fillLine(*mLines, row, goods, mStore.database());
     if (mGrid && mKind.afterLookupColumn >= 0)
