@@ -1,6 +1,7 @@
 #include "app/dataset.h"
 
 #include "app/gridwidths.h"
+#include "app/numberdelegate.h"
 #include "app/pdm.h"
 #include "app/sortcolumn.h"
 
@@ -44,11 +45,12 @@ public:
         mKeysColumn = column;
         QSortFilterProxyModel::sort(column, order);
     }
-    // The rows changed under the read column.
-    void forgetKeys()
+    // The rows changed: the read column and the filtered row's fields are read again.
+    void forgetReadRows()
     {
         mKeys.clear();
         mKeysColumn = -1;
+        mRow.clear();
     }
 
 protected:
@@ -64,21 +66,27 @@ protected:
     {
         if (!mFilter)
             return true;
+        // One record filled row after row: a record per row copied every field's description.
         auto *source = static_cast<QSqlQueryModel *>(sourceModel());
-        return mFilter(source->record(sourceRow));
+        if (mRow.isEmpty())
+            mRow = source->record();
+        for (int c = 0; c < mRow.count(); ++c)
+            mRow.setValue(c, source->data(source->index(sourceRow, c), Qt::EditRole));
+        return mFilter(mRow);
     }
 
 private:
     DataSet::RowFilter mFilter;
     SortColumn mKeys;
     int mKeysColumn = -1;
+    mutable QSqlRecord mRow; // the row a filter is asked about
 };
 
 DataSet::DataSet(QObject *parent)
     : QObject(parent), mSource(new QSqlQueryModel(this)), mProxy(new RowFilterProxy(this))
 {
     mProxy->setSourceModel(mSource);
-    const auto forget = [this] { mProxy->forgetKeys(); };
+    const auto forget = [this] { mProxy->forgetReadRows(); };
     connect(mSource, &QAbstractItemModel::modelReset, mProxy, forget);
     connect(mSource, &QAbstractItemModel::rowsInserted, mProxy, forget);
     connect(mSource, &QAbstractItemModel::rowsRemoved, mProxy, forget);
@@ -241,6 +249,7 @@ void DataSet::setColumns(const QList<GridColumn> &columns)
 void DataSet::attach(QTableView *grid)
 {
     grid->setModel(mProxy);
+    grid->setItemDelegate(new NumberDelegate(grid));
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -271,6 +280,11 @@ void DataSet::applyColumns(QTableView *grid) const
 {
     QHeaderView *header = grid->horizontalHeader();
     const int count = mSource->columnCount();
+    if (auto *numbers = qobject_cast<NumberDelegate *>(grid->itemDelegate())) {
+        numbers->clearFormats();
+        for (const GridColumn &c : mColumns)
+            numbers->setColumnFormat(fieldIndex(c.field), c.format);
+    }
     if (mColumns.isEmpty()) {
         for (int c = 0; c < count; ++c)
             grid->setColumnHidden(c, false);

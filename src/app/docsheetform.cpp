@@ -126,20 +126,30 @@ void DocSheetForm::attach()
         mGoodsMode = PickModes::add(mKind.goodsPickMode, {sql, [this](Tfxd &d, const QList<int> &rows) {
             if (rows.isEmpty())
                 return PickOutcome::Done;
+            const QList<PickedColumn> columns = pickedColumns(d);
             if (!mKind.goodsPickAll || !d.selectAllTicked()) {
-                fillFromPick(d, rows.first());
+                const int row = mLines->CurrentRow;
+                mKind.hooks.fillLine(*mLines, row, picked(d, columns, rows.first()), mStore.database());
+                if (mGrid && mKind.afterLookupColumn >= 0)
+                    mGrid->setCell(row, mKind.afterLookupColumn);
+                goodsShown(row);
                 return PickOutcome::Done;
             }
-            // Every chosen row gets a line of its own, the grid grown to hold them all.
+            // Every chosen row gets a line of its own, the grid grown to hold them all; the grid
+            // is drawn once they are all written (a pick of every goods is tens of thousands).
             const int first = mLines->CurrentRow;
-            mLines->ensureRows(first + int(rows.size()) - 1);
+            const int last = first + int(rows.size()) - 1;
+            mLines->ensureRows(last);
+            mLines->beginBulk();
             for (int i = 0; i < rows.size(); ++i) {
                 mLines->CurrentRow = first + i;
-                fillFromPick(d, rows[i]);
+                mKind.hooks.fillLine(*mLines, first + i, picked(d, columns, rows[i]), mStore.database());
             }
-            mLines->CurrentRow = first + int(rows.size()) - 1;
+            mLines->endBulk();
+            mLines->CurrentRow = last;
             if (mGrid && mKind.afterLookupColumn >= 0)
                 mGrid->setCell(1, mKind.afterLookupColumn);
+            goodsShown(last);
             return PickOutcome::Done;
         }, {}});
 
@@ -624,18 +634,25 @@ LineLookup DocSheetForm::lookupGoods(const QString &text)
     return mKind.hooks.goodsLookup(text, mStore.database());
 }
 
-void DocSheetForm::fillFromPick(Tfxd &dialog, int pickRow)
+QList<DocSheetForm::PickedColumn> DocSheetForm::pickedColumns(Tfxd &dialog)
 {
     // Every column of the picked row, under its title, hidden ones included.
-    QVariantMap goods;
+    QList<PickedColumn> out;
     const DataSet *rows = dialog.ADOQuery1();
     for (int c = 0; c < rows->columnCount(); ++c)
-        goods.insert(rows->fieldName(c), dialog.value(pickRow, rows->fieldName(c)));
-    const int row = mLines->CurrentRow;
-    mKind.hooks.fillLine(*mLines, row, goods, mStore.database());
-    if (mGrid && mKind.afterLookupColumn >= 0)
-        mGrid->setCell(row, mKind.afterLookupColumn);
-    goodsShown(row);
+        out.append({rows->fieldName(c), c});
+    return out;
+}
+
+QVariantMap DocSheetForm::picked(Tfxd &dialog, const QList<PickedColumn> &columns, int pickRow)
+{
+    QVariantMap goods;
+    for (const PickedColumn &c : columns) {
+        const QVariant v = dialog.ADOQuery1()->value(pickRow, c.column);
+        if (v.isValid())
+            goods.insert(c.alias, v);
+    }
+    return goods;
 }
 
 void DocSheetForm::gridEnter(int row, int col)

@@ -39,6 +39,11 @@ LineLookup purchasableGoods(const QString &text, const QString &columns,
 LineLookup goods(const QString &text, GoodsSearch::Filters filters, const QString &columns,
                  const QSqlDatabase &db = QSqlDatabase::database());
 
+// Goods items (no categories) the trimmed text stands for, for a line grid outside the
+// documents: rows 编号, 名称, 规格, 产地, 单位, 数量, then the aliased `moreColumns`.
+LineLookup goodsItems(const QString &text, const QString &moreColumns,
+                      const QSqlDatabase &db = QSqlDatabase::database());
+
 // The current stock of a goods by the text of its id cell; empty when there is no such goods.
 QString goodsStock(const QString &idText, const QSqlDatabase &db = QSqlDatabase::database());
 

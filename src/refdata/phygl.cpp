@@ -23,6 +23,7 @@
 #include "refdata/core/categorystore.h"
 #include "refdata/core/membersearch.h"
 #include "refdata/core/memberstore.h"
+#include "platform/core/numbertext.h"
 
 #include <QTreeWidget>
 
@@ -409,7 +410,7 @@ void Tfmhygl::RzBitBtn1Click()
         return;
     }
     if (!Prompt::askDefaultNo(QStringLiteral("确认要给") + cardNo + QStringLiteral("增加积分")
-                                  + QString::number(Money::fromFen(ticket.moneyFen), 'g', 15) + QStringLiteral("吗？"),
+                                  + NumberText::plain(Money::fromFen(ticket.moneyFen)) + QStringLiteral("吗？"),
                               QStringLiteral("提示"), PromptService::Icon::Question, this))
         return;
     const MemberPoints::Outcome r = MemberPoints::bindTicket(cardNo, ticket.proofNo);

@@ -5,8 +5,6 @@
 #include "platform/core/reportdata.h"
 #include "platform/prompt.h"
 
-#include <QSqlQueryModel>
-#include <QSqlRecord>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -97,21 +95,12 @@ void GspRecordForm::runQuery()
 
 void GspRecordForm::printReport()
 {
-    // The templates read the statement's field names; the grid's titles repeat (拆零数量).
-    QSqlQueryModel &model = *ADOQuery1()->sourceModel();
-    fetchAllRows(model);
-    ReportData data;
-    const QSqlRecord fields = model.record();
-    for (int c = 0; c < fields.count(); ++c)
-        data.columns << fields.fieldName(c);
-    for (int r = 0; r < model.rowCount(); ++r) {
-        QVariantList row;
-        for (int c = 0; c < fields.count(); ++c)
-            row << model.data(model.index(r, c));
-        data.rows << row;
-    }
+    // The templates read the statement's field names (the grid's titles repeat: 拆零数量); the
+    // rows in the order and under the filter the grid shows them.
+    ReportData data = ADOQuery1()->reportData();
     fmdy = new Tfmdy(this);
     fmdy->LoadTemplates(ReportKey);
-    fmdy->bindDataSet(GspRecords::withDateRange(data, mShownStart, mShownEnd));
+    // Moved, so the date columns are added to these rows rather than to a copy of each.
+    fmdy->bindDataSet(GspRecords::withDateRange(std::move(data), mShownStart, mShownEnd));
     fmdy->show();
 }

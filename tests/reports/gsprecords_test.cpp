@@ -535,6 +535,15 @@ private slots:
         auto *grid = child<QTableView>(w, "RzDBGrid1");
         emit grid->horizontalHeader()->sectionClicked(batch);
         QCOMPARE(grid->model()->rowCount(), lines);
+        // A second click sorts descending; 打印 takes the rows in the order shown.
+        emit grid->horizontalHeader()->sectionClicked(batch);
+        child<QPushButton>(w, "RzBitBtn2")->click();
+        QVERIFY(fmdy);
+        const ReportData sorted = fmdy->reportData();
+        delete fmdy;
+        QCOMPARE(sorted.rows.size(), lines);
+        QCOMPARE(sorted.rows.first().at(batch).toString(), QStringLiteral("R99")); // texts by their characters
+        QCOMPARE(sorted.rows.last().at(batch).toString(), QStringLiteral("R1"));
     }
 
     // Enter on a supplier's short code fills both boxes; an unknown text says so.

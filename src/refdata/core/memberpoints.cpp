@@ -1,6 +1,7 @@
 #include "refdata/core/memberpoints.h"
 
 #include "platform/core/money.h"
+#include "platform/core/numbertext.h"
 #include "platform/core/sheetreader.h"
 #include "platform/core/transaction.h"
 
@@ -227,11 +228,13 @@ bool workRows(const Sheet &sheet, QList<WorkRow> &out, QString &error)
         const QVariant points = sheet.cell(r, jf);
         bool ok = false;
         double value = 0;
+        // A number cell counts only within the amounts a balance can hold; a text cell must
+        // read as a plain number (no "nan", "inf", exponent or separator).
         if (points.typeId() == QMetaType::Double) {
             value = points.toDouble();
-            ok = true;
+            ok = Money::fits(value);
         } else if (points.typeId() == QMetaType::QString) {
-            value = points.toString().trimmed().toDouble(&ok);
+            ok = NumberText::parse(points.toString(), &value, NumberText::Sign::Any, NumberText::kMaxAmount);
         }
         if (!ok) {
             error = QStringLiteral("row %1: jf is no number").arg(r + 2);

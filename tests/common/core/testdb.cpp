@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QUuid>
 
 bool TestDatabase::isPostgres()
@@ -69,24 +70,63 @@ bool TestDatabase::openAnother(const QString &connectionName, QString *error) co
     return connector.open(mSettings, connectionName, error);
 }
 
-void TestDatabase::dropPostgresDatabase(const QString &database)
+bool TestDatabase::endOtherSessions(QString *error) const
 {
-    const QString conn = QStringLiteral("drop-") + QUuid::createUuid().toString(QUuid::Id128);
+    const QVariantList name{mSettings.database};
+    const QString others = QStringLiteral(" FROM pg_stat_activity WHERE datname = ? AND pid <> pg_backend_pid()");
+    if (!onServer(QStringLiteral("SELECT pg_terminate_backend(pid)") + others, name, nullptr, error))
+        return false;
+    for (int i = 0; i < 500; ++i) {
+        int left = -1;
+        if (!onServer(QStringLiteral("SELECT count(*)") + others, name, &left, error))
+            return false;
+        if (left == 0)
+            return true;
+        QThread::msleep(10);
+    }
+    if (error)
+        *error = QStringLiteral("the sessions did not end");
+    return false;
+}
+
+bool TestDatabase::onServer(const QString &sql, const QVariantList &values, int *firstValue, QString *error)
+{
+    const QString conn = QStringLiteral("server-") + QUuid::createUuid().toString(QUuid::Id128);
+    bool ok = false;
     {
         QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), conn);
         const ConnectionSettings s = settingsFor(QStringLiteral("postgres"));
-        QString host = s.server;
-        const qsizetype colon = host.lastIndexOf(u':');
-        admin.setHostName(host.left(colon));
-        admin.setPort(host.mid(colon + 1).toInt());
+        const qsizetype colon = s.server.lastIndexOf(u':');
+        admin.setHostName(s.server.left(colon));
+        admin.setPort(s.server.mid(colon + 1).toInt());
         admin.setUserName(s.user);
         admin.setDatabaseName(QStringLiteral("postgres"));
         if (admin.open()) {
             QSqlQuery q(admin);
-            q.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + Dialect::quoteIdentifier(database)
-                   + QStringLiteral(" WITH (FORCE)"));
+            // Statements like DROP DATABASE cannot be prepared.
+            if (values.isEmpty()) {
+                ok = q.exec(sql);
+            } else {
+                q.prepare(sql);
+                for (const QVariant &v : values)
+                    q.addBindValue(v);
+                ok = q.exec();
+            }
+            ok = ok && (!firstValue || q.next());
+            if (ok && firstValue)
+                *firstValue = q.value(0).toInt();
+            if (!ok && error)
+                *error = q.lastError().text();
+        } else if (error) {
+            *error = admin.lastError().text();
         }
         admin.close();
     }
     QSqlDatabase::removeDatabase(conn);
+    return ok;
+}
+
+void TestDatabase::dropPostgresDatabase(const QString &database)
+{
+    onServer(QStringLiteral("DROP DATABASE IF EXISTS ") + Dialect::quoteIdentifier(database) + QStringLiteral(" WITH (FORCE)"));
 }
