@@ -15,7 +15,13 @@ public:
     Answer message(QWidget *parent, const QString &text, const QString &caption, Icon icon,
                    Buttons buttons) override
     {
-        QMessageBox box(WindowOwner::boxParent(parent));
+        QWidget *owner = WindowOwner::boxParent(parent);
+        // Before the main window is on the screen (the login, the configuration at start-up)
+        // a box hanging from the dialog shown meanwhile froze under a window manager, which
+        // kept handing the focus back to that dialog: the box stands on its own then.
+        if (const QWidget *main = WindowOwner::main(); main && !main->isVisible())
+            owner = nullptr;
+        QMessageBox box(owner);
         box.setWindowTitle(caption);
         box.setText(text);
         switch (icon) {
