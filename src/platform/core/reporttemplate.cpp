@@ -105,10 +105,7 @@ mu::data textData(const QString &text)
 
 QString twoDecimals(double v)
 {
-    QString s = QString::number(v, 'f', 2);
-    if (s == u"-0.00")
-        s = QStringLiteral("0.00");
-    return s;
+    return NumberText::formatted(v, QStringLiteral("0.00"));
 }
 
 mu::data buildData(const ReportData &data, const ReportMarks &marks)
