@@ -1,6 +1,6 @@
 // A document line over 50,000 goods: the goods lookup of a typed id or short code and the line
 // fill after one match (names, price, the last supplier from the acceptances), with p99 as a
-// counter.
+// counter; and the price adjustment's "全选" of every goods into its grid.
 //
 //   build/bin/bench_document                                   (SQLite)
 //   PHARMA_TEST_ENGINE=psql PHARMA_TEST_PGSERVER=dir:port build/bin/bench_document
@@ -14,9 +14,15 @@
 #include "platform/core/transaction.h"
 #include "retail/core/prescriptionstore.h"
 
+#include "app/linegrid.h"
 #include "app/xd.h"
+#include "platform/modal.h"
+#include "platform/prompt.h"
+#include "stock/psptj.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QSqlQuery>
 
@@ -188,11 +194,48 @@ void pickListOfAllGoods(benchmark::State &state)
 }
 BENCHMARK(pickListOfAllGoods)->Iterations(10)->Unit(benchmark::kMillisecond);
 
+// The price adjustment's goods pick with nothing typed and "全选" ticked: from Enter in an
+// empty goods cell to every goods written into the grid, shown.
+void priceAdjustmentSelectAll(benchmark::State &state)
+{
+    ScriptedPrompt prompts;
+    Modal::ScopedHook hook([](QDialog *d) {
+        auto *xd = qobject_cast<Tfxd *>(d);
+        if (!xd)
+            return int(QDialog::Rejected);
+        xd->findChild<QCheckBox *>(QStringLiteral("RzCheckBox1"))->setChecked(true);
+        xd->RzBitBtn1Click();
+        return d->result();
+    });
+    QList<double> ms;
+    for (auto _ : state) {
+        Tfmsptj w;
+        w.resize(1300, 700);
+        w.show();
+        w.findChild<QAbstractButton *>(QStringLiteral("RzToolButton1"))->click();
+        auto *grid = w.findChild<LineGrid *>(QStringLiteral("RzStringGrid1"));
+        grid->setCell(1, 1);
+        QElapsedTimer t;
+        t.start();
+        w.goodsLookup(1);
+        QApplication::processEvents();
+        ms.append(t.nsecsElapsed() / 1e6);
+        if (w.lines()->lineRows() < kGoods || w.lines()->text(kGoods, 1).isEmpty()) {
+            state.SkipWithError("not every goods in the grid");
+            break;
+        }
+    }
+    reportP99(state, ms);
+}
+BENCHMARK(priceAdjustmentSelectAll)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen unless a display is asked for (the grid's painting timed on a real screen).
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     gDb = std::make_unique<TestDatabase>();
     if (!gDb->ok() || !fill()) {

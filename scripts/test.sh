@@ -3,7 +3,10 @@
 # With CI=true a PostgreSQL that cannot be started is a failure, not a skip.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/build.sh"
+# CI turns compiler warnings into errors; a local run keeps building with them.
+werror=OFF
+[ "${CI:-}" = "true" ] && werror=ON
+"$root/scripts/build.sh" -DPHARMACY_WERROR=$werror
 build="${BUILD_DIR:-$root/build}"
 
 pgdir=$(mktemp -d /tmp/pharmacy-pg.XXXXXX)

@@ -1,6 +1,7 @@
 #include "app/dataset.h"
 
 #include "app/gridwidths.h"
+#include "app/numberdelegate.h"
 #include "app/pdm.h"
 #include "app/sortcolumn.h"
 
@@ -24,6 +25,14 @@ public:
         invalidateFilter();
     }
     bool hasRowFilter() const { return static_cast<bool>(mFilter); }
+
+    // Row headers count the rows as shown, 1 to n, whatever the sort or filter.
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Vertical && role == Qt::DisplayRole)
+            return section + 1;
+        return QSortFilterProxyModel::headerData(section, orientation, role);
+    }
 
     // A title click on a hundred thousand rows compared them through the query model, which
     // seeks its result for every value: the sorted column is read once into typed values.
@@ -240,6 +249,7 @@ void DataSet::setColumns(const QList<GridColumn> &columns)
 void DataSet::attach(QTableView *grid)
 {
     grid->setModel(mProxy);
+    grid->setItemDelegate(new NumberDelegate(grid));
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -270,6 +280,11 @@ void DataSet::applyColumns(QTableView *grid) const
 {
     QHeaderView *header = grid->horizontalHeader();
     const int count = mSource->columnCount();
+    if (auto *numbers = qobject_cast<NumberDelegate *>(grid->itemDelegate())) {
+        numbers->clearFormats();
+        for (const GridColumn &c : mColumns)
+            numbers->setColumnFormat(fieldIndex(c.field), c.format);
+    }
     if (mColumns.isEmpty()) {
         for (int c = 0; c < count; ++c)
             grid->setColumnHidden(c, false);

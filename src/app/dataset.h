@@ -17,12 +17,14 @@ class QSqlRecord;
 class QTableView;
 class RowFilterProxy;
 
-// One column of a data grid: the field it shows, its title (the field's name when empty) and
-// its width in pixels (-1: the grid's default).
+// One column of a data grid: the field it shows, its title (the field's name when empty), its
+// width in pixels (-1: the grid's default) and the display format of its numbers ("0.00",
+// "#,##0.00"; empty: as stored, NumberText::plain).
 struct GridColumn {
     QString field;
     QString title;
     int width = -1;
+    QString format = {};
 };
 
 // The rows of one SELECT for the data grids: what a query with a static cursor and its data
@@ -81,8 +83,9 @@ public:
     void setColumns(const QList<GridColumn> &columns);
     QList<GridColumn> columns() const { return mColumns; }
 
-    // Shows the rows in `grid` (read-only, whole rows selected); a click on a column title
-    // sorts by that column, and Ctrl+End reaches the last row even of rows read as shown.
+    // Shows the rows in `grid` (read-only, whole rows selected, numbers by the one number rule);
+    // a click on a column title sorts by that column, and Ctrl+End reaches the last row even of
+    // rows read as shown.
     void attach(QTableView *grid);
 
 Q_SIGNALS:

@@ -1,6 +1,7 @@
 #include "app/docsheetform.h"
 
 #include "app/core/session.h"
+#include "app/dataset.h"
 #include "app/excelexport.h"
 #include "app/linegrid.h"
 #include "app/pdy.h"
@@ -125,20 +126,30 @@ void DocSheetForm::attach()
         mGoodsMode = PickModes::add(mKind.goodsPickMode, {sql, [this](Tfxd &d, const QList<int> &rows) {
             if (rows.isEmpty())
                 return PickOutcome::Done;
+            const QList<PickedColumn> columns = pickedColumns(d);
             if (!mKind.goodsPickAll || !d.selectAllTicked()) {
-                fillFromPick(d, rows.first());
+                const int row = mLines->CurrentRow;
+                mKind.hooks.fillLine(*mLines, row, picked(d, columns, rows.first()), mStore.database());
+                if (mGrid && mKind.afterLookupColumn >= 0)
+                    mGrid->setCell(row, mKind.afterLookupColumn);
+                goodsShown(row);
                 return PickOutcome::Done;
             }
-            // Every chosen row gets a line of its own, the grid grown to hold them all.
+            // Every chosen row gets a line of its own, the grid grown to hold them all; the grid
+            // is drawn once they are all written (a pick of every goods is tens of thousands).
             const int first = mLines->CurrentRow;
-            mLines->ensureRows(first + int(rows.size()) - 1);
+            const int last = first + int(rows.size()) - 1;
+            mLines->ensureRows(last);
+            mLines->beginBulk();
             for (int i = 0; i < rows.size(); ++i) {
                 mLines->CurrentRow = first + i;
-                fillFromPick(d, rows[i]);
+                mKind.hooks.fillLine(*mLines, first + i, picked(d, columns, rows[i]), mStore.database());
             }
-            mLines->CurrentRow = first + int(rows.size()) - 1;
+            mLines->endBulk();
+            mLines->CurrentRow = last;
             if (mGrid && mKind.afterLookupColumn >= 0)
                 mGrid->setCell(1, mKind.afterLookupColumn);
+            goodsShown(last);
             return PickOutcome::Done;
         }, {}});
 
@@ -551,7 +562,8 @@ void DocSheetForm::supplierLookup()
     if (!mSupplier || mSupplier->isReadOnly())
         return;
     const Partners::Lookup a = Partners::lookup(
-        mSupplier->text(), mKind.supplierNotKindOne ? Partners::Filter::NotKindOne : Partners::Filter::All);
+        mSupplier->text(), mKind.supplierNotKindOne ? Partners::Filter::NotKindOne : Partners::Filter::All,
+        mKind.supplierPickColumns);
     if (a.count == 0) {
         Prompt::warning(kNoMatch, QStringLiteral("提示"), this);
         return;
@@ -622,22 +634,25 @@ LineLookup DocSheetForm::lookupGoods(const QString &text)
     return mKind.hooks.goodsLookup(text, mStore.database());
 }
 
-void DocSheetForm::fillFromPick(Tfxd &dialog, int pickRow)
+QList<DocSheetForm::PickedColumn> DocSheetForm::pickedColumns(Tfxd &dialog)
+{
+    // Every column of the picked row, under its title, hidden ones included.
+    QList<PickedColumn> out;
+    const DataSet *rows = dialog.ADOQuery1();
+    for (int c = 0; c < rows->columnCount(); ++c)
+        out.append({rows->fieldName(c), c});
+    return out;
+}
+
+QVariantMap DocSheetForm::picked(Tfxd &dialog, const QList<PickedColumn> &columns, int pickRow)
 {
     QVariantMap goods;
-    for (const char *alias : {"编号", "名称", "规格", "产地", "单位", "数量", "参考价", "零售价", "会员价", "批文", "进价",
-                              "批号", "效期", "有效期", "库存编号", "库存id", "入库日期", "货位", "单号", "日期", "供应商id",
-                              "价格", "金额", "库存", "已结数量", "已结算", "已冲账", "行号"}) {
-        const QString name = QString::fromUtf8(alias);
-        const QVariant v = dialog.value(pickRow, name);
+    for (const PickedColumn &c : columns) {
+        const QVariant v = dialog.ADOQuery1()->value(pickRow, c.column);
         if (v.isValid())
-            goods.insert(name, v);
+            goods.insert(c.alias, v);
     }
-    const int row = mLines->CurrentRow;
-    mKind.hooks.fillLine(*mLines, row, goods, mStore.database());
-    if (mGrid && mKind.afterLookupColumn >= 0)
-        mGrid->setCell(row, mKind.afterLookupColumn);
-    goodsShown(row);
+    return goods;
 }
 
 void DocSheetForm::gridEnter(int row, int col)

@@ -116,7 +116,13 @@ private:
     void gridPressed(int row, int col);
     void checkExpiryOnLeave();
     DocumentHead headFromForm() const;
-    void fillFromPick(Tfxd &dialog, int pickRow);
+    // The pick list's columns a goods row is read from, looked up once per pick, and one row.
+    struct PickedColumn {
+        QString alias;
+        int column;
+    };
+    static QList<PickedColumn> pickedColumns(Tfxd &dialog);
+    static QVariantMap picked(Tfxd &dialog, const QList<PickedColumn> &columns, int pickRow);
     // 编辑, 审核 and 删除 start on the shown document only while it is still unaudited.
     bool reselect();
 

@@ -8,9 +8,9 @@
 namespace PartnerField {
 
 bool search(QLineEdit *id, const std::function<void(const QString &)> &setName, Partners::Filter filter,
-            const QString &pickMode, PickQuery *pickSql, QWidget *owner)
+            Partners::Columns columns, const QString &pickMode, PickQuery *pickSql, QWidget *owner)
 {
-    const Partners::Lookup found = Partners::lookup(id->text().trimmed(), filter);
+    const Partners::Lookup found = Partners::lookup(id->text().trimmed(), filter, columns);
     if (found.count == 0) {
         Prompt::info(QStringLiteral("没有符合条件的单据"), QStringLiteral("提示"), owner);
         return false;

@@ -15,6 +15,6 @@ namespace PartnerField {
 // pick list opens in `pickMode` (whose confirmation the window registered). Returns true when
 // the field was filled or the pick list was shown.
 bool search(QLineEdit *id, const std::function<void(const QString &)> &setName, Partners::Filter filter,
-            const QString &pickMode, PickQuery *pickSql, QWidget *owner);
+            Partners::Columns columns, const QString &pickMode, PickQuery *pickSql, QWidget *owner);
 
 } // namespace PartnerField

@@ -1,6 +1,8 @@
 #include "app/pbas_edit.h"
 #include "ui_pbas_edit.h"
 
+#include "app/numberdelegate.h"
+#include "platform/core/numbertext.h"
 #include "platform/dbfailure.h"
 #include "platform/prompt.h"
 
@@ -8,6 +10,8 @@
 #include <QDataWidgetMapper>
 #include <QFormLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QMetaProperty>
 #include <QSqlError>
 #include <QSqlField>
@@ -66,6 +70,7 @@ void Tfmbase_edit::setDataSet(QSqlTableModel *table)
     mTable = table;
     mTable->setEditStrategy(QSqlTableModel::OnManualSubmit);
     mUi->QLDBGrid1->setModel(mTable);
+    mUi->QLDBGrid1->setItemDelegate(new NumberDelegate(mUi->QLDBGrid1));
     mMapper->setModel(mTable);
     connect(mUi->QLDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
@@ -83,6 +88,30 @@ void Tfmbase_edit::addPanelField(const QString &label, QWidget *editor, const QS
     form->addRow(label, editor);
     if (mTable)
         mMapper->addMapping(editor, mTable->fieldIndex(field));
+}
+
+void Tfmbase_edit::addPanelNumber(const QString &label, QLineEdit *editor, const QString &field)
+{
+    addPanelField(label, editor, field);
+    // Keys other than digits and one "." are dropped as typed, so the edit never shows a
+    // figure the save would read differently.
+    editor->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), editor));
+    mNumberEdits.append(editor);
+}
+
+bool Tfmbase_edit::numbersReadable()
+{
+    for (QLineEdit *edit : std::as_const(mNumberEdits)) {
+        double v = 0;
+        if (edit->text().trimmed().isEmpty() || NumberText::parse(edit->text(), &v, NumberText::Sign::NonNegative))
+            continue;
+        Prompt::warning(QStringLiteral("输入格式错误"), QStringLiteral("提示"), this);
+        edit->setFocus();
+        edit->selectAll();
+        return false;
+    }
+    return true;
 }
 
 int Tfmbase_edit::currentRow() const
@@ -170,6 +199,8 @@ void Tfmbase_edit::emptyTextToNull(int row)
 void Tfmbase_edit::postRecord()
 {
     if (!mTable || !mEditing)
+        return;
+    if (!numbersReadable())
         return;
     const int row = mMapper->currentIndex();
     mMapper->submit();

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
 
 class QDataWidgetMapper;
 class QFrame;
+class QLineEdit;
 class QSqlTableModel;
 class QTableView;
 class QToolButton;
@@ -37,6 +39,10 @@ protected:
     QSqlTableModel *dataSet() const { return mTable; }
     // A data-aware edit on the panel for `field`, under `label`.
     void addPanelField(const QString &label, QWidget *editor, const QString &field);
+    // A data-aware edit for a number column: it takes digits and one "." as typed, and the save
+    // refuses a text the one number rule does not read (NumberText::parse, no sign), with
+    // "输入格式错误", storing nothing.
+    void addPanelNumber(const QString &label, QLineEdit *editor, const QString &field);
     QDataWidgetMapper *mapper() const { return mMapper; }
 
     // The buttons. A descendant that does more calls the base first.
@@ -61,9 +67,11 @@ private:
     void focusPanel();
     int currentRow() const;
     void emptyTextToNull(int row);
+    bool numbersReadable();
 
     Ui::Tfmbase_edit *mUi;
     QSqlTableModel *mTable = nullptr;
     QDataWidgetMapper *mMapper;
     bool mEditing = false;
+    QList<QLineEdit *> mNumberEdits;
 };

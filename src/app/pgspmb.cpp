@@ -40,9 +40,6 @@ Tfmgspmb::Tfmgspmb(QWidget *parent)
                          {QStringLiteral("单位"), QString(), -1},
                          {QStringLiteral("简码"), QString(), 111}});
 
-    mUi->RzBitBtn2->setEnabled(false);
-    mUi->RzBitBtn3->setEnabled(false);
-
     connect(mUi->rzbitbtn1, &QPushButton::clicked, this, &Tfmgspmb::rzbitbtn1Click);
     connect(mUi->RzBitBtn2, &QPushButton::clicked, this, &Tfmgspmb::printReport);
     connect(mUi->RzBitBtn3, &QPushButton::clicked, this, &Tfmgspmb::RzBitBtn3Click);
@@ -82,9 +79,18 @@ void Tfmgspmb::rzbitbtn1Click()
     updateOutputButtons();
 }
 
+void Tfmgspmb::outputsFollowQuery()
+{
+    mOutputsFollowQuery = true;
+    updateOutputButtons();
+}
+
 void Tfmgspmb::updateOutputButtons()
 {
-    // A query that found nothing still prints and exports (its empty form, its titles).
+    if (!mOutputsFollowQuery)
+        return;
+    // A query that found nothing still exports its titles, and prints its empty form where the
+    // window allows it.
     const bool queried = mQuery1->isOpen();
     mUi->RzBitBtn2->setEnabled(queried && !ReportKey.isEmpty() && (printsEmpty() || mQuery1->rowCount() > 0));
     mUi->RzBitBtn3->setEnabled(queried);
@@ -179,7 +185,7 @@ PickModes::Registration Tfmgspmb::addSupplierLookup(QLineEdit *id, QLineEdit *na
 {
     name->setReadOnly(true);
     connect(id, &QLineEdit::returnPressed, this, [this, id, name, pickMode] {
-        const Partners::Lookup a = Partners::lookup(id->text(), Partners::Filter::Suppliers);
+        const Partners::Lookup a = Partners::lookup(id->text(), Partners::Filter::Suppliers, Partners::Columns::Short);
         if (a.count == 0) {
             Prompt::info(QStringLiteral("没有符合条件的单据"), QStringLiteral("提示"), this);
             return;

@@ -19,8 +19,7 @@ class Tfmgspmb;
 // Base of the record lists and summaries: a date range, a goods choice, a result grid and
 // "查询", "打印", "导出". A descendant sets its caption, RzLabel1 and ReportKey, puts its own
 // controls into extraArea(), and runs its query in runQuery() over ADOQuery1.
-// "打印" and "导出" start disabled; after each query they follow the result's row count
-// ("打印" also needs a ReportKey).
+// "打印" and "导出" are always available, unless the descendant calls outputsFollowQuery().
 class Tfmgspmb : public QDialog
 {
     Q_OBJECT
@@ -53,8 +52,9 @@ protected:
     // before the start date.
     void rzbitbtn1Click();
     bool checkDateRange();
-    // "打印" and "导出" by the result grid's row count.
-    void updateOutputButtons();
+    // For the windows that have nothing to print or export before a query: "打印" and "导出"
+    // start disabled and each "查询" sets them (below).
+    void outputsFollowQuery();
     // Whether "打印" stays on after a query that found no row (the empty form with its titles).
     virtual bool printsEmpty() const { return true; }
 
@@ -81,6 +81,8 @@ protected:
 
 private:
     void goodsLookup();
+    void updateOutputButtons();
+    bool mOutputsFollowQuery = false;
     void goodsListChosen();
     void RzBitBtn3Click();
 

@@ -27,6 +27,14 @@ TRQNQDlgFrm::TRQNQDlgFrm(const Settings &settings, QWidget *parent)
     connect(mUi->BtnClear, &QPushButton::clicked, this, &TRQNQDlgFrm::ClearClick);
     connect(mUi->BtnClose, &QPushButton::clicked, this, &TRQNQDlgFrm::CloseClick);
     EnterFocus::install(this);
+    // The value edit, the date picker and the yes/no box share one place: whichever shows, the
+    // controls around them stay where they are.
+    for (QWidget *w : {static_cast<QWidget *>(mUi->EdtfilterFrm), static_cast<QWidget *>(mUi->dxDE01),
+                       static_cast<QWidget *>(mUi->dxPE01)}) {
+        QSizePolicy p = w->sizePolicy();
+        p.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(p);
+    }
     // The keys act anywhere in the dialog, as the captions promise.
     installEventFilter(this);
     for (QWidget *w : findChildren<QWidget *>())
@@ -167,9 +175,6 @@ bool TRQNQDlgFrm::eventFilter(QObject *watched, QEvent *event)
         CloseClick();
         return true;
     case Qt::Key_Delete:
-        // In the value edit Delete deletes a character.
-        if (watched == mUi->EdtfilterFrm)
-            return false;
         ClearClick();
         return true;
     default:

@@ -138,6 +138,9 @@ bool Tfxd::load()
         static const int firstWidths[] = {90, 160, 75, 80, 40};
         for (int c = 0; c < mQuery->columnCount(); ++c)
             grid->setColumnWidth(c, c < 5 ? firstWidths[c] : 85);
+        for (const QString &name : query.hidden)
+            if (const int c = mQuery->fieldIndex(name); c >= 0)
+                grid->setColumnHidden(c, true);
         GridWidths::fitContent(grid);
         if (mQuery->rowCount() > 0)
             grid->setCurrentIndex(mQuery->model()->index(0, 0));

@@ -2,6 +2,7 @@
 
 #include "app/core/pickquery.h"
 #include "platform/core/dbresult.h"
+#include "refdata/core/partners.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -180,6 +181,8 @@ struct DocumentKind {
     bool goodsPickFilter = false;
     // The supplier lookup offers only partners whose F_kslx is not 1.
     bool supplierNotKindOne = false;
+    // The columns of the supplier pick list.
+    Partners::Columns supplierPickColumns = Partners::Columns::TypeAndPostcode;
 
     // Printing.
     QString reportKey;
@@ -215,3 +218,12 @@ struct DocumentKind {
     int columnCount() const { return int(columns.size()); }
     bool isReadOnly(int col) const { return col <= 0 || col >= columns.size() || columns[col].readOnly; }
 };
+
+// A kind's one description, made on its first use:
+//     const DocumentKind &kind() { return onceMade<make>(); }
+template <DocumentKind (*make)()>
+const DocumentKind &onceMade()
+{
+    static const DocumentKind k = make();
+    return k;
+}

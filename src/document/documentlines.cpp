@@ -68,6 +68,8 @@ bool DocumentLines::inRange(int row, int col) const
 
 void DocumentLines::emitRow(int row)
 {
+    if (mBulk > 0)
+        return;
     emit dataChanged(index(row - 1, 0), index(row - 1, mKind.columnCount() - 1));
 }
 
@@ -83,11 +85,22 @@ void DocumentLines::setText(int row, int col, const QString &text)
     if (!inRange(row, col) || mRows[row - 1][col] == text)
         return;
     mRows[row - 1][col] = text;
+    if (mBulk > 0)
+        return;
     const QModelIndex i = index(row - 1, col);
     emit dataChanged(i, i);
     // The row below takes keys, and is drawn so, only under a named row.
     if (col == 2 && row < mRows.size())
         emitRow(row + 1);
+}
+
+void DocumentLines::endBulk()
+{
+    if (mBulk == 0 || --mBulk > 0)
+        return;
+    if (!mRows.isEmpty())
+        emit dataChanged(index(0, 0), index(int(mRows.size()) - 1, mKind.columnCount() - 1));
+    emit totalChanged(totalFen());
 }
 
 void DocumentLines::clear()
@@ -280,19 +293,27 @@ bool DocumentLines::cellValue(const DocumentKind &kind, int col, const QString &
 
 CellProblem DocumentLines::badNumber() const
 {
+    QList<DocumentLine> rows;
+    for (int i = 0; i < mRows.size(); ++i)
+        if (!mRows[i][1].trimmed().isEmpty())
+            rows.append(DocumentLine{i + 1, mRows[i]});
+    return badNumber(mKind, rows);
+}
+
+CellProblem DocumentLines::badNumber(const DocumentKind &k, const QList<DocumentLine> &lines)
+{
     const QString message = QStringLiteral("输入格式错误");
-    const DocumentKind &k = mKind;
-    for (const DocumentLine &line : keptLines()) {
+    for (const DocumentLine &line : lines) {
         for (int c = 1; c < k.columnCount(); ++c) {
             QVariant v;
-            if (!k.columns[c].field.isEmpty() && !cellValue(k, c, line.cells[c], &v))
+            if (!k.columns[c].field.isEmpty() && !cellValue(k, c, line.cells.value(c), &v))
                 return {message, line.index, c};
         }
         if (k.amountColumn >= 0 && k.qtyColumn >= 0 && k.priceColumn >= 0) {
             double qty = 0, price = 0, book = 0;
-            const bool numbers = NumberText::parse(line.cells[k.qtyColumn], &qty)
-                && NumberText::parse(line.cells[k.priceColumn], &price)
-                && (k.bookColumn < 0 || NumberText::parse(line.cells[k.bookColumn], &book));
+            const bool numbers = NumberText::parse(line.cells.value(k.qtyColumn), &qty)
+                && NumberText::parse(line.cells.value(k.priceColumn), &price)
+                && (k.bookColumn < 0 || NumberText::parse(line.cells.value(k.bookColumn), &book));
             if (numbers && !Money::fits((qty - book) * price))
                 return {message, line.index, k.qtyColumn};
         }

@@ -57,6 +57,10 @@ public:
     qint64 totalFen() const;
     // Announces the total after cells were written directly (a selection filling rows).
     void refreshTotal() { emit totalChanged(totalFen()); }
+    // Many cells written at once (every goods of a pick): between begin and end the views are
+    // not told of each cell; the end tells them of every row and of the total once.
+    void beginBulk() { ++mBulk; }
+    void endBulk();
     static QString numberText(double v);
     static QString fenText(qint64 fen);
 
@@ -64,10 +68,12 @@ public:
     // quantity or price up to NumberText::kMaxFigure, other amounts up to kMaxAmount); false
     // when the text is not what the column holds.
     static bool cellValue(const DocumentKind &kind, int col, const QString &text, QVariant *out);
-    // The first cell of the lines that a save cannot store, with "输入格式错误": a figure the
-    // column does not take, or a quantity and price whose amount is beyond any a pharmacy
-    // handles. An empty text when every cell is fine.
+    // The first cell of the rows with a goods id that a save cannot store, with "输入格式错误":
+    // a figure the column does not take, or a quantity and price whose amount is beyond any a
+    // pharmacy handles; rows that would be left out for want of an amount count too, so such a
+    // figure is never dropped unseen. An empty text when every cell is fine.
     CellProblem badNumber() const;
+    static CellProblem badNumber(const DocumentKind &kind, const QList<DocumentLine> &lines);
 
     // The grid rows that become lines (the kind's required cells filled), with F_index = row.
     QList<DocumentLine> keptLines() const;
@@ -85,4 +91,5 @@ private:
 
     const DocumentKind &mKind;
     QList<QStringList> mRows;
+    int mBulk = 0;
 };

@@ -3,6 +3,7 @@
 #include "app/core/services.h"
 #include "platform/core/dialect.h"
 #include "refdata/core/goodssearch.h"
+#include "platform/core/numbertext.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -47,7 +48,7 @@ QString quantityById(const QString &sql, const QString &idText, const QSqlDataba
     q.addBindValue(id);
     if (!q.exec() || !q.next())
         return QString();
-    return QString::number(q.value(0).toDouble(), 'g', 15);
+    return NumberText::plain(q.value(0).toDouble());
 }
 
 } // namespace
@@ -78,6 +79,11 @@ LineLookup purchasableGoods(const QString &typed, const QSqlDatabase &db)
     static const QString columns = QStringLiteral(
         "F_spid AS 编号, F_goodsname AS 名称, f_goodstyle AS 规格, f_goodsarea AS 产地, f_goodsunit AS 单位, "
         "F_qty AS 数量, f_buyprice AS 参考价, f_saleprice2 AS 零售价, f_fileno AS 批文");
+    return purchasableGoods(typed, columns, db);
+}
+
+LineLookup purchasableGoods(const QString &typed, const QString &columns, const QSqlDatabase &db)
+{
     return goods(typed, GoodsSearch::GoodsItems | GoodsSearch::Purchasable, columns, db);
 }
 
@@ -103,6 +109,15 @@ LineLookup goods(const QString &typed, GoodsSearch::Filters filters, const QStri
             a.count = found;
     }
     return a;
+}
+
+LineLookup goodsItems(const QString &text, const QString &moreColumns, const QSqlDatabase &db)
+{
+    return goods(text, GoodsSearch::GoodsItems,
+                 QStringLiteral("F_spid AS 编号, F_goodsname AS 名称, F_goodstyle AS 规格, F_goodsarea AS 产地, "
+                                "F_goodsunit AS 单位, F_qty AS 数量, ")
+                     + moreColumns,
+                 db);
 }
 
 QString goodsStock(const QString &idText, const QSqlDatabase &db)

@@ -28,13 +28,21 @@ StaffAnswer buyers(const QString &text, const QSqlDatabase &db = QSqlDatabase::d
 
 // Goods items that may be bought (not stopped) that the trimmed text stands for: the id when
 // it is a whole number, or a short or entry code containing it; all of them for an empty text.
-// Rows: 编号, 名称, 规格, 产地, 单位, 数量, 参考价, 零售价, 批文.
+// Rows: 编号, 名称, 规格, 产地, 单位, 数量, 参考价, 零售价, 批文; or `columns` (aliased, the id
+// as 编号).
 LineLookup purchasableGoods(const QString &text, const QSqlDatabase &db = QSqlDatabase::database());
+LineLookup purchasableGoods(const QString &text, const QString &columns,
+                            const QSqlDatabase &db = QSqlDatabase::database());
 
 // The goods of `filters` that the trimmed text stands for (GoodsSearch), with the one row and
 // the pick list's rows read as `columns` (aliased; the id must be aliased 编号).
 LineLookup goods(const QString &text, GoodsSearch::Filters filters, const QString &columns,
                  const QSqlDatabase &db = QSqlDatabase::database());
+
+// Goods items (no categories) the trimmed text stands for, for a line grid outside the
+// documents: rows 编号, 名称, 规格, 产地, 单位, 数量, then the aliased `moreColumns`.
+LineLookup goodsItems(const QString &text, const QString &moreColumns,
+                      const QSqlDatabase &db = QSqlDatabase::database());
 
 // The current stock of a goods by the text of its id cell; empty when there is no such goods.
 QString goodsStock(const QString &idText, const QSqlDatabase &db = QSqlDatabase::database());

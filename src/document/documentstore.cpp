@@ -153,17 +153,18 @@ DocResult DocumentStore::loadIn(const QString &number, Document *out) const
 
 QString DocumentStore::invalidCell(const QList<DocumentLine> &lines) const
 {
-    for (const DocumentLine &line : lines) {
-        for (int c = 1; c < mKind.columnCount() && c < line.cells.size(); ++c) {
-            const LineColumn &col = mKind.columns[c];
-            QVariant v;
-            if (!col.field.isEmpty() && !DocumentLines::cellValue(mKind, c, line.cells[c], &v))
-                return QStringLiteral("line %1, %2: \"%3\"").arg(line.index).arg(col.title, line.cells[c]);
-        }
+    const CellProblem bad = DocumentLines::badNumber(mKind, lines);
+    if (!bad.text.isEmpty()) {
+        QString typed;
+        for (const DocumentLine &line : lines)
+            if (line.index == bad.row)
+                typed = line.cells.value(bad.col);
+        return QStringLiteral("line %1, %2: \"%3\"").arg(bad.row).arg(mKind.columns[bad.col].title, typed);
+    }
+    for (const DocumentLine &line : lines)
         for (int c : mKind.numberRequired)
             if (c > 0 && c < line.cells.size() && line.cells[c].trimmed().isEmpty())
                 return QStringLiteral("line %1, %2 empty").arg(line.index).arg(mKind.columns[c].title);
-    }
     return QString();
 }
 
@@ -364,20 +365,20 @@ DbResult DocumentStore::reportData(const QString &number, ReportData *out) const
         cols << QStringLiteral("h.") + k.auditDateColumn << QStringLiteral("h.") + k.auditManColumn;
     for (const QString &e : k.extraHeadColumns)
         cols << QStringLiteral("h.") + e;
-    // A head column named like a line field (a sheet's total beside the line amounts) is
-    // printed as head_<name>, so each row's field keeps its own name.
+    // The head's fields print under their own names, as the templates' head parts name them;
+    // a line field named like a head column (a line's amount or remark beside the sheet's)
+    // prints as line_<name> in the rows.
+    QStringList headNames;
+    for (const QString &c : cols)
+        headNames << c.mid(2);
     QStringList lineFields;
     for (const LineColumn &c : k.columns)
         if (!c.field.isEmpty())
             lineFields << c.field;
-    for (QString &c : cols) {
-        const QString name = c.mid(2);
-        if (lineFields.contains(name, Qt::CaseInsensitive))
-            c += QStringLiteral(" AS head_") + name;
-    }
     cols << QStringLiteral("m.F_index");
     for (const QString &f : lineFields)
-        cols << QStringLiteral("m.") + f;
+        cols << QStringLiteral("m.") + f
+                + (headNames.contains(f, Qt::CaseInsensitive) ? QStringLiteral(" AS line_") + f : QString());
     cols << QStringLiteral("g.F_goodsname") << QStringLiteral("g.F_goodstyle") << QStringLiteral("g.F_goodsarea")
          << QStringLiteral("g.F_goodsunit");
     if (!k.partnerColumn.isEmpty())

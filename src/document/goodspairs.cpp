@@ -43,16 +43,12 @@ DocumentKind make()
 
 const DocumentKind &kind()
 {
-    static const DocumentKind k = make();
-    return k;
+    return onceMade<make>();
 }
 
 LineLookup findGoods(const QString &text, const QSqlDatabase &db)
 {
-    static const QString columns = QStringLiteral(
-        "F_spid AS 编号, F_goodsname AS 名称, F_goodstyle AS 规格, F_goodsarea AS 产地, F_goodsunit AS 单位, "
-        "F_qty AS 数量, F_saleprice5 AS 参考价");
-    return DocumentLookups::goods(text, GoodsSearch::GoodsItems, columns, db);
+    return DocumentLookups::goodsItems(text, QStringLiteral("F_saleprice5 AS 参考价"), db);
 }
 
 void fillLine(DocumentLines &lines, int row, const QVariantMap &goods)

@@ -41,6 +41,7 @@ DbResult audited(const QSqlDatabase &db, const DocumentHead &head, const QList<D
 DocumentKind make()
 {
     DocumentKind k = PurchaseAudit::purchaseKind(7, QStringLiteral("BuyBJProof"), QStringLiteral("buybj"), QStringLiteral("jhbj"));
+    k.supplierPickColumns = Partners::Columns::Short;
     k.name = QStringLiteral("进货订价估正");
     k.heading = QStringLiteral("进货订价估正");
     k.rightsCode = QStringLiteral("B05");
@@ -78,8 +79,9 @@ DocumentKind make()
 
     k.hooks.sourceLookup = PurchaseSources::acceptanceLines;
     k.hooks.fillLine = fillLine;
-    k.hooks.saveCheck = [](const DocumentHead &, const DocumentLines &lines) {
-        return PurchaseAudit::badExpiryText(lines, Name, Expiry);
+    // A row without a good expiry is named, and the caret waits in its 调价数量.
+    k.hooks.cellCheck = [](const DocumentLines &lines) {
+        return PurchaseAudit::badExpiryCell(lines, Name, Expiry, Qty);
     };
     k.hooks.saved = [](const QSqlDatabase &db, const DocumentHead &head, const QList<DocumentLine> &lines) {
         return PurchaseSources::checkCorrectionSources(db, head, lines, GoodsId, StockId, Source);
@@ -92,8 +94,7 @@ DocumentKind make()
 
 const DocumentKind &kind()
 {
-    static const DocumentKind k = make();
-    return k;
+    return onceMade<make>();
 }
 
 } // namespace PriceCorrection

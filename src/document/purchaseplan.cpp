@@ -72,8 +72,12 @@ DocumentKind make()
     k.afterLookupColumn = Qty;
     k.requiredColumns = {GoodsId, Amount};
 
+    // The goods an acceptance may take, listed without its retail price and approval number.
     k.hooks.goodsLookup = [](const QString &text, const QSqlDatabase &db) {
-        return DocumentLookups::purchasableGoods(text, db);
+        static const QString columns = QStringLiteral(
+            "F_spid AS 编号, F_goodsname AS 名称, f_goodstyle AS 规格, f_goodsarea AS 产地, f_goodsunit AS 单位, "
+            "F_qty AS 数量, f_buyprice AS 参考价");
+        return DocumentLookups::purchasableGoods(text, columns, db);
     };
     k.hooks.fillLine = fillLine;
     return k;
@@ -83,8 +87,7 @@ DocumentKind make()
 
 const DocumentKind &kind()
 {
-    static const DocumentKind k = make();
-    return k;
+    return onceMade<make>();
 }
 
 } // namespace PurchasePlan

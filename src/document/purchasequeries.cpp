@@ -158,9 +158,9 @@ DbResult printRows(Kind kind, const QString &number, ReportData *out, const QSql
     if (kind == Kind::Settlements) {
         QSqlQuery q(db);
         q.prepare(QStringLiteral(
-            "SELECT h.F_proofno, h.F_date, h.F_staff, h.F_operator, h.F_remark, h.F_money AS head_F_money, h.f_czje,"
+            "SELECT h.F_proofno, h.F_date, h.F_staff, h.F_operator, h.F_remark, h.F_money, h.f_czje,"
             " h.f_checkdate, h.f_checkman, c.F_clientname, m.F_index, m.F_spid, g.F_goodsname, g.F_goodstyle,"
-            " g.F_goodsarea, g.F_goodsunit, m.F_qty, m.F_price, m.F_money, m.F_actmoney, m.F_czmoney,"
+            " g.F_goodsarea, g.F_goodsunit, m.F_qty, m.F_price, m.F_money AS line_F_money, m.F_actmoney, m.F_czmoney,"
             " m.f_goodsproofno, m.f_enddate, m.f_jsqty, m.f_jsprice, m.F_sourceproofno, s.F_date AS F_jhdate"
             " FROM payproofs h LEFT JOIN payproofm m ON h.F_proofno = m.f_proofno"
             " LEFT JOIN client c ON h.f_ksid = c.F_ksid LEFT JOIN goods g ON m.F_spid = g.F_spid"

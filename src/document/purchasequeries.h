@@ -45,8 +45,9 @@ Located locate(Kind kind, const QString &fragment, const QString &from, const QS
                const QSqlDatabase &db = QSqlDatabase::database());
 
 // What the print module receives for one document: the head, partner and goods in every
-// line's row, lines in order. A settlement's paid total is head_F_money beside each line's
-// F_money, the settled document's date F_jhdate.
+// line's row, lines in order. The head's fields keep their names; a line field named like one
+// prints as line_<name> (a settlement's line_F_money beside its paid total F_money); the
+// settled document's date is F_jhdate.
 DbResult printRows(Kind kind, const QString &number, ReportData *out,
                    const QSqlDatabase &db = QSqlDatabase::database());
 

@@ -29,6 +29,7 @@ void fillLine(DocumentLines &lines, int row, const QVariantMap &src, const QSqlD
 DocumentKind make()
 {
     DocumentKind k = PurchaseAudit::purchaseKind(-1, QStringLiteral("BuyBack"), QStringLiteral("buyback"), QStringLiteral("jhth"));
+    k.supplierPickColumns = Partners::Columns::Short;
     k.name = QStringLiteral("进货退货");
     k.heading = QStringLiteral("进货退货单据");
     k.rightsCode = QStringLiteral("B04");
@@ -87,8 +88,7 @@ DocumentKind make()
 
 const DocumentKind &kind()
 {
-    static const DocumentKind k = make();
-    return k;
+    return onceMade<make>();
 }
 
 } // namespace PurchaseReturn

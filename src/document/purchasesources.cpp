@@ -3,6 +3,7 @@
 #include "app/core/services.h"
 #include "document/documentlookups.h"
 #include "platform/core/dialect.h"
+#include "platform/core/numbertext.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -84,7 +85,7 @@ QString stockRowQty(const QString &stockIdText, const QSqlDatabase &db)
     q.addBindValue(id);
     if (!q.exec() || !q.next())
         return QString();
-    return QString::number(q.value(0).toDouble(), 'g', 15);
+    return NumberText::plain(q.value(0).toDouble());
 }
 
 namespace {

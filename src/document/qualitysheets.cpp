@@ -235,6 +235,7 @@ DocumentKind makeDisplayCheck()
     k.columns << col("外观包装", 60, CellType::Text, "F_wg") << col("质量问题", 80, CellType::Text, "f_zlwt", "", false)
               << col("处理方法", 80, CellType::Text, "F_clff", "", false)
               << col("处理结果", 80, CellType::Text, "f_cljg", "", false);
+    k.columns[ReceiptDate].readOnly = false;
     k.wrapColumn = Problem;
     k.alsoWrapColumn = Qty;
     return k;
@@ -261,20 +262,17 @@ void fillStockColumns(DocumentLines &lines, int row, const StockLine &s)
 
 const DocumentKind &nearExpiryKind()
 {
-    static const DocumentKind k = makeNearExpiry();
-    return k;
+    return onceMade<makeNearExpiry>();
 }
 
 const DocumentKind &maintenanceKind()
 {
-    static const DocumentKind k = makeMaintenance();
-    return k;
+    return onceMade<makeMaintenance>();
 }
 
 const DocumentKind &displayCheckKind()
 {
-    static const DocumentKind k = makeDisplayCheck();
-    return k;
+    return onceMade<makeDisplayCheck>();
 }
 
 QString daysToExpiry(const QString &expiry, const QString &today)

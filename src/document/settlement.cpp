@@ -44,7 +44,7 @@ void fillLine(DocumentLines &lines, int row, const QVariantMap &src, const QSqlD
     lines.setText(row, Settled, QStringLiteral("0"));
     lines.setText(row, WrittenOff, QStringLiteral("0"));
     lines.setText(row, Source, number);
-    lines.setText(row, StockId, QString::number(v("库存id").toLongLong()));
+    lines.setText(row, StockId, QString::number(v("库存ID").toLongLong()));
     lines.setText(row, SourceIndex, t("行号"));
 }
 
@@ -90,9 +90,9 @@ DbResult saved(const QSqlDatabase &db, const DocumentHead &head, const QList<Doc
 // The expiry of every named row, then the numbers the save stores.
 CellProblem checkCells(const DocumentLines &lines, const QList<int> &numbers)
 {
-    const int bad = PurchaseAudit::firstBadExpiry(lines, Name, Expiry);
-    if (bad)
-        return {QString::number(bad) + QStringLiteral("行日期格式错误"), bad, Expiry};
+    // The caret goes to column 11: 应付金额 here, 结算数量 in the consignment grid.
+    if (const CellProblem bad = PurchaseAudit::badExpiryCell(lines, Name, Expiry, Payable); !bad.text.isEmpty())
+        return bad;
     for (int row = 1; row <= lines.lineRows(); ++row) {
         if (lines.text(row, GoodsId).trimmed().isEmpty())
             continue;
@@ -132,6 +132,7 @@ DocumentKind settlementKind()
     k.goodsPickAll = true;
     k.goodsPickFilter = true;
     k.supplierNotKindOne = true;
+    k.supplierPickColumns = Partners::Columns::Short;
     k.reportKey = QStringLiteral("BuyPay");
     k.printAfterAuditQuestion = QStringLiteral("确认打印吗?");
     k.hooks.audited = audited;
@@ -188,8 +189,7 @@ DocumentKind make()
 
 const DocumentKind &kind()
 {
-    static const DocumentKind k = make();
-    return k;
+    return onceMade<make>();
 }
 
 int wayOf(const DocumentHead &head)
@@ -226,7 +226,7 @@ void fillLine(DocumentLines &lines, int row, const QVariantMap &src, const QSqlD
     lines.setText(row, Settled, QStringLiteral("0"));
     lines.setText(row, WrittenOff, QStringLiteral("0"));
     lines.setText(row, Source, number);
-    lines.setText(row, StockId, QString::number(v("库存id").toLongLong()));
+    lines.setText(row, StockId, QString::number(v("库存ID").toLongLong()));
     lines.setText(row, SourceIndex, t("行号"));
 }
 
@@ -305,8 +305,7 @@ DocumentKind make()
 
 const DocumentKind &kind()
 {
-    static const DocumentKind k = make();
-    return k;
+    return onceMade<make>();
 }
 
 } // namespace ConsignmentSettlement

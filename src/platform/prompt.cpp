@@ -1,5 +1,6 @@
 #include "platform/prompt.h"
 
+#include "platform/core/databaselink.h"
 #include "platform/windowowner.h"
 
 #include <QFileDialog>
@@ -58,8 +59,17 @@ public:
     }
 };
 
+// A failure message shown right after the database connection was lost says so, whichever
+// way the window reports it.
+QString withConnectionNote(const QString &text)
+{
+    const QString note = DatabaseLink::takeNote();
+    return note.isEmpty() ? text : text + u'\n' + note;
+}
+
 MessageBoxPrompt gMessageBoxes;
 PromptService *gInstalled = nullptr;
+QString gProgramTitle;
 
 } // namespace
 
@@ -75,9 +85,14 @@ void PromptService::install(PromptService *service)
 
 namespace Prompt {
 
+void setProgramTitle(const QString &title)
+{
+    gProgramTitle = title;
+}
+
 void plain(const QString &text, QWidget *parent)
 {
-    PromptService::instance().message(parent, text, QGuiApplication::applicationDisplayName(),
+    PromptService::instance().message(parent, withConnectionNote(text), gProgramTitle,
                                       PromptService::Icon::None, PromptService::Buttons::Ok);
 }
 
@@ -89,13 +104,13 @@ void info(const QString &text, const QString &caption, QWidget *parent)
 
 void warning(const QString &text, const QString &caption, QWidget *parent)
 {
-    PromptService::instance().message(parent, text, caption, PromptService::Icon::Warning,
+    PromptService::instance().message(parent, withConnectionNote(text), caption, PromptService::Icon::Warning,
                                       PromptService::Buttons::Ok);
 }
 
 void error(const QString &text, const QString &caption, QWidget *parent)
 {
-    PromptService::instance().message(parent, text, caption, PromptService::Icon::Critical,
+    PromptService::instance().message(parent, withConnectionNote(text), caption, PromptService::Icon::Critical,
                                       PromptService::Buttons::Ok);
 }
 

@@ -96,7 +96,7 @@ void CategoryDialog::save()
     accept();
 }
 
-void deleteCategoryNode(CategoryStore::Kind kind, QTreeWidgetItem *node, int level, QWidget *parent)
+bool deleteCategoryNode(CategoryStore::Kind kind, QTreeWidgetItem *node, int level, QWidget *parent)
 {
     const QString code = CodeTree::codeOfCaption(node->text(0));
     CategoryStore store(kind);
@@ -104,14 +104,15 @@ void deleteCategoryNode(CategoryStore::Kind kind, QTreeWidgetItem *node, int lev
     if (r.outcome == CategoryStore::Outcome::Done) {
         if (!Prompt::askDefaultNo(QStringLiteral("确认删除此类别吗？"), QStringLiteral("提示"),
                                   PromptService::Icon::Question, parent))
-            return;
+            return false;
         r = store.removeIfEmpty(code, level);
     }
     if (r.outcome == CategoryStore::Outcome::NotEmpty) {
         Prompt::info(QStringLiteral("该类别下有子目录或数据，不能删除"), QStringLiteral("提示"), parent);
-        return;
+        return false;
     }
     if (!reportIfFailed(r.db, QStringLiteral("删除类别失败"), parent))
-        return;
+        return false;
     delete node;
+    return true;
 }

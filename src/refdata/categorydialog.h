@@ -49,5 +49,5 @@ private:
 
 // Deletes the category of tree node `node` once the user confirms, only while it holds nothing
 // (refused with a message otherwise, also when something was filed under it meanwhile); the
-// node goes with it. level: the goods level (1 top, 2 sub-category).
-void deleteCategoryNode(CategoryStore::Kind kind, QTreeWidgetItem *node, int level, QWidget *parent);
+// node goes with it. level: the goods level (1 top, 2 sub-category). True when it went.
+bool deleteCategoryNode(CategoryStore::Kind kind, QTreeWidgetItem *node, int level, QWidget *parent);

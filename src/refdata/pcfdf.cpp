@@ -2,7 +2,6 @@
 
 #include "refdata/core/doctortable.h"
 
-#include <QDoubleValidator>
 #include <QLineEdit>
 #include <QTableView>
 
@@ -15,15 +14,11 @@ Tfmcfdf::Tfmcfdf(QWidget *parent)
     RzDBEdit2->setObjectName(QStringLiteral("RzDBEdit2"));
     // The name is a text of 10 characters: longer input is cut to 10.
     RzDBEdit1->setMaxLength(10);
-    auto *fee = new QDoubleValidator(0, 1e9, 2, RzDBEdit2);
-    fee->setNotation(QDoubleValidator::StandardNotation);
-    fee->setLocale(QLocale::c());
-    RzDBEdit2->setValidator(fee);
 
     setDataSet(ADOTable1);
     QLDBGrid1()->setColumnHidden(ADOTable1->fieldIndex(QStringLiteral("id")), true);
     addPanelField(QStringLiteral("名称："), RzDBEdit1, QStringLiteral("ys"));
-    addPanelField(QStringLiteral("诊费："), RzDBEdit2, QStringLiteral("zf"));
+    addPanelNumber(QStringLiteral("诊费："), RzDBEdit2, QStringLiteral("zf"));
 }
 
 Tfmcfdf::~Tfmcfdf() = default;

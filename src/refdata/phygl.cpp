@@ -23,6 +23,7 @@
 #include "refdata/core/categorystore.h"
 #include "refdata/core/membersearch.h"
 #include "refdata/core/memberstore.h"
+#include "platform/core/numbertext.h"
 
 #include <QTreeWidget>
 
@@ -261,7 +262,9 @@ void Tfmhygl::RzToolButton3Click()
     }
     if (!isCategoryNode(node))
         return;
-    deleteCategoryNode(CategoryStore::Kind::Member, node, 1, this);
+    // The tree now highlights a neighbour: the grid shows its members.
+    if (deleteCategoryNode(CategoryStore::Kind::Member, node, 1, this))
+        mNode->get();
 }
 
 void Tfmhygl::RzToolButton5Click()
@@ -377,7 +380,7 @@ void Tfmhygl::RzToolButton6Click()
     if (cardNo.isEmpty())
         return;
     Tfmhyjf redemption(cardNo, currentMemberValue(QStringLiteral("name")).toString(),
-                       currentMemberValue(QStringLiteral("xfje")).toString(), this);
+                       NumberText::display(currentMemberValue(QStringLiteral("xfje"))), this);
     Modal::exec(&redemption);
     reloadMembers();
     updatePointButtons();
@@ -407,7 +410,7 @@ void Tfmhygl::RzBitBtn1Click()
         return;
     }
     if (!Prompt::askDefaultNo(QStringLiteral("确认要给") + cardNo + QStringLiteral("增加积分")
-                                  + QString::number(Money::fromFen(ticket.moneyFen), 'g', 15) + QStringLiteral("吗？"),
+                                  + NumberText::plain(Money::fromFen(ticket.moneyFen)) + QStringLiteral("吗？"),
                               QStringLiteral("提示"), PromptService::Icon::Question, this))
         return;
     const MemberPoints::Outcome r = MemberPoints::bindTicket(cardNo, ticket.proofNo);
@@ -429,7 +432,7 @@ void Tfmhygl::RzToolButton8Click()
 {
     mUi->RzStatusPane1->setText(currentMemberValue(QStringLiteral("cardno")).toString());
     mUi->RzStatusPane2->setText(currentMemberValue(QStringLiteral("name")).toString());
-    mUi->RzStatusPane3->setText(currentMemberValue(QStringLiteral("xfje")).toString());
+    mUi->RzStatusPane3->setText(NumberText::display(currentMemberValue(QStringLiteral("xfje"))));
     mUi->RzPanel2->show();
     mUi->RzEdit3->clear();
     mUi->RzEdit3->setFocus();

@@ -9,6 +9,7 @@
 #include "platform/enterfocus.h"
 #include "refdata/core/memberpoints.h"
 #include "refdata/members.h"
+#include "platform/core/numbertext.h"
 
 Tfmhyjf::Tfmhyjf(const QString &cardNo, const QString &name, const QString &balanceText, QWidget *parent)
     : QDialog(parent), mUi(new Ui::Tfmhyjf), mHistory(new DataSet(this))
@@ -91,5 +92,5 @@ void Tfmhyjf::RzToolButton2Click()
 void Tfmhyjf::showBalance()
 {
     if (const std::optional<qint64> fen = MemberPoints::balanceFen(mUi->RzLabel7->text()))
-        mUi->RzLabel9->setText(QString::number(Money::fromFen(*fen), 'g', 15));
+        mUi->RzLabel9->setText(NumberText::plain(Money::fromFen(*fen)));
 }

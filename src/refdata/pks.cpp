@@ -200,7 +200,7 @@ void Tfmks::RzToolButton3Click()
 void Tfmks::RzEdit1Enter()
 {
     const QString text = mUi->RzEdit1->text().trimmed();
-    const Partners::Lookup found = Partners::lookup(text);
+    const Partners::Lookup found = Partners::lookup(text, Partners::Filter::All, Partners::Columns::Contacts);
     if (found.count == 0) {
         Prompt::plain(QStringLiteral("没有符合条件的单据"), this);
         return;

@@ -9,6 +9,7 @@
 #include "platform/dbfailure.h"
 #include "refdata/core/goodsstore.h"
 #include "refdata/fieldexit.h"
+#include "platform/core/numbertext.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -100,7 +101,7 @@ const LookupList kLookupLists[] = {
 
 QString numberText(double v)
 {
-    return QString::number(v, 'g', 15);
+    return NumberText::plain(v);
 }
 
 // The value a field stores, or an invalid variant and `error` when its text is no number.

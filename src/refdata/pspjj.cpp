@@ -1,6 +1,7 @@
 #include "refdata/pspjj.h"
 #include "ui_pspjj.h"
 
+#include "app/linegoodslookup.h"
 #include "app/linegrid.h"
 #include "document/documentlines.h"
 #include "document/goodspairs.h"
@@ -23,7 +24,15 @@ Tfmspjj::Tfmspjj(const Goods &goods, QWidget *parent)
 
     LineGrid *g = mUi->RzStringGrid1;
     g->setLines(mLines);
-    connect(g, &LineGrid::enterPressed, this, &Tfmspjj::gridEnter);
+    LineGoodsLookup::Setup lookup;
+    lookup.grid = g;
+    lookup.find = [](const QString &text) { return findGoods(text); };
+    lookup.pickMode = QStringLiteral("spjj");
+    lookup.pickSql = &PickSql;
+    lookup.noGoods = [this] { Prompt::plain(QStringLiteral("没有符合条件的商品."), this); };
+    lookup.fill = [this](int row, const QVariantMap &goods) { return fill(row, goods); };
+    mGoodsLookup = std::make_unique<LineGoodsLookup>(lookup, this);
+    connect(g, &LineGrid::enterPressed, this, [this](int row, int col) { mGoodsLookup->entered(row, col); });
     connect(g, &LineGrid::cellTyped, this, &Tfmspjj::gridTyped);
     connect(g, &LineGrid::deleteLineRequested, this, &Tfmspjj::gridDeleteLine);
     connect(mUi->RzBitBtn1, &QPushButton::clicked, this, &Tfmspjj::RzBitBtn1Click);
@@ -56,39 +65,10 @@ LineGrid *Tfmspjj::grid() const
     return mUi->RzStringGrid1;
 }
 
-void Tfmspjj::gridEnter(int row, int col)
-{
-    if (col == GoodsId && (row == 1 || !mLines->text(row - 1, Name).trimmed().isEmpty()))
-        goodsLookup(row);
-}
-
 void Tfmspjj::gridTyped(int row, int col)
 {
     if (col == GoodsId)
         goodsRetyped(*mLines, row);
-}
-
-void Tfmspjj::goodsLookup(int row)
-{
-    mLines->CurrentRow = row;
-    mLines->CurrentCol = GoodsId;
-    const LineLookup a = findGoods(mLines->text(row, GoodsId));
-    if (!reportIfFailed(a.status, QStringLiteral("读取商品失败"), this))
-        return;
-    if (a.count == 0) {
-        Prompt::plain(QStringLiteral("没有符合条件的商品."), this);
-        grid()->setCell(row, GoodsId);
-        return;
-    }
-    if (a.count == 1) {
-        if (!fill(row, a.row))
-            grid()->setCell(row, GoodsId);
-        return;
-    }
-    PickSql = a.pick;
-    Tfxd xd(this);
-    xd.PickMode = QStringLiteral("spjj");
-    xd.showModal();
 }
 
 bool Tfmspjj::fill(int row, const QVariantMap &goods)

@@ -4,7 +4,10 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class DocumentLines;
+class LineGoodsLookup;
 class LineGrid;
 
 namespace Ui {
@@ -20,7 +23,7 @@ public:
     // The goods the list belongs to, as the catalogue shows it.
     struct Goods {
         qint64 id = 0;
-        QString name, style, area, unit;
+        QString name{}, style{}, area{}, unit{};
     };
     explicit Tfmspjj(const Goods &goods, QWidget *parent = nullptr);
     ~Tfmspjj() override;
@@ -34,15 +37,14 @@ public:
     void RzBitBtn2Click(); // 退出
 
 private:
-    void gridEnter(int row, int col);
     void gridTyped(int row, int col);
     void gridDeleteLine(int row);
-    void goodsLookup(int row);
     // Writes a goods into the row unless it is the dialog's own goods.
     bool fill(int row, const QVariantMap &goods);
 
     Ui::Tfmspjj *mUi;
     DocumentLines *mLines;
     qint64 mGoods;
+    std::unique_ptr<LineGoodsLookup> mGoodsLookup;
     PickModes::Registration mPick;
 };

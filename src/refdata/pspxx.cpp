@@ -315,7 +315,9 @@ void Tfmspxx::deleteGoods()
 
 void Tfmspxx::deleteCategory(QTreeWidgetItem *node)
 {
-    deleteCategoryNode(CategoryStore::Kind::Goods, node, levelOf(node), this);
+    // The tree now highlights a neighbour: the grid shows its goods.
+    if (deleteCategoryNode(CategoryStore::Kind::Goods, node, levelOf(node), this))
+        mNode->get();
 }
 
 void Tfmspxx::RzEdit1Enter()

@@ -39,6 +39,7 @@ GspRecordForm::GspRecordForm(GspRecords::Register reg, const QString &name, cons
     setWindowTitle(caption);
     RzLabel1()->setText(heading);
     ReportKey = GspRecords::reportKey(reg);
+    outputsFollowQuery();
     QList<GridColumn> grid;
     for (const GspRecords::Column &c : GspRecords::columns(reg))
         grid << GridColumn{c.field, c.title, c.width};

@@ -71,7 +71,7 @@ bool TFmksjh::eventFilter(QObject *watched, QEvent *event)
 void TFmksjh::supplierSearch()
 {
     PartnerField::search(mUi->Edit1, [this](const QString &name) { mUi->Edit2->setText(name); },
-                         Partners::Filter::All, QStringLiteral("ksjh"), &PickSql, this);
+                         Partners::Filter::All, Partners::Columns::Contacts, QStringLiteral("ksjh"), &PickSql, this);
 }
 
 void TFmksjh::runQuery()

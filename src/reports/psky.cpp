@@ -6,6 +6,7 @@
 #include "app/pdy.h"
 #include "platform/core/money.h"
 #include "platform/dbfailure.h"
+#include "platform/core/numbertext.h"
 
 Tfmsky::Tfmsky(QWidget *parent) : RetailSalesReport(parent), mUi(new Ui::Tfmsky)
 {
@@ -53,7 +54,7 @@ void Tfmsky::runQuery()
         mFilter.cashier = mUi->ComboBox1->currentText();
         openSummary(RetailSalesQueries::cashierSummary(mFilter));
     }
-    const auto plain = [](qint64 fen) { return QString::number(Money::fromFen(fen), 'g', 15); };
+    const auto plain = [](qint64 fen) { return NumberText::plain(Money::fromFen(fen)); };
     mUi->LabelMoney->setText(plain(summaryFen(QStringLiteral("f_money"))));
     mUi->LabelGather->setText(plain(summaryFen(QStringLiteral("f_gathermoney"))));
     selectBox()->reset();

@@ -6,25 +6,6 @@
 #include "platform/dbfailure.h"
 #include "reports/core/categorysales.h"
 
-#include <QStyledItemDelegate>
-
-namespace {
-
-// 金额, 成本 and 毛利 show two decimals.
-class TwoDecimals : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QString displayText(const QVariant &value, const QLocale &locale) const override
-    {
-        bool ok = false;
-        const double v = value.toDouble(&ok);
-        return ok ? QString::number(v, 'f', 2) : QStyledItemDelegate::displayText(value, locale);
-    }
-};
-
-} // namespace
-
 Tfmspflb::Tfmspflb(QWidget *parent) : SupplierReportWindow(parent), mUi(new Ui::Tfmspflb)
 {
     mUi->setupUi(this);
@@ -37,14 +18,11 @@ Tfmspflb::Tfmspflb(QWidget *parent) : SupplierReportWindow(parent), mUi(new Ui::
                              {QStringLiteral("F_goodsunit"), QStringLiteral("单位")},
                              {QStringLiteral("F_goodsarea"), QStringLiteral("产地")},
                              {QStringLiteral("qty"), QStringLiteral("销量")},
-                             {QStringLiteral("money"), QStringLiteral("金额")},
-                             {QStringLiteral("cb"), QStringLiteral("成本")},
-                             {QStringLiteral("ml"), QStringLiteral("毛利")},
+                             {QStringLiteral("money"), QStringLiteral("金额"), -1, QStringLiteral("0.00")},
+                             {QStringLiteral("cb"), QStringLiteral("成本"), -1, QStringLiteral("0.00")},
+                             {QStringLiteral("ml"), QStringLiteral("毛利"), -1, QStringLiteral("0.00")},
                              {QStringLiteral("kc"), QStringLiteral("库存")},
                              {QStringLiteral("kcje"), QStringLiteral("库存参考金额")}});
-    auto *twoDecimals = new TwoDecimals(mUi->QLDBGrid1);
-    for (int c : {6, 7, 8})
-        mUi->QLDBGrid1->setItemDelegateForColumn(c, twoDecimals);
     mUi->QLDBGrid1Footer->attach(mUi->QLDBGrid1, ADOQuery1());
     mUi->QLDBGrid1Footer->setFooter(QStringLiteral("F_spid"), GridFooter::Kind::Text, QStringLiteral("合计"));
     for (const char *field : {"qty", "money", "cb", "ml"})

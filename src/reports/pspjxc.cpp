@@ -21,6 +21,7 @@ Tfmspjxc::Tfmspjxc(QWidget *parent) : Tfmgspmb(parent), mSupplier(new QLineEdit)
     setWindowTitle(QStringLiteral("商品进销存汇总"));
     RzLabel1()->setText(QStringLiteral("商品进销存汇总"));
     ReportKey = QStringLiteral("jxc");
+    outputsFollowQuery();
 
     mSupplier->setObjectName(QStringLiteral("RzEdit3"));
     mSupplier->setMaximumWidth(90);
@@ -70,7 +71,7 @@ void Tfmspjxc::showEvent(QShowEvent *event)
 void Tfmspjxc::supplierLookup()
 {
     PartnerField::search(mSupplier, [this](const QString &name) { mSupplierName->setText(name); },
-                         Partners::Filter::Suppliers, QStringLiteral("jxcks"), &PickSql, this);
+                         Partners::Filter::Suppliers, Partners::Columns::Short, QStringLiteral("jxcks"), &PickSql, this);
 }
 
 void Tfmspjxc::runQuery()

@@ -43,7 +43,7 @@ void SupplierReportWindow::showEvent(QShowEvent *event)
 void SupplierReportWindow::supplierSearch()
 {
     if (PartnerField::search(mW.supplier, [this](const QString &name) { mW.supplierName->setText(name); },
-                             Partners::Filter::NotKindOne, mW.pickMode, &PickSql, this))
+                             Partners::Filter::NotKindOne, Partners::Columns::Short, mW.pickMode, &PickSql, this))
         supplierFound();
 }
 

@@ -6,6 +6,7 @@
 #include "app/dataset.h"
 #include "app/windows.h"
 #include "platform/core/money.h"
+#include "platform/core/numbertext.h"
 #include "platform/dbfailure.h"
 #include "platform/enterfocus.h"
 #include "platform/modal.h"
@@ -264,7 +265,7 @@ void Tfmcf::quantityEntered()
     bool idOk = false;
     const qint64 goods = mUi->RzEdit7->text().trimmed().toLongLong(&idOk);
     // A prescription line gives something: 0 or less would spread nothing at the transfer.
-    if (!Money::toNumber(text, &qty) || !(qty > 0) || !idOk || mUi->RzStatusPane1->text().isEmpty()) {
+    if (!NumberText::parse(text, &qty) || !(qty > 0) || !idOk || mUi->RzStatusPane1->text().isEmpty()) {
         Prompt::info(QStringLiteral("输入格式错误"), kCaption, this);
         return;
     }

@@ -3,6 +3,7 @@
 
 #include "app/core/services.h"
 #include "app/core/session.h"
+#include "app/linegoodslookup.h"
 #include "app/linegrid.h"
 #include "document/documentlines.h"
 #include "platform/core/connection.h"
@@ -57,6 +58,19 @@ Tfmlsyd::Tfmlsyd(QWidget *parent)
     connect(mUi->RzBitBtn3, &QPushButton::clicked, this, &Tfmlsyd::RzBitBtn3Click);
     connect(mUi->RzBitBtn1, &QPushButton::clicked, this, &Tfmlsyd::RzBitBtn1Click);
     connect(mUi->RzBitBtn2, &QPushButton::clicked, this, &QWidget::close);
+
+    LineGoodsLookup::Setup lookup;
+    lookup.grid = mGrid;
+    lookup.find = [](const QString &text) { return findGoods(text); };
+    lookup.pickMode = QStringLiteral("lsydsp");
+    lookup.pickSql = &PickSql;
+    lookup.noGoods = [this] { Prompt::info(QStringLiteral("没有符合条件的商品."), kCaption, this); };
+    lookup.fill = [this](int row, const QVariantMap &goods) {
+        fillLine(*mLines, row, goods, memberPrice());
+        mGrid->setCell(row, Batch);
+        return true;
+    };
+    mGoodsLookup = std::make_unique<LineGoodsLookup>(lookup, this);
 
     const auto sql = [this] { return PickSql; };
     mGoodsMode = PickModes::add(QStringLiteral("lsydsp"), {sql, [this](Tfxd &xd, const QList<int> &rows) {
@@ -213,32 +227,8 @@ bool Tfmlsyd::memberPrice() const
 
 void Tfmlsyd::gridEnter(int row, int col)
 {
-    if (col == GoodsId && (row == 1 || !mLines->text(row - 1, Name).trimmed().isEmpty()))
-        goodsLookup(row);
+    mGoodsLookup->entered(row, col);
     showTotal();
-}
-
-void Tfmlsyd::goodsLookup(int row)
-{
-    mLines->CurrentRow = row;
-    mLines->CurrentCol = GoodsId;
-    const LineLookup a = findGoods(mLines->text(row, GoodsId));
-    if (!reportIfFailed(a.status, QStringLiteral("读取商品失败"), this))
-        return;
-    if (a.count == 0) {
-        Prompt::info(QStringLiteral("没有符合条件的商品."), kCaption, this);
-        mGrid->setCell(row, GoodsId);
-        return;
-    }
-    if (a.count == 1) {
-        fillLine(*mLines, row, a.row, memberPrice());
-        mGrid->setCell(row, Batch);
-        return;
-    }
-    PickSql = a.pick;
-    Tfxd xd(this);
-    xd.PickMode = QStringLiteral("lsydsp");
-    xd.showModal();
 }
 
 void Tfmlsyd::gridTyped(int row, int col)

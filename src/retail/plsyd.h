@@ -5,7 +5,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 class DocumentLines;
+class LineGoodsLookup;
 class LineGrid;
 class QAbstractButton;
 
@@ -39,7 +42,6 @@ protected:
 
 private:
     void memberLookup();
-    void goodsLookup(int row);
     void gridEnter(int row, int col);
     void gridTyped(int row, int col);
     void gridDeleteLine(int row);
@@ -51,6 +53,7 @@ private:
     Ui::Tfmlsyd *mUi;
     DocumentLines *mLines;
     LineGrid *mGrid;
+    std::unique_ptr<LineGoodsLookup> mGoodsLookup;
     PickModes::Registration mGoodsMode, mMemberMode;
 };
 

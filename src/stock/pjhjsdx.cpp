@@ -5,6 +5,7 @@
 #include "document/documentlines.h"
 #include "document/settlement.h"
 #include "platform/core/money.h"
+#include "platform/core/numbertext.h"
 #include "platform/prompt.h"
 #include "stock/core/settlementaudit.h"
 
@@ -19,9 +20,10 @@ namespace {
 
 const QString kTitle = QStringLiteral("提示");
 
+// A typed quantity or price.
 bool numberIn(const DocumentLines &l, int row, int col, double *v)
 {
-    return Money::toNumber(l.text(row, col), v);
+    return NumberText::parse(l.text(row, col), v);
 }
 
 // Beyond the cap: above it, or below it when the cap is negative (a return's payable).
@@ -95,7 +97,8 @@ bool Tfmjhjsdx::recompute(int row)
     double qty = 0, price = 0;
     const QString q = l->text(row, Qty).trimmed();
     const bool qtyTyped = !q.isEmpty() && q != QLatin1String("-");
-    if (!numberIn(*l, row, SettlePrice, &price) || (qtyTyped && !numberIn(*l, row, Qty, &qty))) {
+    if (!numberIn(*l, row, SettlePrice, &price) || (qtyTyped && !numberIn(*l, row, Qty, &qty))
+        || !Money::fits(qty * price)) {
         Prompt::warning(QStringLiteral("输入格式错误"), kTitle, this);
         l->setText(row, Settled, QStringLiteral("0"));
         showTotals();

@@ -23,6 +23,7 @@ Tfmkcjycx::Tfmkcjycx(QWidget *parent)
     // Both dates are today and play no part in the query.
     RzDateTimePicker1()->setEnabled(false);
     RzDateTimePicker2()->setEnabled(false);
+    outputsFollowQuery();
 
     mSupplier->setObjectName(QStringLiteral("RzEdit3"));
     mSupplier->setMaximumWidth(90);

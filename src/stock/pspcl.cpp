@@ -7,6 +7,7 @@
 #include "platform/prompt.h"
 #include "stock/core/packsplit.h"
 #include "stock/core/stockposting.h"
+#include "platform/core/numbertext.h"
 
 #include <QKeyEvent>
 
@@ -168,7 +169,7 @@ void Tfmspcl::rateEntered()
     // A rate of 0 (or below) has no unit price.
     if (rate <= 0 || row < 0)
         return;
-    mUi->RzEdit6->setText(QString::number(rate, 'g', 15));
+    mUi->RzEdit6->setText(NumberText::plain(rate));
     mUi->RzEdit7->setText(PackSplit::unitPriceText(mRows->value(row, QStringLiteral("F_Price")).toDouble(), rate));
     mUi->RzButton2->setEnabled(true);
     mUi->RzButton2->setFocus();
@@ -183,6 +184,11 @@ void Tfmspcl::saveClick()
         return;
     }
     const int packs = mUi->RzNumericEdit2->value();
+    if (packs < 1) {
+        Prompt::warning(PackSplit::NoPacks, kHint, this);
+        mUi->RzNumericEdit2->setFocus();
+        return;
+    }
     if (packs > mRows->value(row, QStringLiteral("F_qty")).toDouble()) {
         Prompt::warning(PackSplit::MoreThanBatch, kHint, this);
         mUi->RzNumericEdit2->setFocus();
@@ -207,7 +213,7 @@ void Tfmspcl::saveClick()
     // The unit price of the row selected now, as shown.
     rq.unitPrice = PackSplit::unitPriceText(mRows->value(row, QStringLiteral("F_Price")).toDouble(), rq.rate);
     mUi->RzEdit7->setText(rq.unitPrice);
-    mUi->RzEdit6->setText(QString::number(rq.rate, 'g', 15));
+    mUi->RzEdit6->setText(NumberText::plain(rq.rate));
     rq.packs = packs;
     rq.several = mUi->RzCheckBox1->isChecked();
     rq.date = Stock::StockService::today();

@@ -39,7 +39,7 @@ Tfmxd2::Tfmxd2(QWidget *parent)
     mUi->RzDBGrid2->setModel(mLineModel);
     reportIfFailed(PurchasePlans::importable(&mPlans), QStringLiteral("读取计划单失败"), this);
     for (const PurchasePlans::Head &h : mPlans)
-        mPlanModel->appendRow({item(h.approvalDate), item(QString::number(h.supplierId)), item(h.supplierName),
+        mPlanModel->appendRow({item(h.date), item(QString::number(h.supplierId)), item(h.supplierName),
                                item(h.buyer), item(number(h.total)), item(h.number), item(h.maker), item(h.approver)});
     mUi->RzBitBtn1->setEnabled(!mPlans.isEmpty());
     connect(mUi->RzBitBtn1, &QPushButton::clicked, this, &Tfmxd2::okClick);

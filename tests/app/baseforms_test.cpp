@@ -199,8 +199,9 @@ private Q_SLOTS:
         auto *exportButton = w.findChild<QPushButton *>(QStringLiteral("RzBitBtn3"));
         QCOMPARE(from->date(), QDate::currentDate());
         QCOMPARE(to->date(), QDate::currentDate());
-        QVERIFY(!print->isEnabled());
-        QVERIFY(!exportButton->isEnabled());
+        // 打印 and 导出 stay available throughout, before any 查询 too.
+        QVERIFY(print->isEnabled());
+        QVERIFY(exportButton->isEnabled());
 
         from->setDate(QDate(2024, 3, 2));
         to->setDate(QDate(2024, 3, 1));
@@ -216,13 +217,8 @@ private Q_SLOTS:
         QCOMPARE(w.queries, 1);
         QCOMPARE(w.StartDateText, QStringLiteral("2024-03-02"));
         QCOMPARE(w.EndDateText, QStringLiteral("2024-03-02"));
-        // Rows but no report key: only "导出".
-        QVERIFY(!print->isEnabled());
-        QVERIFY(exportButton->isEnabled());
-
-        w.ReportKey = QStringLiteral("gjjl");
-        query->click();
         QVERIFY(print->isEnabled());
+        QVERIFY(exportButton->isEnabled());
         // Nothing found: the empty result still prints and exports.
         w.withRows = false;
         query->click();

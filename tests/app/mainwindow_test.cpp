@@ -500,7 +500,7 @@ private Q_SLOTS:
             ++modals;
             return int(QDialog::Rejected);
         });
-        for (const QString &name : {"mnuC05"})
+        for (const char *name : {"mnuC05"})
             action(main, name)->trigger();
         QCOMPARE(modals, 0);
         QCOMPARE(childWindows(main), 0);
@@ -521,7 +521,7 @@ private Q_SLOTS:
             opened << d->objectName();
             return int(QDialog::Rejected);
         });
-        for (const QString &name : {"mnuE03", "mnuE04", "mnuE05", "mnuF01", "mnuF02", "mnuChgPwd", "mnuGsxx", "mnuJfsz",
+        for (const char *name : {"mnuE03", "mnuE04", "mnuE05", "mnuF01", "mnuF02", "mnuChgPwd", "mnuGsxx", "mnuJfsz",
                                    "mnuA02", "mnuA03", "mnuA04", "mnuA05", "mnuA06", "mnuG01", "mnuG02", "mnuG05", "mnuA08"})
             action(main, name)->trigger();
         QCOMPARE(opened, (QStringList{"fmzy", "fmcc", "fmhygl", "fmyhgl", "fmqx", "FMChgPwd", "fmgsxx", "fmjfsz", "fmlsdcx",

@@ -18,6 +18,7 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -330,7 +331,8 @@ private Q_SLOTS:
     {
         ScriptedPrompt prompts;
         TRQNQuery query;
-        query.Field = {QStringLiteral("  品名?F_goodsname?S "), QStringLiteral("数量?F_qty?I")};
+        query.Field = {QStringLiteral("  品名?F_goodsname?S "), QStringLiteral("数量?F_qty?I"),
+                       QStringLiteral("停售?f_tsflag?B?否?是")};
         query.DateBetween = true;
         QVERIFY(!query.Execute());
         QCOMPARE(prompts.lastText(), QStringLiteral("没有设定日期字段的值!"));
@@ -342,6 +344,8 @@ private Q_SLOTS:
         prompts.clear();
         QString refused, memoAfterAdd, memoAfterDelete, editAfterDelete;
         bool closeTickedWithOpen = false;
+        QList<QRect> beforeYesNo, withYesNo;
+        bool yesNoShown = false;
         Modal::ScopedHook hook([&](QDialog *d) {
             d->show();
             auto *list = field<QListWidget>(d, "LbfilterFrm1");
@@ -352,15 +356,26 @@ private Q_SLOTS:
             edit->setText(QStringLiteral("1e5"));
             QTest::keyClick(edit, Qt::Key_F2);
             refused = prompts.lastText() + u'|' + edit->text() + u'|' + memo->toPlainText();
-            // Delete in the value edit deletes a character; elsewhere it clears the conditions.
+            // Delete clears the conditions, in the value edit too.
             edit->setText(QStringLiteral("12"));
             QTest::keyClick(edit, Qt::Key_F2);
             memoAfterAdd = memo->toPlainText().simplified();
             edit->setCursorPosition(0);
             QTest::keyClick(edit, Qt::Key_Delete);
             editAfterDelete = edit->text();
-            QTest::keyClick(list, Qt::Key_Delete);
             memoAfterDelete = memo->toPlainText();
+            // A yes/no field shows its box in the value's place; nothing else moves.
+            const auto places = [d] {
+                QList<QRect> out;
+                d->layout()->activate();
+                for (const char *name : {"CmbCompare1", "CheckBox2", "CmbLogic1", "dxPE01"})
+                    out << field<QWidget>(d, name)->geometry();
+                return out;
+            };
+            beforeYesNo = places();
+            list->setCurrentRow(2);
+            withYesNo = places();
+            yesNoShown = field<QWidget>(d, "dxPE01")->isVisible();
             // " (" brings " )" with it; both are unticked once the condition is added.
             field<QCheckBox>(d, "CheckBox1")->setChecked(true);
             closeTickedWithOpen = field<QCheckBox>(d, "CheckBox2")->isChecked();
@@ -376,7 +391,9 @@ private Q_SLOTS:
         QVERIFY(query.Execute());
         QCOMPARE(refused, QStringLiteral("不合法的值!|1e5|"));
         QCOMPARE(memoAfterAdd, QStringLiteral("数量 等于 12 并且"));
-        QCOMPARE(editAfterDelete, QStringLiteral("2"));
+        QCOMPARE(editAfterDelete, QStringLiteral("12"));
+        QVERIFY(yesNoShown);
+        QCOMPARE(withYesNo, beforeYesNo);
         QCOMPARE(memoAfterDelete, QString());
         QVERIFY(closeTickedWithOpen);
         QCOMPARE(query.WhereText.simplified(), QStringLiteral("WHERE ( F_goodsname = 'O''Neil' )"));

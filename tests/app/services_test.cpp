@@ -2,6 +2,7 @@
 #include "testregistry.h"
 
 #include "app/dataset.h"
+#include "app/numberdelegate.h"
 #include "app/pdm.h"
 #include "app/core/services.h"
 #include "app/uiservices.h"
@@ -9,6 +10,7 @@
 #include "platform/core/transaction.h"
 
 #include <QDate>
+#include <QSqlError>
 #include <QHeaderView>
 #include <QRegularExpression>
 #include <QSet>
@@ -342,6 +344,11 @@ private Q_SLOTS:
         clickTitle(1);
         clickTitle(0);
         QCOMPARE(column(0), QStringList({"a", "b", "c"}));
+        // The row headers count the rows as they stand now.
+        QStringList numbers;
+        for (int r = 0; r < ds.rowCount(); ++r)
+            numbers << grid.model()->headerData(r, Qt::Vertical).toString();
+        QCOMPARE(numbers, QStringList({"1", "2", "3"}));
 
         // A closed data set is not sorted.
         ds.close();
@@ -396,6 +403,42 @@ private Q_SLOTS:
             amounts << ds.value(r, 5).toDouble();
         QCOMPARE(amounts, (QList<double>{0, 0.5, 2, 2, 2.5, 10, 100})); // the empty amount first
         QVERIFY(ds.value(0, 5).isNull());
+    }
+
+    void gridsShowNumbersAsStored()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        QSqlQuery q;
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE numtest (n INTEGER, v DOUBLE PRECISION, big BIGINT)")));
+        const QList<double> stored{121893.27, 0.1 + 0.2, 9.8000000000000007, 12345678.91, 170};
+        for (int i = 0; i < stored.size(); ++i) {
+            q.prepare(QStringLiteral("INSERT INTO numtest VALUES (?, ?, ?)"));
+            q.addBindValue(i);
+            q.addBindValue(stored[i]);
+            q.addBindValue(qlonglong(368934881474191232));
+            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        }
+        DataSet ds;
+        QTableView grid;
+        ds.attach(&grid);
+        ds.setColumns({{QStringLiteral("v"), QStringLiteral("金额")},
+                       {QStringLiteral("v2"), QStringLiteral("单价"), -1, QStringLiteral("0.00")},
+                       {QStringLiteral("v3"), QStringLiteral("合计"), -1, QStringLiteral("#,##0.00")},
+                       {QStringLiteral("big"), QStringLiteral("积分")}});
+        QVERIFY(ds.open(QStringLiteral("SELECT v, v AS v2, v AS v3, big FROM numtest ORDER BY n")));
+        auto *numbers = qobject_cast<NumberDelegate *>(grid.itemDelegate());
+        QVERIFY(numbers);
+        const auto column = [&](const char *field) {
+            QStringList out;
+            for (int r = 0; r < ds.rowCount(); ++r)
+                out << numbers->text(ds.model()->index(r, ds.fieldIndex(QString::fromLatin1(field))));
+            return out;
+        };
+        QCOMPARE(column("v"), QStringList({"121893.27", "0.3", "9.8", "12345678.91", "170"}));
+        QCOMPARE(column("v2"), QStringList({"121893.27", "0.30", "9.80", "12345678.91", "170.00"}));
+        QCOMPARE(column("v3"), QStringList({"121,893.27", "0.30", "9.80", "12,345,678.91", "170.00"}));
+        QCOMPARE(column("big").first(), QStringLiteral("368934881474191232"));
     }
 };
 

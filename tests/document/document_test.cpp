@@ -110,6 +110,50 @@ private slots:
         QVERIFY(store.reportData(r.number, &data).ok);
         QCOMPARE(data.rows.size(), 2);
         QCOMPARE(data.rows[0].at(data.columns.indexOf(QStringLiteral("F_goodsname"))).toString(), QStringLiteral("阿莫西林胶囊"));
+        // The head's remark prints under its own name on every row, the line's under line_.
+        QCOMPARE(data.columns.count(QStringLiteral("F_remark")), 1);
+        for (int row = 0; row < 2; ++row)
+            QCOMPARE(data.rows[row].at(data.columns.indexOf(QStringLiteral("F_remark"))).toString(), QStringLiteral("月初"));
+        QCOMPARE(data.rows[0].at(data.columns.indexOf(QStringLiteral("line_F_remark"))).toString(), QStringLiteral("急"));
+    }
+
+    // A figure that is no plain number, or beyond a pharmacy's range, is refused at the cell
+    // with the format message, and a save past that check still stores nothing.
+    void figuresOutOfRangeAreRefused_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        for (const char *t : {"1,5", "nan", "inf", "1e300", "99999999999999999", "-1e9x"}) {
+            QTest::addRow("quantity %s", t) << int(Column::Qty) << QString::fromLatin1(t);
+            QTest::addRow("price %s", t) << int(Column::Price) << QString::fromLatin1(t);
+        }
+        QTest::newRow("quantity Arabic-Indic") << int(Column::Qty) << QStringLiteral("٣");
+        QTest::newRow("price full-width") << int(Column::Price) << QStringLiteral("１２");
+        // Each within range, but their amount is not.
+        QTest::newRow("amount beyond range") << int(Column::Qty) << QStringLiteral("1000000000");
+    }
+    void figuresOutOfRangeAreRefused()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        DocumentLine line = planLine(1, mGoodsA, QStringLiteral("2"), QStringLiteral("99999"), QString());
+        line.cells[column] = typed;
+        line.cells[Column::Name] = QStringLiteral("阿莫西林胶囊");
+        DocumentLines lines(PurchasePlan::kind());
+        lines.setLines({line});
+        // No amount is made of it, so no wrapped total either.
+        QVERIFY(!lines.recomputeAmount(1));
+        QCOMPARE(lines.text(1, Column::Amount), QString());
+        QCOMPARE(lines.totalFen(), 0);
+        const CellProblem bad = lines.badNumber();
+        QCOMPARE(bad.text, QStringLiteral("输入格式错误"));
+        QCOMPARE(bad.row, 1);
+
+        DocumentStore store(PurchasePlan::kind());
+        const DocResult r = store.save(planHead(), {line});
+        QVERIFY(!r.ok());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM buyjhsps")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM buyjhspm")), 0);
     }
 
     // A failure anywhere in the save leaves nothing and gives the number back.

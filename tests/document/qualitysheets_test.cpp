@@ -186,8 +186,8 @@ private slots:
                     return data.rows[row].value(c);
             return QVariant();
         };
-        QCOMPARE(value(0, "head_F_money").toDouble(), 14.5);
-        QCOMPARE(value(1, "F_money").toDouble(), 6.5);
+        QCOMPARE(value(0, "F_money").toDouble(), 14.5);
+        QCOMPARE(value(1, "line_F_money").toDouble(), 6.5);
         QCOMPARE(value(0, "F_goodsname").toString(), QStringLiteral("药C"));
     }
 

@@ -330,6 +330,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("breakHistory");
         QTest::newRow("jf no number") << QVariant(QStringLiteral("abc")) << "jf" << false;
         QTest::newRow("jf empty") << QVariant() << "jf" << false;
+        for (const char *text : {"nan", "inf", "1e300", "92233720368547758", "1,5", "99999999999999999"})
+            QTest::newRow(text) << QVariant(QString::fromLatin1(text)) << "jf" << false;
+        QTest::newRow("Arabic-Indic digit") << QVariant(QStringLiteral("٣")) << "jf" << false;
+        QTest::newRow("number cell nan") << QVariant(std::numeric_limits<double>::quiet_NaN()) << "jf" << false;
+        QTest::newRow("number cell inf") << QVariant(std::numeric_limits<double>::infinity()) << "jf" << false;
+        QTest::newRow("number cell 1e300") << QVariant(1e300) << "jf" << false;
+        QTest::newRow("number cell 9.2e16") << QVariant(92233720368547758.0) << "jf" << false;
         QTest::newRow("no jf column") << QVariant(3.0) << "points" << false;
         QTest::newRow("failure midway") << QVariant(3.0) << "jf" << true;
     }
@@ -351,6 +358,9 @@ private Q_SLOTS:
         const MemberPoints::Outcome r = MemberPoints::clearFromSheet(sheet, QStringLiteral("a_xy"), QStringLiteral("2024-12-31"));
         QCOMPARE(r.status, Status::Failed);
         QVERIFY(!r.reason.isEmpty());
+        // A bad jf names its row of the sheet (the header is row 1).
+        if (pointsHeader == u"jf" && !breakHistory)
+            QVERIFY2(r.reason.startsWith(QStringLiteral("row 3")), qPrintable(r.reason));
         QCOMPARE(balance(QStringLiteral("M001")), qint64(10000));
         QCOMPARE(ticketCard(QStringLiteral("T1")), QStringLiteral("M001"));
         QCOMPARE(queryValue(QStringLiteral("SELECT kh FROM hyxfjf")).toString(), QStringLiteral("OLD"));
@@ -372,7 +382,9 @@ private Q_SLOTS:
         QTest::newRow("abc") << "abc" << false << 0.8;
         QTest::newRow("injection") << "0.5 where 1=1" << false << 0.8;
         QTest::newRow("two points") << "1.2.3" << false << 0.8;
-        QTest::newRow("negative") << "-1" << false << 0.8;
+        QTest::newRow("negative") << "-1" << true << -1.0;
+        QTest::newRow("exponent") << "5e-1" << true << 0.5;
+        QTest::newRow("too large") << "1e999" << false << 0.8;
         QTest::newRow("empty") << "" << false << 0.8;
     }
     void setsThePointFactor()

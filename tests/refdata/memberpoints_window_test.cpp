@@ -267,6 +267,7 @@ private Q_SLOTS:
             QVERIFY(!save->isEnabled());
             QVERIFY(remark->isReadOnly() && amount->isReadOnly());
             QCOMPARE(amount->decimals(), 2);
+            QCOMPARE(amount->text(), QStringLiteral("0"));
 
             add->click();
             QCOMPARE(datePane->text(), ServerDateText());
@@ -287,6 +288,7 @@ private Q_SLOTS:
             QVERIFY(remark->isReadOnly() && amount->isReadOnly());
             QVERIFY(remark->text().isEmpty() && datePane->text().isEmpty());
             QCOMPARE(amount->value(), 0.0);
+            QCOMPARE(amount->text(), QStringLiteral("0"));
             QCOMPARE(field<QLabel>(d, "RzLabel9")->text(), QStringLiteral("100"));
             QCOMPARE(history->model()->rowCount(), 1);
 

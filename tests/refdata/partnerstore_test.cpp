@@ -129,6 +129,12 @@ private Q_SLOTS:
         QVERIFY(!store.update(read).ok);
         QCOMPARE(partnerCount(), 0);
         QVERIFY(store.remove(id).ok);
+
+        // Filed under the root: an empty type code, not NULL.
+        p.typeCode = QString();
+        QVERIFY(store.insert(p, &id).ok);
+        QVERIFY(!partnerValue(id, QStringLiteral("F_clientno")).isNull());
+        QCOMPARE(partnerValue(id, QStringLiteral("F_clientno")).toString(), QString());
     }
 
     void loadOfATextThatIsNoIdFindsNothing_data()
@@ -184,7 +190,8 @@ private Q_SLOTS:
         if (typed == u"id:sanjiu")
             typed = QString::number(ids.sanjiu);
         const Partners::Lookup found =
-            Partners::lookup(typed, notKindOne ? Partners::Filter::NotKindOne : Partners::Filter::All);
+            Partners::lookup(typed, notKindOne ? Partners::Filter::NotKindOne : Partners::Filter::All,
+                             Partners::Columns::Contacts);
         QCOMPARE(found.count, std::min<int>(int(names.size()), 2));
         if (names.size() == 1)
             QCOMPARE(found.name, names.first());

@@ -105,7 +105,7 @@ private Q_SLOTS:
         d.button(2)->click();
         QVERIFY(d.name()->hasFocus());
         d.fee()->clear();
-        QTest::keyClicks(d.fee(), QStringLiteral("12.5x"));
+        QTest::keyClicks(d.fee(), QStringLiteral("12,.5x"));
         QCOMPARE(d.fee()->text(), QStringLiteral("12.5"));
         d.button(4)->click();
         QCOMPARE(doctors(), QStringList({"张大夫=5", "欧阳大夫一二三四五六=12.5"}));
@@ -146,6 +146,36 @@ private Q_SLOTS:
         d.button(3)->click();
         QCOMPARE(doctors(), QStringList({"李大夫=9", "李大夫=8"}));
         QCOMPARE(prompts.shown.size(), 1);
+    }
+
+    void feeThatIsNoPlainNumberIsRefused_data()
+    {
+        QTest::addColumn<QString>("fee");
+        for (const char *t : {"1,5", "2,50", "nan", "inf", "1e300", "99999999999999999", "-3"})
+            QTest::newRow(t) << QString::fromLatin1(t);
+        QTest::newRow("Arabic-Indic digit") << QStringLiteral("٣");
+    }
+    void feeThatIsNoPlainNumberIsRefused()
+    {
+        QFETCH(QString, fee);
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        addDoctor(QStringLiteral("张大夫"), 5);
+        ScriptedPrompt prompts;
+        Window d;
+        d.w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d.w));
+        d.selectRow(0);
+        d.button(2)->click();
+        d.fee()->setText(fee);
+        d.button(4)->click();
+        QCOMPARE(prompts.texts(), QStringList({"输入格式错误"}));
+        QVERIFY(d.w.isEditing());
+        QCOMPARE(doctors(), QStringList({"张大夫=5"}));
+        // Mended, it is stored.
+        d.fee()->setText(QStringLiteral("1.5"));
+        d.button(4)->click();
+        QCOMPARE(doctors(), QStringList({"张大夫=1.5"}));
     }
 };
 

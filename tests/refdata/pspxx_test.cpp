@@ -525,6 +525,11 @@ private Q_SLOTS:
         press(w, "RzToolButton3");
         QCOMPARE(countRows(QStringLiteral("SELECT COUNT(*) FROM goods WHERE F_goodsno LIKE '02%'")), 0);
         QCOMPARE(treeCaptions(w), QStringList({"商品类别", "[01]西药", "[0101]抗生素", "[0102]感冒药"}));
+        // The grid lists the goods of the node the tree highlights now, as a click on it would.
+        const QList<qint64> shown = gridIds(w);
+        QVERIFY(!shown.isEmpty());
+        clickNode(w, currentCaption(w));
+        QCOMPARE(gridIds(w), shown);
         // The root is never deleted.
         prompts.clear();
         clickNode(w, QStringLiteral("商品类别"));

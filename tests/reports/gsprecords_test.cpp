@@ -392,6 +392,9 @@ private slots:
             [&] {
                 QCOMPARE(d->windowTitle(), caption);
                 QCOMPARE(child<QLabel>(*d, "RzLabel1")->text(), heading);
+                // Nothing to print or export before a query.
+                QVERIFY(!child<QPushButton>(*d, "RzBitBtn2")->isEnabled());
+                QVERIFY(!child<QPushButton>(*d, "RzBitBtn3")->isEnabled());
                 child<QPushButton>(*d, "rzbitbtn1")->click();
                 QVERIFY(prompts.texts().isEmpty());
                 QAbstractItemModel *m = child<QTableView>(*d, "RzDBGrid1")->model();

@@ -5,6 +5,7 @@
 
 #include "app/dataset.h"
 #include "app/gridfooter.h"
+#include "app/numberdelegate.h"
 #include "app/xd.h"
 #include "platform/modal.h"
 #include "platform/prompt.h"
@@ -180,9 +181,9 @@ private Q_SLOTS:
                               footer->footerText("cb"), footer->footerText("ml")}),
                  (QStringList{"合计", "2.00", "15.00", "9.00", "6.00"}));
         auto *grid = child<QTableView>(&w, "QLDBGrid1");
-        auto *delegate = qobject_cast<QStyledItemDelegate *>(grid->itemDelegateForColumn(6));
+        auto *delegate = qobject_cast<NumberDelegate *>(grid->itemDelegate());
         QVERIFY(delegate);
-        QCOMPARE(delegate->displayText(grid->model()->index(0, 6).data(), QLocale()), QStringLiteral("10.00"));
+        QCOMPARE(delegate->text(grid->model()->index(0, 6)), QStringLiteral("10.00"));
         // A second unticked 查询 leaves the rows.
         run->click();
         QCOMPARE(w.ADOQuery1()->rowCount(), 2);

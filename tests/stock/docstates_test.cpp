@@ -31,6 +31,7 @@
 #include "stock/psptj.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -264,6 +265,49 @@ private slots:
         QCOMPARE(child<QLabel>(w, "RzStatusPane3")->text(), QStringLiteral("12"));
         child<QAbstractButton>(w, "RzButton2")->click();
         QCOMPARE(opened, QStringLiteral("fmspbj:") + QString::number(mGoods));
+    }
+
+    // Leaving the grid from the expiry cell of a named line wants a date there: an empty cell
+    // gets both messages, a malformed one the second; the caret goes back; a date passes.
+    void expiryCheckedWhenLeavingTheGrid_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::newRow("acceptance") << -1;
+        QTest::newRow("return") << int(Return);
+        QTest::newRow("price correction") << int(Correction);
+        QTest::newRow("settlement by quantity") << int(Consignment);
+    }
+    void expiryCheckedWhenLeavingTheGrid()
+    {
+        QFETCH(int, which);
+        ScriptedPrompt prompts;
+        std::unique_ptr<DocSheetForm> w = which < 0 ? std::make_unique<Tfmjhysd>() : purchaseWindow(which);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        button(*w, 1)->click();
+        const int expiry = w->kind().expiryLeaveColumn;
+        QCOMPARE(expiry, 8);
+        w->lines()->setText(1, 1, QString::number(mGoods));
+        w->lines()->setText(1, 2, QStringLiteral("阿莫西林胶囊"));
+        auto *elsewhere = child<QLineEdit>(*w, "RzEdit2");
+        auto leave = [&](const QString &cell) {
+            w->lines()->setText(1, expiry, cell);
+            grid(*w)->setFocus();
+            grid(*w)->setCell(1, expiry);
+            prompts.clear();
+            elsewhere->setFocus();
+        };
+        leave(QString());
+        QCOMPARE(prompts.texts(), QStringList({QStringLiteral("有效期不能为空"), QStringLiteral("有效期输入格式错误")}));
+        QCOMPARE(QPoint(grid(*w)->col(), grid(*w)->row()), QPoint(expiry, 1));
+        QCOMPARE(QApplication::focusWidget(), grid(*w));
+        leave(QStringLiteral("2028-13-01"));
+        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("有效期输入格式错误")});
+        leave(QStringLiteral("2028-06-30"));
+        QVERIFY(prompts.texts().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), elsewhere);
     }
 
     // An audited acceptance not yet posted by the stock-in audit can be corrected: offered,

@@ -338,7 +338,7 @@ private slots:
         QCOMPARE(data.rows.size(), 1);
         QCOMPARE(printed(data, 0, QStringLiteral("F_jhdate")).toString(), QStringLiteral("2026-12-09"));
         QCOMPARE(printed(data, 0, QStringLiteral("F_clientname")).toString(), QStringLiteral("甲公司"));
-        QCOMPARE(printed(data, 0, QStringLiteral("head_F_money")).toDouble(), 10.0);
+        QCOMPARE(printed(data, 0, QStringLiteral("F_money")).toDouble(), 10.0);
         fmdy->close();
 
         locate(w, QStringLiteral("JS0000003"));

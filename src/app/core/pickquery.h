@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 // A caller's SELECT for the pick list (its PickSql): the statement, and the values it binds in
@@ -8,4 +9,6 @@
 struct PickQuery {
     QString text;
     QVariantList values;
+    // Columns the write-back reads but the pick list does not show.
+    QStringList hidden = {};
 };

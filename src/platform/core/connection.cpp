@@ -1,5 +1,7 @@
-#include "platform/core/privatefile.h"
 #include "platform/core/connection.h"
+
+#include "platform/core/databaselink.h"
+#include "platform/core/privatefile.h"
 
 #include "platform/core/dialect.h"
 #include "platform/core/inifile.h"
@@ -227,6 +229,8 @@ bool DatabaseConnector::openPostgres(const ConnectionSettings &s, const QString 
             *error = QStringLiteral("数据库名太长（最多63字节）：%1").arg(database);
         return false;
     }
+    // Every session to the server goes through the link, which opens a dropped one again.
+    DatabaseLink::install();
     // First the server's maintenance database, to see whether ours exists.
     const QString adminName = QStringLiteral("pharmacy-admin-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     bool created = true;
@@ -300,4 +304,6 @@ void reopenSharedConnectionIfDropped()
     QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
     if (db.isValid() && !db.isOpen())
         db.open();
+    else if (db.isValid())
+        DatabaseLink::reopenIfLost(db);
 }

@@ -1,5 +1,6 @@
 #include "platform/core/readonlyquery.h"
 
+#include "platform/core/databaselink.h"
 #include "platform/core/dialect.h"
 
 #include <QRegularExpression>
@@ -142,7 +143,9 @@ bool isPlainColumn(const QString &name)
     return re.match(name).hasMatch();
 }
 
-DbResult run(const std::function<DbResult(QSqlDatabase)> &read, const QSqlDatabase &db)
+namespace {
+
+DbResult runOnce(const std::function<DbResult(QSqlDatabase)> &read, const QSqlDatabase &db)
 {
     QString error;
     QSqlDatabase ro = readOnlyClone(db, &error);
@@ -167,6 +170,22 @@ DbResult run(const std::function<DbResult(QSqlDatabase)> &read, const QSqlDataba
     // nothing open, so no statement still in use goes with it.
     if (!r)
         q.exec(QStringLiteral("DEALLOCATE ALL"));
+    return r;
+}
+
+} // namespace
+
+DbResult run(const std::function<DbResult(QSqlDatabase)> &read, const QSqlDatabase &db)
+{
+    // The whole run only reads, so a run the lost connection broke (inside its read-only
+    // transaction, where the link runs nothing again by itself) runs once more on the new one.
+    const quint64 losses = DatabaseLink::losses();
+    DbResult r = runOnce(read, db);
+    if (!r && DatabaseLink::losses() != losses) {
+        r = runOnce(read, db);
+        if (r)
+            DatabaseLink::takeNote();
+    }
     return r;
 }
 

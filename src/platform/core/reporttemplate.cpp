@@ -2,6 +2,7 @@
 
 #include "platform/core/apppaths.h"
 #include "platform/core/money.h"
+#include "platform/core/numbertext.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,7 +67,7 @@ QString valueText(const QVariant &v)
         return QString();
     switch (v.typeId()) {
     case QMetaType::Double:
-    case QMetaType::Float: return QString::number(v.toDouble(), 'g', 15);
+    case QMetaType::Float: return NumberText::plain(v.toDouble());
     case QMetaType::Bool: return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     default: return v.toString();
     }

@@ -12,9 +12,9 @@
 // mark) and the named values of the calling window (a date range, a filter's text), read by
 // their names without regard to letter case like every tag.
 struct ReportMarks {
-    QString reprintMark; // {{pjms}}
-    QString printMark;   // {{dybj}}
-    QList<QPair<QString, QString>> variables; // {{RQ1}}, {{YW}}, ...
+    QString reprintMark{}; // {{pjms}}
+    QString printMark{};   // {{dybj}}
+    QList<QPair<QString, QString>> variables{}; // {{RQ1}}, {{YW}}, ...
 };
 
 // Page size and margins, read from the template's <meta name="page-size"> and

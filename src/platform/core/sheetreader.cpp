@@ -1,5 +1,7 @@
 #include "platform/core/sheetreader.h"
 
+#include "platform/core/numbertext.h"
+
 #include <QDate>
 #include <QFile>
 #include <QHash>
@@ -36,7 +38,7 @@ QString Sheet::text(int row, int column) const
     case QMetaType::QDate:
         return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     case QMetaType::Double:
-        return QString::number(v.toDouble(), 'g', 15);
+        return NumberText::plain(v.toDouble());
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     default:
@@ -55,7 +57,7 @@ Sheet toSheet(const QString &name, QList<QVariantList> grid)
     if (grid.isEmpty())
         return sheet;
     for (const QVariant &v : grid.takeFirst())
-        sheet.headers << (v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 15) : v.toString());
+        sheet.headers << (v.typeId() == QMetaType::Double ? NumberText::plain(v.toDouble()) : v.toString());
     for (QVariantList &row : grid) {
         bool empty = true;
         for (const QVariant &v : row) {

@@ -1,5 +1,7 @@
 #include "refdata/core/doctortable.h"
 
+#include "platform/core/numbertext.h"
+
 DoctorTable::DoctorTable(QObject *parent, const QSqlDatabase &db) : QSqlTableModel(parent, db)
 {
     setTable(QStringLiteral("ys"));
@@ -23,5 +25,5 @@ QVariant DoctorTable::data(const QModelIndex &index, int role) const
         return value;
     if (value.isNull() || value.toString().isEmpty())
         return QVariant();
-    return QString::number(value.toDouble(), 'f', 2);
+    return NumberText::formatted(value.toDouble(), QStringLiteral("0.00"));
 }

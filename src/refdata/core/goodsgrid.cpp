@@ -1,5 +1,7 @@
 #include "refdata/core/goodsgrid.h"
 
+#include "platform/core/numbertext.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -168,7 +170,7 @@ QVariant GoodsGrid::data(const QModelIndex &index, int role) const
     const QVariant v = values->value(index.column());
     // Quantities and prices as general number text, not in the view's six digits.
     if (role == Qt::DisplayRole && v.metaType().id() == QMetaType::Double)
-        return QString::number(v.toDouble(), 'g', 15);
+        return NumberText::plain(v.toDouble());
     return v;
 }
 

@@ -66,6 +66,8 @@ QString GoodsSearch::filterCondition(const QString &alias) const
         parts << alias + QStringLiteral("f_tsflag = 0");
     if (mFilters & InStock)
         parts << alias + QStringLiteral("F_qty > 0");
+    if (mFilters & NonZeroStock)
+        parts << alias + QStringLiteral("F_qty <> 0");
     if (mFilters & GoodsItems)
         parts << alias + QStringLiteral("bz = 3");
     if (mFilters & Purchasable)

@@ -17,6 +17,7 @@ public:
         InStock = 0x2,    // total stock above zero
         ForSale = 0x4,    // not stopped from sale (f_tsflag 0)
         Purchasable = 0x8, // not stopped from purchase (f_tgflag 0 or unset)
+        NonZeroStock = 0x10, // total stock other than zero (negative stock included)
     };
     Q_DECLARE_FLAGS(Filters, Filter)
 

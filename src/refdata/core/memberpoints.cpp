@@ -1,6 +1,7 @@
 #include "refdata/core/memberpoints.h"
 
 #include "platform/core/money.h"
+#include "platform/core/numbertext.h"
 #include "platform/core/sheetreader.h"
 #include "platform/core/transaction.h"
 
@@ -8,6 +9,8 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <cmath>
 
 namespace MemberPoints {
 
@@ -225,11 +228,13 @@ bool workRows(const Sheet &sheet, QList<WorkRow> &out, QString &error)
         const QVariant points = sheet.cell(r, jf);
         bool ok = false;
         double value = 0;
+        // A number cell counts only within the amounts a balance can hold; a text cell must
+        // read as a plain number (no "nan", "inf", exponent or separator).
         if (points.typeId() == QMetaType::Double) {
             value = points.toDouble();
-            ok = true;
+            ok = Money::fits(value);
         } else if (points.typeId() == QMetaType::QString) {
-            value = points.toString().trimmed().toDouble(&ok);
+            ok = NumberText::parse(points.toString(), &value, NumberText::Sign::Any, NumberText::kMaxAmount);
         }
         if (!ok) {
             error = QStringLiteral("row %1: jf is no number").arg(r + 2);
@@ -306,10 +311,12 @@ Outcome clearFromSheet(const Sheet &sheet, const QString &unitType, const QStrin
 
 DbResult setPointFactor(const QString &factorText, const QSqlDatabase &db)
 {
-    static const QRegularExpression decimal(QStringLiteral("^(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)$"));
+    // Any number the column holds: a sign and an exponent are allowed, words and overflow not.
+    static const QRegularExpression number(
+        QStringLiteral("^[+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?$"));
     const QString text = factorText.trimmed();
-    if (!decimal.match(text).hasMatch())
-        return DbResult::failure(QStringLiteral("the factor is no decimal number: ") + text);
+    if (!number.match(text).hasMatch() || !std::isfinite(text.toDouble()))
+        return DbResult::failure(QStringLiteral("the factor is no number: ") + text);
     QSqlQuery q(db);
     QString error;
     if (!run(q, QStringLiteral("UPDATE goods SET f_discount = ? WHERE f_editflag = 1"), {text.toDouble()}, error))

@@ -80,8 +80,8 @@ Outcome clearFromSheet(const Sheet &sheet, const QString &unitType, const QStrin
                        const QSqlDatabase &db = QSqlDatabase::database());
 
 // Sets the point factor of every goods that earns points (f_editflag 1) to `factorText`,
-// which must be digits with at most one "." (stored as typed, no rounding). Anything else
-// fails without touching a row.
+// any number the column holds (a sign and an exponent allowed; stored as typed, no rounding).
+// Anything else fails without touching a row.
 DbResult setPointFactor(const QString &factorText, const QSqlDatabase &db = QSqlDatabase::database());
 
 } // namespace MemberPoints

@@ -36,15 +36,28 @@ PickQuery matching(const QString &typed, Filter filter, const QString &columns, 
     return q;
 }
 
+QString pickColumns(Columns columns)
+{
+    switch (columns) {
+    case Columns::Contacts:
+        return QStringLiteral("F_ksid AS 编号, F_clientname AS 名称, f_telephone AS 电话, f_address AS 地址, "
+                              "f_linkman AS 联系人, f_simplename AS 简码");
+    case Columns::Short:
+        return QStringLiteral("F_ksid AS 编号, F_clientname AS 名称, f_simplename AS 简码, f_address AS 地址, "
+                              "f_linkman AS 联系人");
+    case Columns::TypeAndPostcode:
+        break;
+    }
+    return QStringLiteral("F_ksid AS 编号, F_clientname AS 名称, f_simplename AS 简码, f_address AS 地址, "
+                          "f_linkman AS 联系人, f_clientstyle AS 客商类型, f_postcode AS 邮政编码");
+}
+
 } // namespace
 
-Lookup lookup(const QString &text, Filter filter, const QSqlDatabase &db)
+Lookup lookup(const QString &text, Filter filter, Columns columns, const QSqlDatabase &db)
 {
     Lookup result;
-    result.pick = matching(text, filter,
-                           QStringLiteral("F_ksid AS 编号, F_clientname AS 名称, f_telephone AS 电话, "
-                                          "f_address AS 地址, f_linkman AS 联系人, f_simplename AS 简码"),
-                           db);
+    result.pick = matching(text, filter, pickColumns(columns), db);
     result.pick.text += QStringLiteral(" ORDER BY F_ksid");
 
     const PickQuery two = matching(text, filter, QStringLiteral("F_ksid, F_clientname"), db);

@@ -109,7 +109,8 @@ DbResult PartnerStore::load(const QString &idText, Partner *out, bool *found) co
 DbResult PartnerStore::insert(const Partner &p, qint64 *newId) const
 {
     QSqlQuery q(mDb);
-    QVariantList values{p.typeCode};
+    // Filed under no type (the root was selected): an empty code, not NULL.
+    QVariantList values{p.typeCode.isNull() ? QStringLiteral("") : p.typeCode};
     values += editedValues(p);
     if (!run(q,
              QStringLiteral("INSERT INTO client (F_clientno, ") + kEditedColumns

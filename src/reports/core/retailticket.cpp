@@ -1,5 +1,7 @@
 #include "reports/core/retailticket.h"
 
+#include "platform/core/numbertext.h"
+
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -10,7 +12,7 @@ QString RetailTicket::cellText(const QVariant &v)
     switch (v.metaType().id()) {
     case QMetaType::Double:
     case QMetaType::Float:
-        return QString::number(v.toDouble(), 'g', 15);
+        return NumberText::plain(v.toDouble());
     default:
         return v.toString();
     }

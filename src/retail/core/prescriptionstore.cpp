@@ -13,8 +13,10 @@ namespace PrescriptionStore {
 LineLookup findGoods(const QString &text, const QSqlDatabase &db)
 {
     static const QString columns = QStringLiteral(
-        "F_spid AS 编号, F_goodsname AS 名称, F_goodstyle AS 规格, F_goodsarea AS 产地, F_qty AS 数量");
-    return DocumentLookups::goods(text, GoodsSearch::GoodsItems | GoodsSearch::InStock, columns, db);
+        "F_spid AS 编号, F_goodsname AS 名称, f_goodstyle AS 规格, f_goodsarea AS 产地, f_goodsunit AS 单位, "
+        "f_simplename AS 简码, F_saleprice2 AS 零售价, F_hyj AS 会员价, F_qty AS 数量");
+    // Goods with any stock but none: a negative total is offered too.
+    return DocumentLookups::goods(text, GoodsSearch::GoodsItems | GoodsSearch::NonZeroStock, columns, db);
 }
 
 DbResult incompatible(const QString &number, qint64 goods, bool *found, const QSqlDatabase &db)

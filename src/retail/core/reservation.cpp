@@ -5,6 +5,7 @@
 #include "document/documentlookups.h"
 #include "platform/core/dialect.h"
 #include "platform/core/money.h"
+#include "platform/core/numbertext.h"
 #include "platform/core/transaction.h"
 
 #include <QSqlError>
@@ -75,16 +76,13 @@ bool hasGoods(const DocumentLines &lines, int row)
 
 const DocumentKind &kind()
 {
-    static const DocumentKind k = make();
-    return k;
+    return onceMade<make>();
 }
 
 LineLookup findGoods(const QString &text, const QSqlDatabase &db)
 {
-    static const QString columns = QStringLiteral(
-        "F_spid AS 编号, F_goodsname AS 名称, F_goodstyle AS 规格, F_goodsarea AS 产地, F_goodsunit AS 单位, "
-        "F_qty AS 数量, f_saleprice2 AS 零售价, F_hyj AS 会员价, F_dbsl AS 单笔限售");
-    return DocumentLookups::goods(text, GoodsSearch::GoodsItems, columns, db);
+    return DocumentLookups::goodsItems(text, QStringLiteral("f_saleprice2 AS 零售价, F_hyj AS 会员价, F_dbsl AS 单笔限售"),
+                                       db);
 }
 
 void fillLine(DocumentLines &lines, int row, const QVariantMap &goods, bool memberPrice)
@@ -114,11 +112,13 @@ std::optional<Problem> check(const DocumentLines &lines)
         lines.text(r, GoodsId).trimmed().toLongLong(&whole);
         if (!whole)
             return Problem{QStringLiteral("输入格式错误"), r, GoodsId};
+        double figures[2] = {0, 0};
         for (const int c : {int(Qty), int(Price)}) {
-            double v = 0;
-            if (!Money::toNumber(lines.text(r, c), &v))
+            if (!NumberText::parse(lines.text(r, c), &figures[c == Price], NumberText::Sign::Any, NumberText::kMaxFigure))
                 return Problem{QStringLiteral("输入格式错误"), r, c};
         }
+        if (!Money::fits(figures[0] * figures[1]))
+            return Problem{QStringLiteral("输入格式错误"), r, Price};
     }
     const QList<Line> kept = linesOf(lines);
     for (const Line &l : kept) {

@@ -97,7 +97,7 @@ void TicketModel::Line::setQty(const QString &text)
 {
     qtyText = text;
     double v = 0;
-    qty = Money::toNumber(text, &v) ? std::optional<double>(v) : std::nullopt;
+    qty = toNumber(text, &v) ? std::optional<double>(v) : std::nullopt;
 }
 
 void TicketModel::Line::setAmount(double q, double p)
@@ -121,7 +121,7 @@ void TicketModel::setText(int row, int column, const QString &text)
     const bool isNumber = Money::toNumber(text, &number);
     switch (column) {
     case Qty: line.setQty(text); break;
-    case Price: line.price = isNumber ? std::optional<double>(number) : std::nullopt; break;
+    case Price: line.price = toNumber(text, &number) ? std::optional<double>(number) : std::nullopt; break;
     case Amount:
         line.amountFen = isNumber ? Money::toFen(number) : 0;
         line.amountShown = isNumber ? AmountShown::Plain : AmountShown::None;
@@ -249,7 +249,7 @@ TicketModel::Confirm TicketModel::recomputeAmount(int row)
     Line &line = mLines[row];
     if (line.cells[Code].isEmpty() || line.qtyText.isEmpty() || !line.price || line.qtyText == u"-")
         return Confirm::Nothing;
-    if (!line.qty) {
+    if (!line.qty || !Money::fits(*line.qty * *line.price)) {
         line.setQty(1, QStringLiteral("1"));
         emitRow(row);
         return Confirm::NotANumber;
@@ -267,7 +267,7 @@ TicketModel::ConfirmResult TicketModel::confirmQuantity(int row)
         || !isPresent(row))
         return result;
     Line &line = mLines[row];
-    if (!line.qty || !line.price) {
+    if (!line.qty || !line.price || !Money::fits(*line.qty * *line.price)) {
         line.setQty(1, QStringLiteral("1"));
         emitRow(row);
         result.kind = Confirm::NotANumber;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/money.h"
+#include "platform/core/numbertext.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -12,7 +13,7 @@
 // One goods item as the counter's lookup finds it.
 struct CounterGoods {
     qint64 spid = 0;
-    QString name, style, area, unit, shelf;
+    QString name{}, style{}, area{}, unit{}, shelf{};
     double retailPrice = 0;
     double memberPrice = 0;
     double saleLimit = 0; // 0: no limit
@@ -23,7 +24,7 @@ struct CounterGoods {
 // location first, then the earliest expiry).
 struct FrontStockRow {
     qint64 id = 0;
-    QString storeloc, batch, expiry, supplierId, shelfNo, entryDate, remark;
+    QString storeloc{}, batch{}, expiry{}, supplierId{}, shelfNo{}, entryDate{}, remark{};
     double qty = 0;
     double price = 0; // purchase price of the batch
 };
@@ -125,7 +126,11 @@ public:
     // The number helpers of Money, under the names the counter's code knows.
     static QString numberText(double v) { return Money::numberText(v); }
     static double round2(double v) { return Money::round2(v); }
-    static bool toNumber(const QString &text, double *value) { return Money::toNumber(text, value); }
+    // A typed quantity or price: a plain number within what a pharmacy sells.
+    static bool toNumber(const QString &text, double *value)
+    {
+        return NumberText::parse(text, value, NumberText::Sign::Any, NumberText::kMaxFigure);
+    }
 
     // What the ticket's lines other than `row` take of a goods item, or of one of its stock
     // rows when `stockId` is not 0.

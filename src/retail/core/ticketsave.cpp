@@ -273,7 +273,7 @@ TicketSaveResult SaveTicket(const TicketDraft &draft, const TicketPayment &payme
     using Money::fromFen;
     for (const QVariant &v : QVariantList{result.proofNo, draft.date, draft.staff, fromFen(draft.totalFen),
                                           draft.operatorName, time, draft.shift, draft.cardNo.trimmed(), payment.style,
-                                          fromFen(draft.costFen), fromFen(payment.receivedFen),
+                                          fromFen(draft.costFen * doses), fromFen(payment.receivedFen),
                                           fromFen(payment.differenceFen), draft.source, draft.patient, draft.phone,
                                           draft.doctor, draft.reviewer, draft.prescriptionNo, result.medNo,
                                           fromFen(draft.perDoseFen), draft.doses, fromFen(draft.doctorFeeFen),

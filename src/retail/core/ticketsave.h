@@ -30,7 +30,7 @@ struct TicketDraft {
     int doses = 1;
     qint64 doctorFeeFen = 0;
     qint64 processingFeeFen = 0;
-    qint64 costFen = 0;       // purchase cost of the goods sold
+    qint64 costFen = 0;       // purchase cost of the goods of one dose (the lines)
     QString source, patient, phone, doctor, reviewer, prescriptionNo;
     QString operatorName; // the cashier (the session's user)
     QString minusStoresFlag; // as the session read it; see Session::mayStockGoNegative

@@ -59,15 +59,17 @@ Answer find(const QString &supplierText, const QString &text, Shape shape, const
         ? QStringLiteral("SELECT p.F_date AS 日期, v.F_goodsname AS 名称, v.F_spid AS 编号, v.F_goodstyle AS 规格, "
                          "v.F_goodsunit AS 单位, v.F_goodsarea AS 产地, v.F_qty AS 数量, s.F_qty AS 库存, "
                          "v.f_oweqty AS 已结数量, v.F_taxprice AS 价格, v.F_taxmoney AS 金额, v.f_goodsproofno AS 批号, "
-                         "v.f_enddate AS 有效期, p.F_proofno AS 单号, v.F_kcid AS 库存id, v.f_owemoney AS 已结算, "
+                         "v.f_enddate AS 有效期, p.F_proofno AS 单号, v.F_kcid AS \"库存ID\", v.f_owemoney AS 已结算, "
                          "v.F_leftmoney AS 已冲账, v.F_index AS 行号")
         : QStringLiteral("SELECT p.F_date AS 日期, v.F_spid AS 编号, v.F_goodsname AS 名称, v.F_goodstyle AS 规格, "
                          "v.F_goodsarea AS 产地, v.F_goodsunit AS 单位, v.F_qty AS 数量, v.F_taxprice AS 价格, "
                          "v.F_taxmoney AS 金额, v.f_goodsproofno AS 批号, v.f_enddate AS 有效期, v.f_storeloc AS 货位, "
-                         "p.F_proofno AS 单号, COALESCE(v.F_kcid, 0) AS 库存id, v.f_owemoney AS 已结算, "
+                         "p.F_proofno AS 单号, COALESCE(v.F_kcid, 0) AS \"库存ID\", v.f_owemoney AS 已结算, "
                          "v.F_leftmoney AS 已冲账, v.F_index AS 行号");
     a.pick.text = columns + from + where + QStringLiteral(" ORDER BY p.F_proofno, v.F_index");
     a.pick.values = values;
+    // The line number tells the settlement which line of the document it settles.
+    a.pick.hidden = QStringList{QStringLiteral("行号")};
     return a;
 }
 

@@ -14,9 +14,9 @@
 namespace OpenLines {
 
 enum class Shape {
-    ByAmount,    // 日期, 编号, 名称, 规格, 产地, 单位, 数量, 价格, 金额, 批号, 有效期, 货位, 单号, 库存id, 已结算, 已冲账, 行号
+    ByAmount,    // 日期, 编号, 名称, 规格, 产地, 单位, 数量, 价格, 金额, 批号, 有效期, 货位, 单号, 库存ID, 已结算, 已冲账, 行号 (hidden)
     Consignment, // only lines with a stock row: 日期, 名称, 编号, 规格, 单位, 产地, 数量, 库存, 已结数量, 价格, 金额, 批号,
-                 // 有效期, 单号, 库存id, 已结算, 已冲账, 行号
+                 // 有效期, 单号, 库存ID, 已结算, 已冲账, 行号 (hidden)
 };
 
 struct Answer {

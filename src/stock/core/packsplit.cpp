@@ -5,6 +5,7 @@
 #include "platform/core/money.h"
 #include "platform/core/transaction.h"
 #include "stock/core/stockposting.h"
+#include "platform/core/numbertext.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -89,7 +90,7 @@ PickQuery stockRows(qint64 goodsId)
 
 QString unitPriceText(double price, double rate)
 {
-    return QString::number(price / rate, 'g', 15);
+    return NumberText::plain(price / rate);
 }
 
 QString missingChoice(const Request &rq)
@@ -113,6 +114,8 @@ Result split(const Request &rq, const QSqlDatabase &db)
     bool priceOk = false;
     const double unitPrice = rq.unitPrice.trimmed().toDouble(&priceOk);
     if (!priceOk || rq.rate <= 0 || rq.packs < 1) {
+        // Say which value is missing, as the other checks do; a rate of nothing has no target count.
+        r.userText = rq.packs < 1 ? NoPacks : rq.rate <= 0 ? NoTarget : QString();
         r.reason = QStringLiteral("split of %1 packs at rate %2, unit price \"%3\"").arg(rq.packs).arg(rq.rate).arg(rq.unitPrice);
         return r;
     }
@@ -137,7 +140,7 @@ Result split(const Request &rq, const QSqlDatabase &db)
     out.money = Money::fromFen(Money::toFen(row.price * rq.packs));
     out.date = rq.date;
     out.goodsId = rq.sourceGoods; // a row of other goods is refused
-    out.remark = QString::number(units, 'g', 15);
+    out.remark = NumberText::plain(units);
     out.clr = rq.user;
     out.splitGoodsId = rq.targetGoods;
     const Stock::StockResult taken =

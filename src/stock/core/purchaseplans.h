@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/dbresult.h"
+#include "stock/core/purchaserows.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -10,24 +11,13 @@
 // acceptance.
 namespace PurchasePlans {
 
-struct Head {
-    QString number;
-    QString approvalDate;
-    qint64 supplierId = 0;
-    QString supplierName;
-    QString buyer;
-    double total = 0;
-    QString maker;
+// `date` is the approval date.
+struct Head : PurchaseHeadRow {
     QString approver;
 };
 
-struct Line {
-    int index = 0;
-    qint64 goodsId = 0;
-    QString name, spec, unit, origin, approvalNo, remark;
-    double qty = 0;
-    double price = 0;
-    double amount = 0;
+struct Line : PurchaseLineRow {
+    QString approvalNo;
 };
 
 DbResult importable(QList<Head> *out, const QSqlDatabase &db = QSqlDatabase::database());

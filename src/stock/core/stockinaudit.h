@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/dbresult.h"
+#include "stock/core/purchaserows.h"
 #include "stock/core/stockposting.h"
 
 #include <QHash>
@@ -13,28 +14,16 @@
 // audits left stock alone because the stock-in audit is switched on).
 namespace StockInAudit {
 
-struct Pending {
-    QString number;
-    QString date;
-    qint64 supplierId = 0;
-    QString supplierName;
-    QString buyer;
-    QString maker;
-    double total = 0;
+struct Pending : PurchaseHeadRow {
     QString remark;
     QString auditor;
 };
 
-struct Line {
-    int index = 0;
+struct Line : PurchaseLineRow {
     QString shelf; // nothing stores a proposed shelf: always empty
-    qint64 goodsId = 0;
-    QString name, spec, origin, unit;
     QString location, batch, expiry;
-    double qty = 0, price = 0, amount = 0;
     QString quality;
     QString stockId; // empty on an acceptance line
-    QString remark;
 };
 
 DbResult pending(QList<Pending> *out, const QSqlDatabase &db = QSqlDatabase::database());

@@ -4,10 +4,12 @@
 #include "platform/core/apppaths.h"
 #include "platform/core/dialect.h"
 #include "platform/core/statementcache.h"
+#include "sqlsteps.h"
 
 #include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QUuid>
 
 bool TestDatabase::isPostgres()
@@ -69,24 +71,52 @@ bool TestDatabase::openAnother(const QString &connectionName, QString *error) co
     return connector.open(mSettings, connectionName, error);
 }
 
-void TestDatabase::dropPostgresDatabase(const QString &database)
+bool TestDatabase::endOtherSessions() const
 {
-    const QString conn = QStringLiteral("drop-") + QUuid::createUuid().toString(QUuid::Id128);
+    const QVariantList name{mSettings.database};
+    const QString others = QStringLiteral(" FROM pg_stat_activity WHERE datname = ? AND pid <> pg_backend_pid()");
+    return onServer([&](const QSqlDatabase &admin) {
+        if (!execSql(QStringLiteral("SELECT pg_terminate_backend(pid)") + others, name, admin))
+            return false;
+        for (int i = 0; i < 500; ++i) {
+            const QVariant left = queryValue(QStringLiteral("SELECT count(*)") + others, name, admin);
+            if (!left.isValid())
+                return false;
+            if (left.toInt() == 0)
+                return true;
+            QThread::msleep(10);
+        }
+        qWarning("the sessions did not end");
+        return false;
+    });
+}
+
+bool TestDatabase::onServer(const std::function<bool(const QSqlDatabase &)> &work)
+{
+    const QString conn = QStringLiteral("server-") + QUuid::createUuid().toString(QUuid::Id128);
+    bool ok = false;
     {
         QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), conn);
         const ConnectionSettings s = settingsFor(QStringLiteral("postgres"));
-        QString host = s.server;
-        const qsizetype colon = host.lastIndexOf(u':');
-        admin.setHostName(host.left(colon));
-        admin.setPort(host.mid(colon + 1).toInt());
+        const qsizetype colon = s.server.lastIndexOf(u':');
+        admin.setHostName(s.server.left(colon));
+        admin.setPort(s.server.mid(colon + 1).toInt());
         admin.setUserName(s.user);
         admin.setDatabaseName(QStringLiteral("postgres"));
-        if (admin.open()) {
-            QSqlQuery q(admin);
-            q.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + Dialect::quoteIdentifier(database)
-                   + QStringLiteral(" WITH (FORCE)"));
-        }
+        if (admin.open())
+            ok = work(admin);
+        else
+            qWarning("%s", qPrintable(admin.lastError().text()));
         admin.close();
     }
     QSqlDatabase::removeDatabase(conn);
+    return ok;
+}
+
+void TestDatabase::dropPostgresDatabase(const QString &database)
+{
+    onServer([&](const QSqlDatabase &admin) {
+        return execSql(QStringLiteral("DROP DATABASE IF EXISTS ") + Dialect::quoteIdentifier(database)
+                           + QStringLiteral(" WITH (FORCE)"), {}, admin);
+    });
 }

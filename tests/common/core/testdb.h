@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
+
 // A fresh database with the program's schema, on the engine the ctest entry names
 // (PHARMA_TEST_ENGINE = sqlite | psql). PostgreSQL tests use the throwaway cluster the test
 // command starts (PHARMA_TEST_PGSERVER, PHARMA_TEST_PGUSER); each TestDatabase makes its own
@@ -29,6 +31,12 @@ public:
     QString baseDir() const { return mDir.path(); }
     // Opens a further connection to the same database (another workstation).
     bool openAnother(const QString &connectionName, QString *error) const;
+
+    // PostgreSQL: the server ends every other session on this database (as a restart does), from
+    // a connection of its own, and this returns once they are gone.
+    bool endOtherSessions() const;
+    // PostgreSQL: runs `work` on a connection to the server's maintenance database.
+    static bool onServer(const std::function<bool(const QSqlDatabase &)> &work);
 
     // Settings for a database that may not exist yet (for the start-up tests).
     static ConnectionSettings settingsFor(const QString &database);

@@ -170,6 +170,7 @@ private Q_SLOTS:
         TicketDraft d = draft(QStringLiteral("LS0000009"), QStringLiteral("75"), {line(1, mAmox, mAmoxRow, 2, 12.5)});
         d.perDoseFen = 2500;
         d.doses = 3;
+        d.costFen = 60; // one dose's cost, as the lines hold it
         const TicketSaveResult r = SaveTicket(d, {QStringLiteral("现金"), 7500, 0}, db());
         QVERIFY2(r.ok, qPrintable(r.message));
         QCOMPARE(q(QStringLiteral("SELECT F_qty FROM lsproofm WHERE f_proofno = 'LS0000009'")), 6.0);
@@ -177,6 +178,8 @@ private Q_SLOTS:
         QCOMPARE(q(QStringLiteral("SELECT F_qty FROM singprof WHERE F_id = ?"), {mAmoxRow}), 4.0);
         QCOMPARE(q(QStringLiteral("SELECT f_fs FROM lsproofs WHERE F_proofno = 'LS0000009'")), 3.0);
         QCOMPARE(q(QStringLiteral("SELECT f_dj FROM lsproofs WHERE F_proofno = 'LS0000009'")), 25.0);
+        // The ticket's cost is that of every dose, as the lines and the ledger count them.
+        QCOMPARE(q(QStringLiteral("SELECT F_zcb FROM lsproofs WHERE F_proofno = 'LS0000009'")), 1.8);
     }
 
     void shortageRegisterTakesTheNewestAuditedAcceptance()

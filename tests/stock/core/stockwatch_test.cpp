@@ -139,14 +139,14 @@ private slots:
         exec(QStringLiteral("INSERT INTO client (F_clientno, F_clientname, F_simplename) VALUES ('02', '华北医院', 'hbyy2')"));
         exec(QStringLiteral("INSERT INTO client (F_clientno, F_clientname, F_simplename) VALUES ('01', '华南药业', 'hnyy')"));
         using Partners::Filter;
-        const Partners::Lookup a = Partners::lookup(QStringLiteral("hb"), Filter::Suppliers);
+        const Partners::Lookup a = Partners::lookup(QStringLiteral("hb"), Filter::Suppliers, Partners::Columns::Short);
         QCOMPARE(a.count, 1);
         QCOMPARE(a.id, s);
         QCOMPARE(a.name, QStringLiteral("华北药业"));
-        QCOMPARE(Partners::lookup(QString::number(s), Filter::Suppliers).count, 1);
-        QCOMPARE(Partners::lookup(QStringLiteral("yy"), Filter::Suppliers).count, 2);
-        QCOMPARE(Partners::lookup(QStringLiteral("hbyy2"), Filter::Suppliers).count, 0);
-        QCOMPARE(Partners::lookup(QStringLiteral("%"), Filter::Suppliers).count, 0);
+        QCOMPARE(Partners::lookup(QString::number(s), Filter::Suppliers, Partners::Columns::Short).count, 1);
+        QCOMPARE(Partners::lookup(QStringLiteral("yy"), Filter::Suppliers, Partners::Columns::Short).count, 2);
+        QCOMPARE(Partners::lookup(QStringLiteral("hbyy2"), Filter::Suppliers, Partners::Columns::Short).count, 0);
+        QCOMPARE(Partners::lookup(QStringLiteral("%"), Filter::Suppliers, Partners::Columns::Short).count, 0);
     }
 };
 
