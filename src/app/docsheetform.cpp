@@ -636,15 +636,11 @@ LineLookup DocSheetForm::lookupGoods(const QString &text)
 
 QList<DocSheetForm::PickedColumn> DocSheetForm::pickedColumns(Tfxd &dialog)
 {
+    // Every column of the picked row, under its title, hidden ones included.
     QList<PickedColumn> out;
-    for (const char *alias : {"编号", "名称", "规格", "产地", "单位", "数量", "参考价", "零售价", "会员价", "批文", "进价",
-                              "批号", "效期", "有效期", "库存编号", "库存id", "入库日期", "货位", "单号", "日期", "供应商id",
-                              "价格", "金额", "库存", "已结数量", "已结算", "已冲账", "行号"}) {
-        const QString name = QString::fromUtf8(alias);
-        const int column = dialog.ADOQuery1()->fieldIndex(name);
-        if (column >= 0)
-            out.append({name, column});
-    }
+    const DataSet *rows = dialog.ADOQuery1();
+    for (int c = 0; c < rows->columnCount(); ++c)
+        out.append({rows->fieldName(c), c});
     return out;
 }
 

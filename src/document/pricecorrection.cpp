@@ -79,8 +79,9 @@ DocumentKind make()
 
     k.hooks.sourceLookup = PurchaseSources::acceptanceLines;
     k.hooks.fillLine = fillLine;
-    k.hooks.saveCheck = [](const DocumentHead &, const DocumentLines &lines) {
-        return PurchaseAudit::badExpiryText(lines, Name, Expiry);
+    // A row without a good expiry is named, and the caret waits in its 调价数量.
+    k.hooks.cellCheck = [](const DocumentLines &lines) {
+        return PurchaseAudit::badExpiryCell(lines, Name, Expiry, Qty);
     };
     k.hooks.saved = [](const QSqlDatabase &db, const DocumentHead &head, const QList<DocumentLine> &lines) {
         return PurchaseSources::checkCorrectionSources(db, head, lines, GoodsId, StockId, Source);

@@ -39,10 +39,15 @@ int firstBadExpiry(const DocumentLines &lines, int nameCol, int expiryCol)
     return 0;
 }
 
-QString badExpiryText(const DocumentLines &lines, int nameCol, int expiryCol)
+CellProblem badExpiryCell(const DocumentLines &lines, int nameCol, int expiryCol, int caretCol)
 {
     const int row = firstBadExpiry(lines, nameCol, expiryCol);
-    return row ? QString::number(row) + QStringLiteral("行日期格式错误") : QString();
+    return row ? CellProblem{QString::number(row) + QStringLiteral("行日期格式错误"), row, caretCol} : CellProblem{};
+}
+
+QString badExpiryText(const DocumentLines &lines, int nameCol, int expiryCol)
+{
+    return badExpiryCell(lines, nameCol, expiryCol, expiryCol).text;
 }
 
 DocumentKind purchaseKind(int kindValue, const QString &numberKey, const QString &reportKey, const QString &modes)

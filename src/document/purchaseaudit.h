@@ -20,6 +20,8 @@ DbResult postUnlessStockInAudit(const QSqlDatabase &db, const DocumentHead &head
 int firstBadExpiry(const DocumentLines &lines, int nameCol, int expiryCol);
 // The save check of that: row + "行日期格式错误", or empty.
 QString badExpiryText(const DocumentLines &lines, int nameCol, int expiryCol);
+// The same as a cell problem that puts the caret on `caretCol` of that row; none when all are good.
+CellProblem badExpiryCell(const DocumentLines &lines, int nameCol, int expiryCol, int caretCol);
 
 // A purchase document kind (tables proofs/proofm, kind in F_proofflag) with its number key,
 // report key (printed after the audit) and pick modes `modes`, `modes`+"ry", `modes`+"ks".

@@ -235,6 +235,7 @@ DocumentKind makeDisplayCheck()
     k.columns << col("外观包装", 60, CellType::Text, "F_wg") << col("质量问题", 80, CellType::Text, "f_zlwt", "", false)
               << col("处理方法", 80, CellType::Text, "F_clff", "", false)
               << col("处理结果", 80, CellType::Text, "f_cljg", "", false);
+    k.columns[ReceiptDate].readOnly = false;
     k.wrapColumn = Problem;
     k.alsoWrapColumn = Qty;
     return k;

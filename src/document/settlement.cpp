@@ -90,9 +90,9 @@ DbResult saved(const QSqlDatabase &db, const DocumentHead &head, const QList<Doc
 // The expiry of every named row, then the numbers the save stores.
 CellProblem checkCells(const DocumentLines &lines, const QList<int> &numbers)
 {
-    const int bad = PurchaseAudit::firstBadExpiry(lines, Name, Expiry);
-    if (bad)
-        return {QString::number(bad) + QStringLiteral("行日期格式错误"), bad, Expiry};
+    // The caret goes to column 11: 应付金额 here, 结算数量 in the consignment grid.
+    if (const CellProblem bad = PurchaseAudit::badExpiryCell(lines, Name, Expiry, Payable); !bad.text.isEmpty())
+        return bad;
     for (int row = 1; row <= lines.lineRows(); ++row) {
         if (lines.text(row, GoodsId).trimmed().isEmpty())
             continue;

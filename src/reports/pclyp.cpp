@@ -21,7 +21,8 @@ Tfmclyp::Tfmclyp(QWidget *parent) : QualitySheetForm(QualitySheets::displayCheck
             mUi->RzStatusPane2->setText(varieties());
     });
     setUpLocations();
-    setSelectionInputs({mUi->ComboBox2, mUi->RzEdit2});
+    // The maker box may be typed over while a sheet is entered; the save stamps the user anyway.
+    setSelectionInputs({mUi->ComboBox2, mUi->RzEdit2, mUi->RzEdit1});
     attach();
     mUi->RzEdit1->setReadOnly(true);
     fmclyp = this;

@@ -62,7 +62,7 @@ void Tfmjhbj::checkDifference(int row, int col)
     if (ok)
         return;
     Prompt::warning(QStringLiteral("输入格式错误"), QStringLiteral("提示"), this);
-    l->setText(row, Difference, QStringLiteral("0"));
+    l->setText(row, Difference, QStringLiteral("1"));
     l->recomputeAmount(row);
 }
 

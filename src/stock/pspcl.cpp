@@ -184,6 +184,11 @@ void Tfmspcl::saveClick()
         return;
     }
     const int packs = mUi->RzNumericEdit2->value();
+    if (packs < 1) {
+        Prompt::warning(PackSplit::NoPacks, kHint, this);
+        mUi->RzNumericEdit2->setFocus();
+        return;
+    }
     if (packs > mRows->value(row, QStringLiteral("F_qty")).toDouble()) {
         Prompt::warning(PackSplit::MoreThanBatch, kHint, this);
         mUi->RzNumericEdit2->setFocus();

@@ -248,11 +248,11 @@ private slots:
         DocumentStore store(kind());
         QCOMPARE(store.save(h, lines.keptLines()).status, DocStatus::Failed);
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM payproofs")).toInt(), 0);
-        // The save's expiry check names the row and the expiry column.
+        // The save's expiry check names the row and puts the caret on column 11.
         lines.setText(2, Expiry, QStringLiteral("2028-13-01"));
         const CellProblem bad = kind().hooks.cellCheck(lines);
         QCOMPARE(bad.text, QStringLiteral("2行日期格式错误"));
-        QCOMPARE(bad.col, int(Expiry));
+        QCOMPARE(bad.col, 11);
     }
 
     // Two settlements of one line, together more than it holds: the second audit fails whole.

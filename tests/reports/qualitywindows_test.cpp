@@ -140,6 +140,7 @@ class QualityWindowsTest : public QObject
     {
         click(w, 1);
         QCOMPARE(child<QLineEdit>(w, "RzEdit1")->text(), QStringLiteral("clerk"));
+        QVERIFY(!child<QLineEdit>(w, "RzEdit1")->isReadOnly()); // the maker may be typed over
         QCOMPARE(child<QLabel>(w, "RzStatusPane2")->text(), QStringLiteral("0"));
         auto *shelf = child<QLineEdit>(w, "RzEdit2");
         QTest::keyClicks(shelf, QStringLiteral("A1"));
@@ -154,9 +155,10 @@ class QualityWindowsTest : public QObject
         QCOMPARE(child<QLabel>(w, "RzStatusPane1")->text(), QStringLiteral("7"));
         QCOMPARE(child<QLabel>(w, "RzStatusPane2")->text(), QStringLiteral("2"));
         auto *grid = child<LineGrid>(w, "RzStringGrid1");
+        // The receipt date is typed freely.
         grid->setCell(1, ReceiptDate);
         QTest::keyClicks(grid, QStringLiteral("9"));
-        QCOMPARE(lines.text(1, ReceiptDate), day(-200));
+        QVERIFY(lines.text(1, ReceiptDate) != day(-200) && lines.text(1, ReceiptDate).contains(u'9'));
         grid->setCell(2, Problem);
         QTest::keyClicks(grid, QStringLiteral("ok"));
         grid->setCell(1, 1);
@@ -166,6 +168,7 @@ class QualityWindowsTest : public QObject
         click(w, 2);
         QCOMPARE(prompts.lastText(), QStringLiteral("保存成功."));
         QCOMPARE(child<QLabel>(w, "RzStatusPane2")->text(), QStringLiteral("1"));
+        QVERIFY(child<QLineEdit>(w, "RzEdit1")->isReadOnly());
         click(w, 9);
     }
 

@@ -140,12 +140,12 @@ private slots:
         QTest::keyClicks(grid, QStringLiteral("-0.5"));
         QCOMPARE(l->text(1, Amount), QStringLiteral("-5"));
         QCOMPARE(child<QLabel>(w, "RzStatusPane1")->text(), QStringLiteral("-5"));
-        // A difference that is no number books nothing.
+        // A difference that is no number starts again from 1.
         l->setText(1, Difference, QStringLiteral("5-"));
         emit grid->cellTyped(1, Difference);
         QCOMPARE(prompts.lastText(), QStringLiteral("输入格式错误"));
-        QCOMPARE(l->text(1, Difference), QStringLiteral("0"));
-        QCOMPARE(l->text(1, Amount), QStringLiteral("0"));
+        QCOMPARE(l->text(1, Difference), QStringLiteral("1"));
+        QCOMPARE(l->text(1, Amount), QStringLiteral("10"));
     }
 };
 

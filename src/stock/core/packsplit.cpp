@@ -114,6 +114,8 @@ Result split(const Request &rq, const QSqlDatabase &db)
     bool priceOk = false;
     const double unitPrice = rq.unitPrice.trimmed().toDouble(&priceOk);
     if (!priceOk || rq.rate <= 0 || rq.packs < 1) {
+        // Say which value is missing, as the other checks do; a rate of nothing has no target count.
+        r.userText = rq.packs < 1 ? NoPacks : rq.rate <= 0 ? NoTarget : QString();
         r.reason = QStringLiteral("split of %1 packs at rate %2, unit price \"%3\"").arg(rq.packs).arg(rq.rate).arg(rq.unitPrice);
         return r;
     }

@@ -15,6 +15,7 @@ inline const QString NoMatch = QStringLiteral("没有符合条件的单据");
 inline const QString NoSource = QStringLiteral("请选择拆分商品");
 inline const QString NoTarget = QStringLiteral("请选择拆分后的商品");
 inline const QString MoreThanBatch = QStringLiteral("请拆分总量不能大于批次量");
+inline const QString NoPacks = QStringLiteral("请输入主拆零量");
 
 // A goods lookup: none, one (its id, name and unit) or several (the pick list's rows:
 // 编号, 名称, 简码, 规格, 单位, 产地, 数量).
@@ -54,7 +55,7 @@ struct Request {
 
 struct Result {
     bool ok = false;
-    QString userText; // a refusal the user reads (MoreThanBatch)
+    QString userText; // a refusal the user reads (MoreThanBatch, NoPacks, NoTarget)
     QString reason;   // for the log
     qint64 newStockId = 0;
 };

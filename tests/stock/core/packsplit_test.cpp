@@ -71,6 +71,7 @@ private slots:
         QTest::newRow("three packs unticked") << 25.0 << 3 << false << 10.0 << "tablet" << "" << "2.5" << "主拆零" << "拆零" << 75.0;
         QTest::newRow("uneven unit price") << 10.0 << 1 << false << 3.0 << "tablet" << "" << "3.33333333333333" << "主拆零" << "拆零" << 10.0;
         QTest::newRow("more packs than the row") << 25.0 << 11 << true << 10.0 << "tablet" << PackSplit::MoreThanBatch << "2.5" << "" << "" << 0.0;
+        QTest::newRow("no packs") << 25.0 << 0 << false << 10.0 << "tablet" << PackSplit::NoPacks << "2.5" << "" << "" << 0.0;
         QTest::newRow("no target") << 25.0 << 1 << false << 10.0 << "none" << PackSplit::NoTarget << "2.5" << "" << "" << 0.0;
         QTest::newRow("target is the source") << 25.0 << 1 << false << 10.0 << "box" << PackSplit::NoTarget << "2.5" << "" << "" << 0.0;
         // The fifth write (the target's total) fails: the first four are undone with it.
