@@ -6,11 +6,13 @@
 #include "wiring/menuwiring.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pharmacy"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/pharmacy.svg")));
     installQtChineseTranslations(app);
     EnterFocus::pressFocusedButtons();
     wireMenus();

@@ -14,8 +14,12 @@ namespace {
 // Every password looks the same: neither the hash nor the length of a password shows.
 const QString kPasswordMask = QStringLiteral("******");
 
+// The field may stand in the editor while the list's 保存 had the keyboard: the editor takes
+// it back, so the next keys go into the field.
 void focusTo(QLineEdit *edit)
 {
+    edit->window()->raise();
+    edit->window()->activateWindow();
     edit->setFocus();
     edit->selectAll();
 }

@@ -6,7 +6,9 @@
 #include <QCloseEvent>
 
 Tfmzjyh::Tfmzjyh(QWidget *list, bool renameOnly)
-    : QWidget(list, Qt::Window), mUi(new Ui::Tfmzjyh), mRenameOnly(renameOnly)
+    // A dialog window of the list: it keeps its own size and stays above the list under a
+    // window manager (a plain window would be shown full-screen by some).
+    : QWidget(list, Qt::Dialog), mUi(new Ui::Tfmzjyh), mRenameOnly(renameOnly)
 {
     mUi->setupUi(this);
     setObjectName(QStringLiteral("fmzjyh"));

@@ -4,6 +4,7 @@
 #include "app/pmain.h"
 #include "app/ulogo.h"
 #include "platform/modal.h"
+#include "platform/prompt.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -37,8 +38,9 @@ std::unique_ptr<AppSession> startApplication()
         });
     // The main window exists before the data module, which writes into its status bar.
     session->main = std::make_unique<Tfmmain>();
-    // Plain messages carry the program's title, from the first one on.
-    QGuiApplication::setApplicationDisplayName(session->main->windowTitle());
+    // Plain messages carry the program's title, from the first one on. (Not as the
+    // application's display name: the window system would add that to every caption.)
+    Prompt::setProgramTitle(session->main->windowTitle());
     session->dm = std::make_unique<TF_DM>();
     if (!session->dm->DataModuleCreate(session->main.get()))
         return nullptr;

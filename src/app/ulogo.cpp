@@ -13,6 +13,8 @@
 #include "platform/core/programend.h"
 #include "platform/prompt.h"
 
+#include <QTimer>
+
 int Tulog::LoginFailures = 0;
 
 namespace {
@@ -49,8 +51,9 @@ bool Tulog::run(QWidget *parent)
     return true;
 }
 
-// Once users exist the first admin password is never read again: it leaves boot.ini rather
-// than stay there in plain text.
+// The first admin password stands in boot.ini until somebody has logged in, so the owner can
+// still read it there while the first login shows; after that it is never read again and
+// leaves the file rather than stay there in plain text.
 void Tulog::forgetFirstAdminPassword()
 {
     const QString path = AppPaths::bootIni();
@@ -88,12 +91,23 @@ bool Tulog::FormShow()
         Prompt::error(error, QStringLiteral("错误"), this);
         return false;
     }
-    if (!names->isEmpty())
-        forgetFirstAdminPassword();
     mUi->RzComboBox1->clear();
     mUi->RzComboBox1->addItems(*names);
     mUi->RzComboBox1->setCurrentIndex(names->isEmpty() ? -1 : 0);
     return true;
+}
+
+// The password is typed right away, at start-up and at a re-login: the box takes the keys
+// and the dialog asks the window manager for the keyboard (at start-up no window of the
+// program is active yet, so nothing would hand it over).
+void Tulog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    mUi->RzEdit1->setFocus();
+    QTimer::singleShot(0, this, [this] {
+        raise();
+        activateWindow();
+    });
 }
 
 void Tulog::RzBitBtn1Click()
@@ -123,6 +137,7 @@ void Tulog::RzBitBtn1Click()
     session.rights = user->rights;
     if (!reportIfFailed(Login::ensureBlTable(), QStringLiteral("登录时建立数据表 bl 失败"), this))
         return;
+    forgetFirstAdminPassword();
     accept();
 }
 

@@ -22,6 +22,9 @@ public:
     // Wrong passwords of the whole run; never reset, not by a successful login nor a re-login.
     static int LoginFailures;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     // Lists the users, creating "admin" when there is none. False when nobody can log in.
     bool FormShow();

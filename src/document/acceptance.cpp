@@ -103,8 +103,7 @@ DocumentKind make()
 
 const DocumentKind &kind()
 {
-    static const DocumentKind k = make();
-    return k;
+    return onceMade<make>();
 }
 
 QString headProblem(const DocumentHead &head)

@@ -218,3 +218,12 @@ struct DocumentKind {
     int columnCount() const { return int(columns.size()); }
     bool isReadOnly(int col) const { return col <= 0 || col >= columns.size() || columns[col].readOnly; }
 };
+
+// A kind's one description, made on its first use:
+//     const DocumentKind &kind() { return onceMade<make>(); }
+template <DocumentKind (*make)()>
+const DocumentKind &onceMade()
+{
+    static const DocumentKind k = make();
+    return k;
+}

@@ -43,8 +43,7 @@ DocumentKind make()
 
 const DocumentKind &kind()
 {
-    static const DocumentKind k = make();
-    return k;
+    return onceMade<make>();
 }
 
 LineLookup findGoods(const QString &text, const QSqlDatabase &db)

@@ -88,8 +88,7 @@ DocumentKind make()
 
 const DocumentKind &kind()
 {
-    static const DocumentKind k = make();
-    return k;
+    return onceMade<make>();
 }
 
 } // namespace PurchaseReturn

@@ -262,20 +262,17 @@ void fillStockColumns(DocumentLines &lines, int row, const StockLine &s)
 
 const DocumentKind &nearExpiryKind()
 {
-    static const DocumentKind k = makeNearExpiry();
-    return k;
+    return onceMade<makeNearExpiry>();
 }
 
 const DocumentKind &maintenanceKind()
 {
-    static const DocumentKind k = makeMaintenance();
-    return k;
+    return onceMade<makeMaintenance>();
 }
 
 const DocumentKind &displayCheckKind()
 {
-    static const DocumentKind k = makeDisplayCheck();
-    return k;
+    return onceMade<makeDisplayCheck>();
 }
 
 QString daysToExpiry(const QString &expiry, const QString &today)

@@ -90,8 +90,7 @@ DocumentKind make()
 
 const DocumentKind &kind()
 {
-    static const DocumentKind k = make();
-    return k;
+    return onceMade<make>();
 }
 
 } // namespace Stocktaking

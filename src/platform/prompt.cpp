@@ -69,6 +69,7 @@ QString withConnectionNote(const QString &text)
 
 MessageBoxPrompt gMessageBoxes;
 PromptService *gInstalled = nullptr;
+QString gProgramTitle;
 
 } // namespace
 
@@ -84,9 +85,14 @@ void PromptService::install(PromptService *service)
 
 namespace Prompt {
 
+void setProgramTitle(const QString &title)
+{
+    gProgramTitle = title;
+}
+
 void plain(const QString &text, QWidget *parent)
 {
-    PromptService::instance().message(parent, withConnectionNote(text), QGuiApplication::applicationDisplayName(),
+    PromptService::instance().message(parent, withConnectionNote(text), gProgramTitle,
                                       PromptService::Icon::None, PromptService::Buttons::Ok);
 }
 

@@ -34,6 +34,8 @@ public:
 
 // The usual calls, with the captions the windows use most.
 namespace Prompt {
+// The caption of plain messages: the program's title (set once at start-up).
+void setProgramTitle(const QString &title);
 // A message without an icon under the program's name (the old plain message box).
 void plain(const QString &text, QWidget *parent = nullptr);
 void info(const QString &text, const QString &caption = QStringLiteral("提示"), QWidget *parent = nullptr);

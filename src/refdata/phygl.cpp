@@ -380,7 +380,7 @@ void Tfmhygl::RzToolButton6Click()
     if (cardNo.isEmpty())
         return;
     Tfmhyjf redemption(cardNo, currentMemberValue(QStringLiteral("name")).toString(),
-                       currentMemberValue(QStringLiteral("xfje")).toString(), this);
+                       NumberText::display(currentMemberValue(QStringLiteral("xfje"))), this);
     Modal::exec(&redemption);
     reloadMembers();
     updatePointButtons();
@@ -432,7 +432,7 @@ void Tfmhygl::RzToolButton8Click()
 {
     mUi->RzStatusPane1->setText(currentMemberValue(QStringLiteral("cardno")).toString());
     mUi->RzStatusPane2->setText(currentMemberValue(QStringLiteral("name")).toString());
-    mUi->RzStatusPane3->setText(currentMemberValue(QStringLiteral("xfje")).toString());
+    mUi->RzStatusPane3->setText(NumberText::display(currentMemberValue(QStringLiteral("xfje"))));
     mUi->RzPanel2->show();
     mUi->RzEdit3->clear();
     mUi->RzEdit3->setFocus();

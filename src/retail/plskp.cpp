@@ -4,9 +4,10 @@
 
 #include "app/core/session.h"
 #include "app/core/services.h"
+#include "app/gridcolors.h"
 #include "app/gridwidths.h"
-#include "platform/core/connection.h"
 #include "app/windows.h"
+#include "platform/core/connection.h"
 #include "platform/core/money.h"
 #include "platform/dbfailure.h"
 #include "platform/enterfocus.h"
@@ -119,6 +120,7 @@ Tfmlskp::Tfmlskp(QWidget *parent)
     mUi->RzDBGrid1->setModel(mBatch);
     mUi->RzDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     mUi->RzDBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    GridColors::paintSelectedRows(mUi->RzDBGrid1);
     mUi->RzDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     mUi->RzNumericEdit1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), this));

@@ -75,7 +75,7 @@ bool Tfmlssk::eventFilter(QObject *watched, QEvent *event)
         if (key->key() == Qt::Key_Backspace || key->text().isEmpty() || !key->text().at(0).isPrint())
             return false;
         const QChar c = key->text().at(0);
-        if (!(c.isDigit() || c == u'.' || c == u'-'))
+        if (!((c >= u'0' && c <= u'9') || c == u'.' || c == u'-'))
             return true;
         if (c == u'.' && mUi->RzEdit4->text().contains(u'.'))
             return true;
@@ -95,10 +95,14 @@ bool Tfmlssk::amountsInRange(qint64 *receivedFen, qint64 *diffFen)
     if (mUi->RzEdit4->text().trimmed().isEmpty())
         mUi->RzEdit4->setText(Money::plainText(mDraft.totalFen));
     qint64 received = 0;
-    if (!Money::parseFen(mUi->RzEdit4->text(), &received) || std::llabs(received - mDraft.totalFen) > kToleranceFen) {
-        Prompt::warning(kOutOfRange, QStringLiteral("提示"), this);
+    const bool number = Money::parseFen(mUi->RzEdit4->text(), &received);
+    if (!number || std::llabs(received - mDraft.totalFen) > kToleranceFen) {
+        Prompt::warning(number ? kOutOfRange : QStringLiteral("输入格式错误"), QStringLiteral("提示"), this);
         mUi->RzBitBtn1->setEnabled(false);
+        // Back in the amount with its text selected, so what the cashier types next replaces it.
+        activateWindow();
         mUi->RzEdit4->setFocus();
+        mUi->RzEdit4->selectAll();
         return false;
     }
     *receivedFen = received;

@@ -2,6 +2,7 @@
 #include "ui_pxdzy.h"
 
 #include "app/dataset.h"
+#include "app/gridcolors.h"
 #include "platform/dbfailure.h"
 #include "retail/core/prescriptionstore.h"
 
@@ -23,6 +24,7 @@ Tfmxdzy::Tfmxdzy(const PickQuery &heads, QWidget *parent)
                         {QStringLiteral("F_cfly"), QStringLiteral("处方来源"), 80},
                         {QStringLiteral("f_hjr"), QStringLiteral("划价人"), 60}});
     mHeads->attach(mUi->RzDBGrid1);
+    GridColors::paintSelectedRows(mUi->RzDBGrid1);
     mLines->attach(mUi->RzDBGrid2);
     connect(mUi->RzDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &Tfmxdzy::showLines);
     connect(mUi->RzDBGrid1, &QTableView::doubleClicked, this, &Tfmxdzy::RzBitBtn1Click);

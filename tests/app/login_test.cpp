@@ -6,6 +6,7 @@
 #include "app/pmain.h"
 #include "app/ulogo.h"
 #include "platform/modal.h"
+#include "platform/core/inifile.h"
 #include "platform/core/programend.h"
 #include "platform/prompt.h"
 
@@ -71,6 +72,43 @@ private Q_SLOTS:
         QVERIFY(!hash.contains(QStringLiteral("first-pw")));
         QVERIFY(PasswordHash::verify(hash, QStringLiteral("first-pw")));
         QVERIFY(QSqlDatabase::database().tables().contains(QStringLiteral("bl"), Qt::CaseInsensitive));
+    }
+
+    // The owner reads the first password in boot.ini while the login shows: it stays there
+    // through starts without a login and wrong passwords, and leaves after the first login.
+    void firstPasswordStaysUntilTheFirstLogin()
+    {
+        REQUIRE_DB(*mDb);
+        const QString bootPath = QDir(mDb->baseDir()).filePath(QStringLiteral("boot.ini"));
+        const auto firstPassword = [&] {
+            return IniFile::load(bootPath).value(QStringLiteral("EMS"), QStringLiteral("adminpw"));
+        };
+        ScriptedPrompt prompts;
+        QString whileShown;
+        QVERIFY(!login([&](QDialog *d) {
+            whileShown = firstPassword();
+            tryLogin(d, QStringLiteral("admin"), QStringLiteral("wrong"));
+            d->close();
+        }));
+        QCOMPARE(whileShown, QStringLiteral("first-pw"));
+        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("密码错误!")});
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM users")), 1);
+        QCOMPARE(firstPassword(), QStringLiteral("first-pw"));
+
+        // The next start: admin exists already and the key still stands until the login.
+        ProgramEnd::clear();
+        QVERIFY(login([&](QDialog *d) {
+            whileShown = firstPassword();
+            tryLogin(d, QStringLiteral("admin"), QStringLiteral("first-pw"));
+        }));
+        QCOMPARE(whileShown, QStringLiteral("first-pw"));
+        QCOMPARE(Session::current().user, QStringLiteral("admin"));
+        const IniFile after = IniFile::load(bootPath);
+        QCOMPARE(after.value(QStringLiteral("EMS"), QStringLiteral("adminpw")), QString());
+        QCOMPARE(after.value(QStringLiteral("EMS"), QStringLiteral("server")), QStringLiteral("(local)"));
+        QFile boot(bootPath);
+        QVERIFY(boot.open(QIODevice::ReadOnly));
+        QVERIFY(!boot.readAll().contains("first-pw"));
     }
 
     void firstStartWithoutTheSettingCannotCreateAdmin()
@@ -201,6 +239,7 @@ private Q_SLOTS:
         QCOMPARE(Session::current().rights, relogin ? QStringLiteral("A01") : QString());
     }
 
+    // The password box has the focus when the dialog shows, so the password is typed right away.
     // Enter in a field moves on without logging in; Enter on the focused 确定 presses it.
     void enterMovesToTheButtonAndPressesIt()
     {
@@ -209,6 +248,7 @@ private Q_SLOTS:
         ScriptedPrompt prompts;
         QStringList focusSeen;
         login([&](QDialog *d) {
+            focusSeen << d->focusWidget()->objectName();
             auto *users = d->findChild<QComboBox *>(QStringLiteral("RzComboBox1"));
             users->setFocus();
             QTest::keyClick(users, Qt::Key_Return);
@@ -221,7 +261,7 @@ private Q_SLOTS:
             QTest::keyClick(d->focusWidget(), Qt::Key_Return);
             focusSeen << (d->isVisible() ? QStringLiteral("open") : QStringLiteral("closed"));
         });
-        QCOMPARE(focusSeen, (QStringList{QStringLiteral("RzEdit1"), QStringLiteral("RzBitBtn1"), QStringLiteral("open"),
+        QCOMPARE(focusSeen, (QStringList{QStringLiteral("RzEdit1"), QStringLiteral("RzEdit1"), QStringLiteral("RzBitBtn1"), QStringLiteral("open"),
                                          QStringLiteral("closed")}));
         QCOMPARE(Session::current().user, QStringLiteral("admin"));
     }

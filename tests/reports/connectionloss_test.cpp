@@ -39,9 +39,8 @@ public:
     {
         if (tdb && text == endAt) {
             endAt.clear();
-            QString error;
-            if (!tdb->endOtherSessions(&error))
-                qFatal("%s", qPrintable(error));
+            if (!tdb->endOtherSessions())
+                qFatal("the server did not end the sessions");
         }
         return ScriptedPrompt::message(parent, text, caption, icon, buttons);
     }
@@ -68,8 +67,7 @@ class ConnectionLossTest : public QObject
 
     void endSessions()
     {
-        QString error;
-        QVERIFY2(mDb->endOtherSessions(&error), qPrintable(error));
+        QVERIFY(mDb->endOtherSessions());
     }
 
 private Q_SLOTS:

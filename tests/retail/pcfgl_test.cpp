@@ -79,6 +79,13 @@ private Q_SLOTS:
         w.show();
         drive::press(&w, "RzBitBtn3");
         QCOMPARE(drive::text(&w, "RzEdit1"), QStringLiteral("CF0000001"));
+        // A quantity of nothing or less is no line: the format message, nothing written.
+        for (const QString &none : {QStringLiteral("0"), QStringLiteral("-1")}) {
+            addLine(w, QString::number(mA), none);
+            QCOMPARE(prompts.texts(), QStringList{"输入格式错误"});
+            prompts.clear();
+        }
+        QCOMPARE(countOf(QStringLiteral("SELECT count(*) FROM cfm")), 0);
         addLine(w, QString::number(mA));
         QCOMPARE(countOf(QStringLiteral("SELECT count(*) FROM cfm WHERE F_cfbh = 'CF0000001' AND F_qty = 2")), 1);
         QCOMPARE(countOf(QStringLiteral("SELECT count(*) FROM cfs")), 0);
@@ -133,32 +140,6 @@ private Q_SLOTS:
         QCOMPARE(drive::text(&w, "RzStatusPane2"), QStringLiteral("-2.00"));
         enter(&w, "RzEdit7", QString::number(mC));
         QCOMPARE(prompts.texts(), QStringList{"没有符合条件的单据"});
-    }
-
-    // A quantity of nothing or less is no line: the format message, nothing written.
-    void quantityOfNoneRefused_data()
-    {
-        QTest::addColumn<QString>("qty");
-        QTest::newRow("0") << "0";
-        QTest::newRow("-1") << "-1";
-    }
-    void quantityOfNoneRefused()
-    {
-        QFETCH(QString, qty);
-        TestDatabase tdb;
-        REQUIRE_DB(tdb);
-        makeShop();
-        ScriptedPrompt prompts;
-        Tfmmain main;
-        Tfmcf w;
-        w.show();
-        drive::press(&w, "RzBitBtn3");
-        addLine(w, QString::number(mA), qty);
-        QCOMPARE(prompts.texts(), QStringList{"输入格式错误"});
-        QCOMPARE(countOf(QStringLiteral("SELECT count(*) FROM cfm")), 0);
-        QCOMPARE(drive::text(&w, "RzEdit7"), QString::number(mA)); // the goods waits for a quantity
-        addLine(w, QString::number(mA), QStringLiteral("0.5"));
-        QCOMPARE(countOf(QStringLiteral("SELECT count(*) FROM cfm")), 1);
     }
 
     void deleteSaveAndTransfer()

@@ -524,6 +524,11 @@ private Q_SLOTS:
         auto *batches = child<QTableView>(w, "RzDBGrid1");
         QCOMPARE(batches->model()->rowCount(), 3);
         QCOMPARE(batches->currentIndex().row(), 0);
+        // The selected batch in white on the described colour 12615808 (#8080C0), focused or not.
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            QCOMPARE(batches->palette().color(group, QPalette::Highlight), QColor(0x80, 0x80, 0xC0));
+            QCOMPARE(batches->palette().color(group, QPalette::HighlightedText), QColor(Qt::white));
+        }
         const QModelIndex third = batches->model()->index(2, 0);
         batches->setCurrentIndex(third);
         emit batches->doubleClicked(third);

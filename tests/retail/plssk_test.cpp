@@ -13,14 +13,17 @@
 #include "retail/core/receiptdata.h"
 #include "retail/receipt.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 
 using namespace shop;
 
@@ -164,7 +167,64 @@ private Q_SLOTS:
         Tfmlssk pay(draft(), false);
         pay.show();
         QTest::keyClicks(edit(pay, "RzEdit4"), QStringLiteral("3a1.6.5-"));
+        QTest::sendKeyEvent(QTest::Click, edit(pay, "RzEdit4"), Qt::Key_unknown, QStringLiteral("１"), Qt::NoModifier);
         QCOMPARE(edit(pay, "RzEdit4")->text(), QStringLiteral("31.65-"));
+    }
+
+    // A text that is no number (full-width digits from an input method) is told as such, and
+    // the cashier is back in the amount to type it again.
+    void anAmountThatIsNoNumber_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("full-width digits") << QStringLiteral("１２");
+        QTest::newRow("a minus alone") << QStringLiteral("-");
+        QTest::newRow("a point alone") << QStringLiteral(".");
+    }
+    void anAmountThatIsNoNumber()
+    {
+        REQUIRE_DB(*mDb);
+        QFETCH(QString, typed);
+        ScriptedPrompt prompts;
+        Tfmlssk pay(draft(), false);
+        pay.show();
+        edit(pay, "RzEdit4")->setText(typed);
+        enter(edit(pay, "RzEdit4"));
+        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("输入格式错误")});
+        QVERIFY(!button(pay, "RzBitBtn1")->isEnabled());
+        QCOMPARE(pay.focusWidget(), edit(pay, "RzEdit4"));
+        QCOMPARE(edit(pay, "RzEdit4")->selectedText(), typed);
+    }
+
+    // Keyboard only, with the real message box: a wrong amount is refused, the box is answered
+    // with Enter, and what the cashier types next replaces the wrong amount; the sale saves.
+    void aWrongAmountIsCorrectedByTyping()
+    {
+        REQUIRE_DB(*mDb);
+        Tfmlssk pay(draft(), false);
+        pay.show();
+        QVERIFY(QTest::qWaitForWindowActive(&pay));
+        const auto typed = [](const QString &keys) { QTest::keyClicks(QApplication::focusWidget(), keys); };
+        const auto enterKey = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); };
+        enterKey(); // 收款方式: the total goes into 收款金额, selected
+        typed(QStringLiteral("100"));
+        QString boxText;
+        QTimer::singleShot(0, &pay, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                boxText = box->text();
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        });
+        enterKey();
+        QCOMPARE(boxText, QStringLiteral("收款错误，收款金额超出范围"));
+        QTRY_COMPARE(QApplication::focusWidget(), edit(pay, "RzEdit4"));
+        QTRY_COMPARE(edit(pay, "RzEdit4")->selectedText(), QStringLiteral("100"));
+        typed(QStringLiteral("31.6"));
+        QCOMPARE(edit(pay, "RzEdit4")->text(), QStringLiteral("31.6"));
+        enterKey();
+        QCOMPARE(QApplication::focusWidget(), button(pay, "RzBitBtn1"));
+        enterKey();
+        QVERIFY(pay.saved());
+        QCOMPARE(q(QStringLiteral("SELECT F_gathermoney FROM lsproofs")), 31.6);
     }
 
     void confirmingSavesAndCloses()

@@ -73,6 +73,17 @@ void addReceipt(const QString &no, const QString &date, qint64 goods, double qty
          {no, goods, qty});
 }
 
+// The pick list answered with the goods `id`; any other dialog is cancelled.
+int chooseGoods(QDialog *d, qint64 id)
+{
+    auto *xd = qobject_cast<Tfxd *>(d);
+    if (!xd)
+        return int(QDialog::Rejected);
+    drive::chooseRow(*xd, QString::number(id));
+    drive::press(xd, "RzBitBtn1");
+    return drive::resultOf(d);
+}
+
 } // namespace
 
 // The shortage register: hand entries, the day and period lists, delete and export.
@@ -195,14 +206,7 @@ private slots:
         ScriptedPrompt prompts;
         Tfmqhdj w;
         QVERIFY(drive::showActive(&w));
-        Modal::ScopedHook hook([&](QDialog *d) {
-            auto *xd = qobject_cast<Tfxd *>(d);
-            if (!xd)
-                return int(QDialog::Rejected);
-            drive::chooseRow(*xd, QString::number(other));
-            drive::press(xd, "RzBitBtn1");
-            return drive::resultOf(d);
-        });
+        Modal::ScopedHook hook([&](QDialog *d) { return chooseGoods(d, other); });
         enter(edit(w, "RzEdit1"), QStringLiteral("amxl"));
         QCOMPARE(edit(w, "RzEdit1")->text(), QString::number(other));
         QCOMPARE(pane(w), QStringLiteral("阿莫西林颗粒"));
@@ -337,12 +341,7 @@ private slots:
         Modal::ScopedHook hook([&](QDialog *d) {
             if (WindowOwner::isOwned(d))
                 dialogs << d->objectName();
-            auto *xd = qobject_cast<Tfxd *>(d);
-            if (!xd)
-                return int(QDialog::Rejected);
-            drive::chooseRow(*xd, QString::number(mG));
-            drive::press(xd, "RzBitBtn1");
-            return drive::resultOf(d);
+            return chooseGoods(d, mG);
         });
         enter(edit(*w, "RzEdit1"), QStringLiteral("amxl"));
         QCOMPARE(dialogs.size(), 1);

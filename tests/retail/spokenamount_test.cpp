@@ -45,6 +45,10 @@ private Q_SLOTS:
             {1.15, "壹元壹角伍分"},
             {2.01, "贰元零壹分"},
             {4.35, "肆元叁角伍分"},
+            // Cut, not rounded, however large the amount.
+            {10000.019, "壹万元零壹分"},
+            {123456.789, "壹拾贰万叁仟肆佰伍拾陆元柒角捌分"},
+            {9999999.999, "玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分"},
         };
         for (const auto &[amount, reading] : rows)
             QTest::newRow(qPrintable(QString::number(amount, 'f', 3))) << amount << QString::fromUtf8(reading);

@@ -46,6 +46,7 @@ private:
 // Whether a PostgreSQL server is installed or listening on this computer.
 bool postgresInstalledHere();
 
-// The program's one connection, when it has dropped since the start: opened once more. A
-// failure is not reported here; the window's first statement reports it.
+// The program's one connection, when it has dropped since the start (closed, or its session
+// found lost by the link and no transaction waiting for its end): opened once more. A failure
+// is not reported here; the window's first statement reports it.
 void reopenSharedConnectionIfDropped();

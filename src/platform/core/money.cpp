@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Money {
 
@@ -32,8 +33,10 @@ qint64 toFenTruncated(double amount)
 {
     const double scaled = held(amount) * 100.0;
     const double nearest = std::round(scaled);
-    // Within a millionth of a fen of a whole fen: the amount meant that fen.
-    if (std::fabs(scaled - nearest) < 1e-6 * std::max(1.0, std::fabs(scaled)))
+    // Within the binary representation's error of a whole fen: the amount meant that fen. The
+    // error grows with the amount but stays far below a fen (10000.019 is 1000001.9 fen).
+    const double slack = std::max(1e-9, std::fabs(scaled) * 8 * std::numeric_limits<double>::epsilon());
+    if (std::fabs(scaled - nearest) < slack)
         return static_cast<qint64>(nearest);
     return static_cast<qint64>(std::trunc(scaled));
 }

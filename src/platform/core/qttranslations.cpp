@@ -8,8 +8,12 @@
 bool installQtChineseTranslations(QCoreApplication &app)
 {
     auto *translator = new QTranslator(&app);
-    const bool loaded = translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    // An installed folder carries its own copy in translations/ beside the program.
+    const bool loaded = translator->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"),
+                                         QCoreApplication::applicationDirPath() + QStringLiteral("/translations"))
+                        || translator->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"),
+                                            QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     if (!loaded || !QCoreApplication::installTranslator(translator)) {
         qWarning("Qt's Chinese translations not found: Qt's own texts stay English");
         delete translator;

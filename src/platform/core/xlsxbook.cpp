@@ -1,12 +1,81 @@
 #include "platform/core/xlsxbook.h"
 
+#include "platform/core/numbertext.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
+#include <QPair>
 
 #include <xlsxwriter.h>
+#include <unzip.h>
+#include <zip.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+
+namespace {
+
+// Puts `clean` in place of the number texts `noisy` in the worksheets of the workbook at
+// `path`, rewriting the file; false when it cannot be read or written again.
+bool cleanNumbers(const QString &path, const QHash<QByteArray, QByteArray> &noisy)
+{
+    QList<QPair<QByteArray, QByteArray>> parts;
+    unzFile in = unzOpen64(QFile::encodeName(path).constData());
+    if (!in)
+        return false;
+    int rc = unzGoToFirstFile(in);
+    while (rc == UNZ_OK) {
+        char name[512];
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(in, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK
+            || unzOpenCurrentFile(in) != UNZ_OK)
+            break;
+        QByteArray data;
+        data.reserve(qsizetype(info.uncompressed_size));
+        char buffer[65536];
+        int n = 0;
+        while ((n = unzReadCurrentFile(in, buffer, sizeof buffer)) > 0)
+            data.append(buffer, n);
+        if (unzCloseCurrentFile(in) != UNZ_OK || n < 0)
+            break;
+        parts.append({QByteArray(name), data});
+        rc = unzGoToNextFile(in);
+    }
+    unzClose(in);
+    if (rc != UNZ_END_OF_LIST_OF_FILE)
+        return false;
+    for (auto &part : parts) {
+        if (!part.first.startsWith("xl/worksheets/"))
+            continue;
+        for (auto it = noisy.cbegin(); it != noisy.cend(); ++it)
+            part.second.replace("<v>" + it.key() + "</v>", "<v>" + it.value() + "</v>");
+    }
+    const QString temp = path + QStringLiteral(".part");
+    zipFile out = zipOpen64(QFile::encodeName(temp).constData(), APPEND_STATUS_CREATE);
+    if (!out)
+        return false;
+    bool ok = true;
+    for (const auto &part : std::as_const(parts)) {
+        zip_fileinfo info = {};
+        ok = zipOpenNewFileInZip64(out, part.first.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                   Z_DEFAULT_COMPRESSION, part.second.size() > 0xffffffffLL ? 1 : 0) == ZIP_OK
+            && zipWriteInFileInZip(out, part.second.constData(), unsigned(part.second.size())) == ZIP_OK
+            && zipCloseFileInZip(out) == ZIP_OK;
+        if (!ok)
+            break;
+    }
+    ok = zipClose(out, nullptr) == ZIP_OK && ok;
+    if (!ok) {
+        QFile::remove(temp);
+        return false;
+    }
+    QFile::remove(path);
+    return QFile::rename(temp, path);
+}
+
+} // namespace
 
 XlsxBook::XlsxBook(const QString &fileName, const QString &sheetName, Rows rows) : mFileName(fileName)
 {
@@ -67,6 +136,12 @@ void XlsxBook::writeNumber(int row, int col, double value, const Format &f)
     if (!mSheet)
         return;
     note(worksheet_write_number(mSheet, row, col, value, format(f)));
+    // The writer prints 16 significant digits; a workbook holds the number to 15, as shown.
+    char written[64];
+    std::snprintf(written, sizeof written, "%.16G", value);
+    const QByteArray stored = NumberText::plain(value).toLatin1();
+    if (stored != written)
+        mNoisy.insert(written, stored);
 }
 
 void XlsxBook::writeBlank(int row, int col, const Format &f)
@@ -106,6 +181,11 @@ bool XlsxBook::close(QString *error)
     if (!mError.isEmpty()) {
         if (error)
             *error = mError;
+        return false;
+    }
+    if (!mNoisy.isEmpty() && !cleanNumbers(mFileName, mNoisy)) {
+        if (error)
+            *error = mFileName + QStringLiteral("：无法写入");
         return false;
     }
     return true;

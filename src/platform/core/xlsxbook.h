@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 
@@ -64,4 +65,7 @@ private:
     QList<QPair<Format, lxw_format *>> mFormats;
     QString mFileName;
     QString mError;
+    // Numbers the writer's 16 digits would show with float noise ("9.800000000000001"), with
+    // the text they are stored as instead ("9.8"); close() puts those into the sheet.
+    QHash<QByteArray, QByteArray> mNoisy;
 };

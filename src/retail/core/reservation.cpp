@@ -76,8 +76,7 @@ bool hasGoods(const DocumentLines &lines, int row)
 
 const DocumentKind &kind()
 {
-    static const DocumentKind k = make();
-    return k;
+    return onceMade<make>();
 }
 
 LineLookup findGoods(const QString &text, const QSqlDatabase &db)

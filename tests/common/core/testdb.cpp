@@ -4,6 +4,7 @@
 #include "platform/core/apppaths.h"
 #include "platform/core/dialect.h"
 #include "platform/core/statementcache.h"
+#include "sqlsteps.h"
 
 #include <QDir>
 #include <QSqlError>
@@ -70,26 +71,27 @@ bool TestDatabase::openAnother(const QString &connectionName, QString *error) co
     return connector.open(mSettings, connectionName, error);
 }
 
-bool TestDatabase::endOtherSessions(QString *error) const
+bool TestDatabase::endOtherSessions() const
 {
     const QVariantList name{mSettings.database};
     const QString others = QStringLiteral(" FROM pg_stat_activity WHERE datname = ? AND pid <> pg_backend_pid()");
-    if (!onServer(QStringLiteral("SELECT pg_terminate_backend(pid)") + others, name, nullptr, error))
-        return false;
-    for (int i = 0; i < 500; ++i) {
-        int left = -1;
-        if (!onServer(QStringLiteral("SELECT count(*)") + others, name, &left, error))
+    return onServer([&](const QSqlDatabase &admin) {
+        if (!execSql(QStringLiteral("SELECT pg_terminate_backend(pid)") + others, name, admin))
             return false;
-        if (left == 0)
-            return true;
-        QThread::msleep(10);
-    }
-    if (error)
-        *error = QStringLiteral("the sessions did not end");
-    return false;
+        for (int i = 0; i < 500; ++i) {
+            const QVariant left = queryValue(QStringLiteral("SELECT count(*)") + others, name, admin);
+            if (!left.isValid())
+                return false;
+            if (left.toInt() == 0)
+                return true;
+            QThread::msleep(10);
+        }
+        qWarning("the sessions did not end");
+        return false;
+    });
 }
 
-bool TestDatabase::onServer(const QString &sql, const QVariantList &values, int *firstValue, QString *error)
+bool TestDatabase::onServer(const std::function<bool(const QSqlDatabase &)> &work)
 {
     const QString conn = QStringLiteral("server-") + QUuid::createUuid().toString(QUuid::Id128);
     bool ok = false;
@@ -101,25 +103,10 @@ bool TestDatabase::onServer(const QString &sql, const QVariantList &values, int 
         admin.setPort(s.server.mid(colon + 1).toInt());
         admin.setUserName(s.user);
         admin.setDatabaseName(QStringLiteral("postgres"));
-        if (admin.open()) {
-            QSqlQuery q(admin);
-            // Statements like DROP DATABASE cannot be prepared.
-            if (values.isEmpty()) {
-                ok = q.exec(sql);
-            } else {
-                q.prepare(sql);
-                for (const QVariant &v : values)
-                    q.addBindValue(v);
-                ok = q.exec();
-            }
-            ok = ok && (!firstValue || q.next());
-            if (ok && firstValue)
-                *firstValue = q.value(0).toInt();
-            if (!ok && error)
-                *error = q.lastError().text();
-        } else if (error) {
-            *error = admin.lastError().text();
-        }
+        if (admin.open())
+            ok = work(admin);
+        else
+            qWarning("%s", qPrintable(admin.lastError().text()));
         admin.close();
     }
     QSqlDatabase::removeDatabase(conn);
@@ -128,5 +115,8 @@ bool TestDatabase::onServer(const QString &sql, const QVariantList &values, int 
 
 void TestDatabase::dropPostgresDatabase(const QString &database)
 {
-    onServer(QStringLiteral("DROP DATABASE IF EXISTS ") + Dialect::quoteIdentifier(database) + QStringLiteral(" WITH (FORCE)"));
+    onServer([&](const QSqlDatabase &admin) {
+        return execSql(QStringLiteral("DROP DATABASE IF EXISTS ") + Dialect::quoteIdentifier(database)
+                           + QStringLiteral(" WITH (FORCE)"), {}, admin);
+    });
 }

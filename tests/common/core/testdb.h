@@ -5,7 +5,8 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QTemporaryDir>
-#include <QVariantList>
+
+#include <functional>
 
 // A fresh database with the program's schema, on the engine the ctest entry names
 // (PHARMA_TEST_ENGINE = sqlite | psql). PostgreSQL tests use the throwaway cluster the test
@@ -33,11 +34,9 @@ public:
 
     // PostgreSQL: the server ends every other session on this database (as a restart does), from
     // a connection of its own, and this returns once they are gone.
-    bool endOtherSessions(QString *error) const;
-    // PostgreSQL: runs `sql` with `values` on the server's maintenance database; `firstValue`
-    // receives the first column of the first row when given.
-    static bool onServer(const QString &sql, const QVariantList &values = {}, int *firstValue = nullptr,
-                         QString *error = nullptr);
+    bool endOtherSessions() const;
+    // PostgreSQL: runs `work` on a connection to the server's maintenance database.
+    static bool onServer(const std::function<bool(const QSqlDatabase &)> &work);
 
     // Settings for a database that may not exist yet (for the start-up tests).
     static ConnectionSettings settingsFor(const QString &database);

@@ -6,6 +6,7 @@
 #include "platform/core/readonlyquery.h"
 #include "platform/core/statementcache.h"
 #include "platform/core/transaction.h"
+#include "sqlsteps.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -41,15 +42,25 @@ bool insert(const QSqlDatabase &db, int v)
 class DatabaseLinkTest : public QObject
 {
     Q_OBJECT
+    TestDatabase *mDb = nullptr;
+    QSqlDatabase db() const { return mDb->db(); }
 
-    void makeTable(const QSqlDatabase &db)
-    {
-        QSqlQuery q(db);
-        QVERIFY2(q.exec(QStringLiteral("CREATE TABLE linkt (v INTEGER)")), qPrintable(q.lastError().text()));
-        DatabaseLink::takeNote();
-    }
+    void endSessions() { QVERIFY(mDb->endOtherSessions()); }
 
 private Q_SLOTS:
+    void init()
+    {
+        mDb = new TestDatabase;
+        REQUIRE_DB(*mDb);
+        QVERIFY(execSql(QStringLiteral("CREATE TABLE linkt (v INTEGER)"), {}, db()));
+    }
+    void cleanup()
+    {
+        DatabaseLink::takeNote();
+        delete mDb;
+        mDb = nullptr;
+    }
+
     void aReadRunsAgainOnTheNewSession_data()
     {
         QTest::addColumn<QString>("how");
@@ -62,12 +73,9 @@ private Q_SLOTS:
     void aReadRunsAgainOnTheNewSession()
     {
         QFETCH(QString, how);
-        TestDatabase tdb;
-        REQUIRE_DB(tdb);
         if (!TestDatabase::isPostgres())
             QSKIP("the embedded database has no session to lose");
-        QSqlDatabase db = tdb.db();
-        makeTable(db);
+        QSqlDatabase db = this->db();
         QVERIFY(insert(db, 7));
         const QString sql = QStringLiteral("SELECT v FROM linkt WHERE v = ?");
         QSqlQuery prepared(db);
@@ -99,8 +107,7 @@ private Q_SLOTS:
         QCOMPARE(read(), 7);
         const int before = backend(db);
         const quint64 losses = DatabaseLink::losses();
-        QString error;
-        QVERIFY2(tdb.endOtherSessions(&error), qPrintable(error));
+        endSessions();
 
         QCOMPARE(read(), 7);
         QCOMPARE(DatabaseLink::takeNote(), QString());
@@ -127,10 +134,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, how);
         QFETCH(bool, failsOnce);
-        TestDatabase tdb;
-        REQUIRE_DB(tdb);
-        QSqlDatabase db = tdb.db();
-        makeTable(db);
+        QSqlDatabase db = this->db();
         QSqlQuery before(db);
         QVERIFY(before.prepare(QStringLiteral("INSERT INTO linkt (v) VALUES (?)")));
         auto write = [&]() {
@@ -143,8 +147,7 @@ private Q_SLOTS:
             return insert(db, 1);
         };
         if (TestDatabase::isPostgres()) {
-            QString error;
-            QVERIFY2(tdb.endOtherSessions(&error), qPrintable(error));
+            endSessions();
             QCOMPARE(!write(), failsOnce);
             QCOMPARE(DatabaseLink::takeNote(), failsOnce ? kReconnected : QString());
             QCOMPARE(countOf(db, QStringLiteral("SELECT count(*) FROM linkt")), failsOnce ? 0 : 1);
@@ -161,18 +164,14 @@ private Q_SLOTS:
 
     void aTransactionLostHalfwayRunsNothingOfItOnTheNewSession()
     {
-        TestDatabase tdb;
-        REQUIRE_DB(tdb);
         if (!TestDatabase::isPostgres())
             QSKIP("the embedded database has no session to lose");
-        QSqlDatabase db = tdb.db();
-        makeTable(db);
+        QSqlDatabase db = this->db();
         {
             Transaction tx(db);
             QVERIFY(tx.isActive());
             QVERIFY(insert(db, 1));
-            QString error;
-            QVERIFY2(tdb.endOtherSessions(&error), qPrintable(error));
+            endSessions();
             QVERIFY(!insert(db, 2));
             // Not even a read of it runs elsewhere, and nothing is said until the transaction ends.
             QCOMPARE(countOf(db, QStringLiteral("SELECT count(*) FROM linkt")), -1);
@@ -192,20 +191,18 @@ private Q_SLOTS:
 
     void aServerThatStaysAwaySaysWhy()
     {
-        TestDatabase tdb;
-        REQUIRE_DB(tdb);
         if (!TestDatabase::isPostgres())
             QSKIP("the embedded database has no server");
-        QSqlDatabase db = tdb.db();
-        makeTable(db);
-        const QString name = tdb.settings().database;
+        QSqlDatabase db = this->db();
+        const QString sql = QStringLiteral("ALTER DATABASE ") + Dialect::quoteIdentifier(mDb->settings().database)
+                          + QStringLiteral(" ALLOW_CONNECTIONS ");
         auto allow = [&](bool yes) {
-            return TestDatabase::onServer(QStringLiteral("ALTER DATABASE ") + Dialect::quoteIdentifier(name)
-                                          + (yes ? QStringLiteral(" ALLOW_CONNECTIONS true") : QStringLiteral(" ALLOW_CONNECTIONS false")));
+            return TestDatabase::onServer([&](const QSqlDatabase &admin) {
+                return execSql(sql + (yes ? QStringLiteral("true") : QStringLiteral("false")), {}, admin);
+            });
         };
         QVERIFY(allow(false));
-        QString error;
-        QVERIFY2(tdb.endOtherSessions(&error), qPrintable(error));
+        endSessions();
         QCOMPARE(countOf(db, QStringLiteral("SELECT count(*) FROM linkt")), -1);
         QVERIFY(DatabaseLink::takeNote().startsWith(QStringLiteral("无法连接数据库：")));
         QVERIFY(!insert(db, 1));

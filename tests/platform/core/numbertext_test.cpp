@@ -2,7 +2,10 @@
 
 #include "platform/core/money.h"
 #include "platform/core/numbertext.h"
+#include "platform/core/xlsxbook.h"
+#include "xlsxread.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <limits>
@@ -57,6 +60,33 @@ private Q_SLOTS:
         QCOMPARE(NumberText::rounded15(9.8000000000000007), 9.8);
         QCOMPARE(NumberText::rounded15(0.1 + 0.2), 0.3);
         QCOMPARE(NumberText::rounded15(121893.27), 121893.27);
+    }
+
+    // The workbook holds what the grid shows: 9.8, not the writer's 9.800000000000001.
+    void workbookNumbersAsStored()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("n.xlsx"));
+        const QList<double> values{9.8000000000000007, 0.1 + 0.2, 121893.27, 12345678.91, -17850.079999999987, 3};
+        {
+            XlsxBook book(file, QStringLiteral("Sheet1"));
+            for (int i = 0; i < values.size(); ++i)
+                book.writeNumber(i, 0, values[i]);
+            book.writeString(0, 1, QStringLiteral("9.800000000000001"));
+            QString error;
+            QVERIFY2(book.close(&error), qPrintable(error));
+        }
+        const XlsxFile x = readXlsx(file);
+        QVERIFY2(x.ok, qPrintable(x.error));
+        const XlsxSheet &s = x.sheets.first();
+        const QStringList cells{"A1", "A2", "A3", "A4", "A5", "A6"};
+        const QList<double> shown{9.8, 0.3, 121893.27, 12345678.91, -17850.08, 3};
+        for (int i = 0; i < cells.size(); ++i) {
+            QCOMPARE(s.cell(cells[i]).type, QStringLiteral("n"));
+            QCOMPARE(s.value(cells[i]).toDouble(), shown[i]);
+        }
+        // A text that looks like a noisy number is left as it is.
+        QCOMPARE(s.value(QStringLiteral("B1")).toString(), QStringLiteral("9.800000000000001"));
     }
 
     void typedNumbers_data()

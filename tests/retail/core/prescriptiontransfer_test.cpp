@@ -234,7 +234,7 @@ private Q_SLOTS:
         QVERIFY2(saved.ok, qPrintable(saved.message));
         QTEST(column(QStringLiteral("SELECT F_qty FROM lsproofm ORDER BY F_index")), "qty");
         QTEST(column(QStringLiteral("SELECT F_money FROM lsproofm ORDER BY F_index")), "amount");
-        QCOMPARE(column(QStringLiteral("SELECT F_money FROM storeacnt ORDER BY F_id")),
+        QCOMPARE(column(QStringLiteral("SELECT F_money FROM storeacnt WHERE F_iostyle = '零售' ORDER BY F_kcid")),
                  column(QStringLiteral("SELECT F_money FROM lsproofm ORDER BY F_index")));
         const qint64 charged = Money::toFen(scalarOf(QStringLiteral("SELECT F_money - f_zf - f_jgf FROM lsproofs")));
         QCOMPARE(Money::toFen(scalarOf(QStringLiteral("SELECT SUM(F_money) FROM lsproofm"))), charged);
