@@ -1,5 +1,7 @@
 #include "app/excelexport.h"
 
+#include "platform/core/numbertext.h"
+
 #include "platform/core/reportdata.h"
 #include "platform/core/money.h"
 
@@ -29,25 +31,6 @@ int displayWidth(const QString &text)
     for (const QChar ch : text)
         w += ch.unicode() >= 0x2E80 ? 2 : 1;
     return w;
-}
-
-bool isNumberType(QMetaType type)
-{
-    switch (type.id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // The declared type of each grid column's field when the grid shows a query (through proxies
@@ -126,7 +109,7 @@ bool exportDataGrid(QTableView *grid, const QString &fileName, bool asText)
             }
             QString text;
             bool written = false;
-            if (isNumberType(types.at(i).isValid() ? types.at(i) : v.metaType())) {
+            if (NumberText::isNumber(types.at(i).isValid() ? types.at(i) : v.metaType())) {
                 bool ok = false;
                 const double d = v.toDouble(&ok);
                 if (ok) {

@@ -4,6 +4,7 @@
 #include "document/documentlines.h"
 #include "document/documentlookups.h"
 #include "document/purchaseaudit.h"
+#include "platform/core/numbertext.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -25,7 +26,7 @@ void fillLine(DocumentLines &lines, int row, const QVariantMap &goods, const QSq
     lines.setText(row, Batch, QString());
     lines.setText(row, Expiry, DefaultExpiryText(db));
     lines.setText(row, Qty, QStringLiteral("1"));
-    const QString price = QString::number(goods.value(QStringLiteral("参考价")).toDouble(), 'f', 2);
+    const QString price = NumberText::formatted(goods.value(QStringLiteral("参考价")).toDouble(), QStringLiteral("0.00"));
     lines.setText(row, Price, price);
     lines.setText(row, Amount, price);
     lines.setText(row, Quality, kQuality);

@@ -3,6 +3,7 @@
 #include "document/documentlines.h"
 #include "document/documentlookups.h"
 #include "stock/core/lastacceptance.h"
+#include "platform/core/numbertext.h"
 
 namespace PurchasePlan {
 
@@ -19,7 +20,7 @@ void fillLine(DocumentLines &lines, int row, const QVariantMap &goods, const QSq
     lines.setText(row, Origin, goods.value(QStringLiteral("产地")).toString());
     lines.setText(row, Unit, goods.value(QStringLiteral("单位")).toString());
     lines.setText(row, Qty, QStringLiteral("1"));
-    const QString price = QString::number(goods.value(QStringLiteral("参考价")).toDouble(), 'f', 2);
+    const QString price = NumberText::formatted(goods.value(QStringLiteral("参考价")).toDouble(), QStringLiteral("0.00"));
     lines.setText(row, Price, price);
     lines.setText(row, Amount, price);
     std::optional<LastAcceptance::Line> last;

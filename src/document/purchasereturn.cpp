@@ -3,6 +3,7 @@
 #include "document/documentlines.h"
 #include "document/purchaseaudit.h"
 #include "document/purchasesources.h"
+#include "platform/core/numbertext.h"
 
 namespace PurchaseReturn {
 
@@ -17,7 +18,7 @@ void fillLine(DocumentLines &lines, int row, const QVariantMap &src, const QSqlD
     lines.setText(row, Batch, v("批号"));
     lines.setText(row, Expiry, v("有效期"));
     lines.setText(row, Qty, QStringLiteral("1"));
-    const QString price = QString::number(src.value(QStringLiteral("进价")).toDouble(), 'f', 2);
+    const QString price = NumberText::formatted(src.value(QStringLiteral("进价")).toDouble(), QStringLiteral("0.00"));
     lines.setText(row, Price, price);
     lines.setText(row, Amount, price);
     lines.setText(row, EntryDate, v("入库日期"));

@@ -3,6 +3,7 @@
 #include "document/documentlines.h"
 #include "platform/core/dialect.h"
 #include "platform/core/money.h"
+#include "platform/core/numbertext.h"
 
 #include <QDate>
 #include <QSqlError>
@@ -254,8 +255,8 @@ void fillStockColumns(DocumentLines &lines, int row, const StockLine &s)
     lines.setText(row, Batch, s.batch);
     lines.setText(row, Expiry, s.expiry);
     lines.setText(row, Qty, DocumentLines::numberText(s.qty));
-    lines.setText(row, Price, QString::number(s.price, 'f', 2));
-    lines.setText(row, Amount, QString::number(Money::fromFen(Money::toFen(s.qty * s.price)), 'f', 2));
+    lines.setText(row, Price, NumberText::formatted(s.price, QStringLiteral("0.00")));
+    lines.setText(row, Amount, NumberText::formatted(Money::fromFen(Money::toFen(s.qty * s.price)), QStringLiteral("0.00")));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "document/documentlines.h"
 #include "stock/core/transfersheet.h"
+#include "platform/core/numbertext.h"
 
 #include <QDate>
 
@@ -22,7 +23,7 @@ void fillLine(DocumentLines &lines, int row, const QVariantMap &r, const QSqlDat
     lines.setText(row, BatchNo, v("批号").toString());
     lines.setText(row, Expiry, v("效期").toString());
     lines.setText(row, Qty, QStringLiteral("1"));
-    const QString price = QString::number(v("进价").toDouble(), 'f', 2);
+    const QString price = NumberText::formatted(v("进价").toDouble(), QStringLiteral("0.00"));
     lines.setText(row, Price, price);
     lines.setText(row, Amount, price);
     lines.setText(row, Shelf, QString());

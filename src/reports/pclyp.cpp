@@ -62,15 +62,15 @@ void Tfmclyp::select()
 
 void Tfmclyp::headShown(const DocumentHead &head)
 {
+    QualitySheetForm::headShown(head);
     mUi->RzEdit1->setText(head.operatorName);
-    mUi->ComboBox2->setCurrentText(head.extra.value(QStringLiteral("F_storeloc")).toString().trimmed());
     mUi->RzStatusPane2->setText(head.remark);
 }
 
 void Tfmclyp::headFilled(DocumentHead &head) const
 {
+    QualitySheetForm::headFilled(head);
     head.remark = varieties();
-    head.extra.insert(QStringLiteral("F_storeloc"), locationText());
 }
 
 void Tfmclyp::entryStarted()

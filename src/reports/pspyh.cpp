@@ -61,6 +61,9 @@ Tfmspyh::Tfmspyh(QWidget *parent) : QualitySheetForm(QualitySheets::maintenanceK
         return PickOutcome::Done;
     }, {}});
     setUpLocations();
+    setAfterLocation(mUi->RzEdit1);
+    keepInHead(QStringLiteral("F_hjh"), mUi->RzEdit1);
+    keepInHead(QStringLiteral("F_scyhdate"), mUi->RzDateTimePicker2);
     setSelectionInputs({mUi->ComboBox2, mUi->RzEdit1, mUi->RzDateTimePicker2, mUi->RzCheckBox1, mUi->RzNumericEdit1});
     attach();
     fmspyh = this;
@@ -69,11 +72,6 @@ Tfmspyh::Tfmspyh(QWidget *parent) : QualitySheetForm(QualitySheets::maintenanceK
 Tfmspyh::~Tfmspyh()
 {
     delete mUi;
-}
-
-void Tfmspyh::locationEntered()
-{
-    mUi->RzEdit1->setFocus();
 }
 
 void Tfmspyh::stockLookup(int row)
@@ -105,25 +103,9 @@ void Tfmspyh::stockLookup(int row)
     xd.showModal();
 }
 
-void Tfmspyh::headShown(const DocumentHead &head)
-{
-    mUi->ComboBox2->setCurrentText(head.extra.value(QStringLiteral("F_storeloc")).toString().trimmed());
-    mUi->RzEdit1->setText(head.extra.value(QStringLiteral("F_hjh")).toString());
-    const QDate since = QDate::fromString(head.extra.value(QStringLiteral("F_scyhdate")).toString(), QString::fromLatin1(kIso));
-    if (since.isValid())
-        mUi->RzDateTimePicker2->setDate(since);
-}
-
-void Tfmspyh::headFilled(DocumentHead &head) const
-{
-    head.extra.insert(QStringLiteral("F_storeloc"), locationText());
-    head.extra.insert(QStringLiteral("F_scyhdate"), mUi->RzDateTimePicker2->date().toString(QString::fromLatin1(kIso)));
-    head.extra.insert(QStringLiteral("F_hjh"), mUi->RzEdit1->text());
-}
-
 void Tfmspyh::entryStarted()
 {
     mUi->RzEdit1->clear();
     mUi->RzDateTimePicker2->setDate(QDate::currentDate().addDays(-30));
-    mUi->ComboBox2->setFocus();
+    QualitySheetForm::entryStarted();
 }

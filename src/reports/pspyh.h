@@ -19,14 +19,10 @@ public:
 
     // Enter in column 1 of `row`: the due stock rows matching its text, in the pick list.
     void stockLookup(int row);
-    void locationEntered() override;
-
-protected:
-    void headShown(const DocumentHead &head) override;
-    void headFilled(DocumentHead &head) const override;
-    void entryStarted() override;
 
 private:
+    void entryStarted() override;
+
     Ui::Tfmspyh *mUi;
     PickModes::Registration mPickMode;
 };

@@ -21,6 +21,8 @@ Tfmxqyb::Tfmxqyb(QWidget *parent)
     mUi->RzEdit1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,5}")), this));
     connect(mUi->RzEdit1, &QLineEdit::returnPressed, this, &Tfmxqyb::select);
     setUpLocations();
+    setAfterLocation(mUi->RzEdit1);
+    keepInHead(QStringLiteral("F_days"), mUi->RzEdit1);
     setSelectionInputs({mUi->ComboBox2, mUi->RzEdit1});
     attach();
     fmxqyb = this;
@@ -29,11 +31,6 @@ Tfmxqyb::Tfmxqyb(QWidget *parent)
 Tfmxqyb::~Tfmxqyb()
 {
     delete mUi;
-}
-
-void Tfmxqyb::locationEntered()
-{
-    mUi->RzEdit1->setFocus();
 }
 
 void Tfmxqyb::select()
@@ -62,21 +59,4 @@ void Tfmxqyb::select()
     lines()->refreshTotal();
     mUi->RzStringGrid1->setFocus();
     mUi->RzStringGrid1->setCell(1, 1);
-}
-
-void Tfmxqyb::headShown(const DocumentHead &head)
-{
-    mUi->RzEdit1->setText(head.extra.value(QStringLiteral("F_days")).toString());
-    mUi->ComboBox2->setCurrentText(head.extra.value(QStringLiteral("F_storeloc")).toString().trimmed());
-}
-
-void Tfmxqyb::headFilled(DocumentHead &head) const
-{
-    head.extra.insert(QStringLiteral("F_days"), mUi->RzEdit1->text());
-    head.extra.insert(QStringLiteral("F_storeloc"), locationText());
-}
-
-void Tfmxqyb::entryStarted()
-{
-    mUi->ComboBox2->setFocus();
 }

@@ -19,12 +19,6 @@ public:
 
     // Enter in RzEdit1: lists the rows due.
     void select();
-    void locationEntered() override;
-
-protected:
-    void headShown(const DocumentHead &head) override;
-    void headFilled(DocumentHead &head) const override;
-    void entryStarted() override;
 
 private:
     Ui::Tfmxqyb *mUi;

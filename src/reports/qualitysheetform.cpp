@@ -20,6 +20,50 @@ void QualitySheetForm::setUpLocations()
     mLocation->installEventFilter(this);
 }
 
+void QualitySheetForm::locationEntered()
+{
+    if (mAfterLocation)
+        mAfterLocation->setFocus();
+}
+
+void QualitySheetForm::keepInHead(const QString &field, QLineEdit *box)
+{
+    mKeptTexts.append({field, box});
+}
+
+void QualitySheetForm::keepInHead(const QString &field, QDateEdit *box)
+{
+    mKeptDates.append({field, box});
+}
+
+void QualitySheetForm::headShown(const DocumentHead &head)
+{
+    if (mLocation)
+        mLocation->setCurrentText(head.extra.value(QStringLiteral("F_storeloc")).toString().trimmed());
+    for (const auto &[field, box] : std::as_const(mKeptTexts))
+        box->setText(head.extra.value(field).toString());
+    for (const auto &[field, box] : std::as_const(mKeptDates)) {
+        const QDate date = QDate::fromString(head.extra.value(field).toString(), QStringLiteral("yyyy-MM-dd"));
+        if (date.isValid())
+            box->setDate(date);
+    }
+}
+
+void QualitySheetForm::headFilled(DocumentHead &head) const
+{
+    head.extra.insert(QStringLiteral("F_storeloc"), locationText());
+    for (const auto &[field, box] : mKeptTexts)
+        head.extra.insert(field, box->text());
+    for (const auto &[field, box] : mKeptDates)
+        head.extra.insert(field, box->date().toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+void QualitySheetForm::entryStarted()
+{
+    if (mLocation)
+        mLocation->setFocus();
+}
+
 QString QualitySheetForm::locationText() const
 {
     return mLocation ? mLocation->currentText() : QString();

@@ -248,7 +248,7 @@ bool Tfmcf::takeGoods(qint64 id, const QString &name, const QString &style, cons
     }
     mUi->RzEdit7->setText(QString::number(id));
     mUi->RzStatusPane1->setText(name.trimmed() + u'/' + style.trimmed() + u'/' + area.trimmed());
-    mUi->RzStatusPane2->setText(QString::number(stock, 'f', 2));
+    mUi->RzStatusPane2->setText(NumberText::formatted(stock, QStringLiteral("0.00")));
     mUi->RzEdit8->setFocus();
     mUi->RzEdit8->selectAll(); // the quantity typed replaces the "1" waiting there
     return true;

@@ -12,6 +12,7 @@
 #include "platform/prompt.h"
 #include "refdata/pspbj.h"
 #include "stock/pxd2.h"
+#include "platform/core/numbertext.h"
 
 #include <QKeyEvent>
 #include <QWheelEvent>
@@ -195,8 +196,8 @@ void Tfmjhysd::planImportClick()
             l.setText(row, Unit, p.unit);
             l.setText(row, Location, firstLocation);
             l.setText(row, Qty, DocumentLines::numberText(p.qty));
-            l.setText(row, Price, QString::number(p.price, 'f', 2));
-            l.setText(row, Amount, QString::number(p.amount, 'f', 2));
+            l.setText(row, Price, NumberText::formatted(p.price, QStringLiteral("0.00")));
+            l.setText(row, Amount, NumberText::formatted(p.amount, QStringLiteral("0.00")));
             l.setText(row, Quality, QStringLiteral("未见异常"));
             l.setText(row, Conclusion, QStringLiteral("合格"));
             l.setText(row, Remark, QString());

@@ -9,6 +9,7 @@
 #include "platform/core/money.h"
 #include "platform/prompt.h"
 #include "refdata/core/locationstore.h"
+#include "platform/core/numbertext.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -106,7 +107,7 @@ void Tfmpdd::fillRow(int row, const StockCount::Row &r)
     l->setText(row, Batch, r.batch);
     l->setText(row, Expiry, r.expiry);
     l->setText(row, Book, DocumentLines::numberText(r.qty));
-    l->setText(row, Price, QString::number(r.price, 'f', 2));
+    l->setText(row, Price, NumberText::formatted(r.price, QStringLiteral("0.00")));
     l->setText(row, Amount, QStringLiteral("0"));
     l->setText(row, Counted, QString());
     l->setText(row, Supplier, r.supplierId ? QString::number(r.supplierId) : QString());

@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <QThread>
 #include <QTimer>
 
 #include <libpq-fe.h>
@@ -385,7 +386,7 @@ private:
         // Meant for the failure being reported now: once the program is back in its event loop
         // a failure nobody reported leaves nothing behind for an unrelated message.
         const quint64 mark = ++s.notes;
-        if (QCoreApplication::instance())
+        if (QCoreApplication::instance() && QThread::currentThread()->eventDispatcher())
             QTimer::singleShot(0, [mark] {
                 if (threadState().notes == mark)
                     threadState().note.clear();

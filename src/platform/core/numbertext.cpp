@@ -121,6 +121,25 @@ QString formatted(double v, const QString &format)
     return (negative ? QStringLiteral("-") : QString()) + whole + rest;
 }
 
+bool isNumber(QMetaType type)
+{
+    switch (type.id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString display(const QVariant &v, const QString &format)
 {
     if (v.isNull() || !v.isValid())

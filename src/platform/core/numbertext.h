@@ -21,6 +21,8 @@ QString plain(double v);
 QString formatted(double v, const QString &format);
 // A grid value: numbers by plain() or the format, anything else as its text, null as empty.
 QString display(const QVariant &v, const QString &format = QString());
+// Whether a stored value of this type is a number (an integer of any width or a float).
+bool isNumber(QMetaType type);
 // The value rounded to 15 significant digits (9.8 for 9.800000000000001), as a workbook stores it.
 double rounded15(double v);
 

@@ -75,18 +75,8 @@ QString valueText(const QVariant &v)
 
 std::optional<double> numberOf(const QVariant &v)
 {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
+    if (NumberText::isNumber(v.metaType()))
         return v.toDouble();
-    default: break;
-    }
     bool ok = false;
     const double d = v.toString().trimmed().toDouble(&ok);
     if (ok && std::isfinite(d))
@@ -105,10 +95,7 @@ mu::data textData(const QString &text)
 
 QString twoDecimals(double v)
 {
-    QString s = QString::number(v, 'f', 2);
-    if (s == u"-0.00")
-        s = QStringLiteral("0.00");
-    return s;
+    return NumberText::formatted(v, QStringLiteral("0.00"));
 }
 
 mu::data buildData(const ReportData &data, const ReportMarks &marks)

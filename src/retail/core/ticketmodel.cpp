@@ -1,6 +1,7 @@
 #include "retail/core/ticketmodel.h"
 
 #include "app/core/session.h"
+#include "platform/core/numbertext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -289,7 +290,7 @@ TicketModel::ConfirmResult TicketModel::confirmQuantity(int row)
     const double available = Money::round2(line.frontStockQty - takenByOtherLines(row, line.spid));
     if (noNegativeStock && q > available) {
         const double capped = std::max(0.0, available);
-        line.setQty(capped, QString::number(capped, 'f', 2));
+        line.setQty(capped, NumberText::formatted(capped, QStringLiteral("0.00")));
         line.setAmount(capped, p);
         emitRow(row);
         result.kind = Confirm::CappedByFrontStock;
@@ -354,7 +355,7 @@ TicketModel::ConfirmResult TicketModel::confirmQuantity(int row)
             placeStockRow(target, s);
         remaining = Money::round2(remaining - take);
         const bool whole = take >= free && remaining > 0;
-        target.setQty(take, whole ? Money::numberText(take) : QString::number(take, 'f', 2));
+        target.setQty(take, whole ? Money::numberText(take) : NumberText::formatted(take, QStringLiteral("0.00")));
         target.setAmount(take, p);
         emitRow(current);
     }
