@@ -1,5 +1,6 @@
 #include "app/linegrid.h"
 
+#include "app/gridwidths.h"
 #include "document/documentlines.h"
 
 #include <QHeaderView>
@@ -27,6 +28,8 @@ void LineGrid::setLines(DocumentLines *lines)
         setColumnWidth(c, k.columns[c].width);
         setColumnHidden(c, k.columns[c].hidden);
     }
+    // A set width is the least a column gets: its title is never cut off.
+    GridWidths::fitContent(this);
     setCell(1, 1);
 }
 
