@@ -161,6 +161,11 @@ void embedInDialog(QWidget *w, QDialog *dialog)
     new CloseWithDialog(w, dialog);
 }
 
+void fitOnFirstShow(QDialog *dialog)
+{
+    new FitOnFirstShow(dialog, dialog, dialog->size());
+}
+
 QMdiSubWindow *showChild(QWidget *w)
 {
     Q_ASSERT(mdi());

@@ -66,10 +66,14 @@ T *openTool(QPointer<T> &instance)
     return instance;
 }
 
+// On its first show, `dialog` grows to show its grids' columns, within the main window.
+void fitOnFirstShow(QDialog *dialog);
+
 template <class T>
 int openModal()
 {
     T dialog(mainWindow());
+    fitOnFirstShow(&dialog);
     return Modal::exec(&dialog);
 }
 
