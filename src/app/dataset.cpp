@@ -4,6 +4,7 @@
 #include "app/numberdelegate.h"
 #include "app/pdm.h"
 #include "app/sortcolumn.h"
+#include "app/windows.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -127,8 +128,10 @@ bool DataSet::open(const QString &sql, const QVariantList &values, const QSqlDat
             mSource->setHeaderData(col, Qt::Horizontal, c.title);
     }
     for (const QPointer<QTableView> &grid : std::as_const(mGrids))
-        if (grid)
+        if (grid) {
             applyColumns(grid);
+            Windows::fitToColumns(grid);
+        }
     emit opened();
     return true;
 }

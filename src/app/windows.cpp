@@ -53,6 +53,36 @@ int missingGridWidth(QWidget *content)
     return missing;
 }
 
+// Grows `outer` to the size `own` its content asks for and to the width the grids of `content`
+// need, within `room` (the main window's working area), so no column hides behind a scroll bar.
+void fitWindow(QWidget *outer, QWidget *content, QSize own)
+{
+    if (outer->isMaximized() || outer->isFullScreen())
+        return;
+    QRect room;
+    if (qobject_cast<QMdiSubWindow *>(outer) && outer->parentWidget())
+        room = outer->parentWidget()->rect();
+    else if (QWidget *main = Windows::mainWindow(); main && main != outer)
+        room = main->geometry();
+    else if (outer->screen())
+        room = outer->screen()->availableGeometry();
+    if (room.isEmpty())
+        return;
+    QSize size = outer->size() + (own - content->size()).expandedTo(QSize(0, 0));
+    size.rwidth() += qMax(0, missingGridWidth(content));
+    size = size.boundedTo(room.size());
+    if (size == outer->size())
+        return;
+    outer->resize(size);
+    QRect placed = outer->geometry();
+    if (qobject_cast<QMdiSubWindow *>(outer))
+        placed.moveTopLeft(QPoint(qMin(placed.left(), room.right() + 1 - size.width()),
+                                  qMin(placed.top(), room.bottom() + 1 - size.height())));
+    else
+        placed.moveCenter(room.center());
+    outer->move(placed.topLeft());
+}
+
 // On its first show, a child window or a dialog holding a window grows to the size its form
 // asks for and to the width its grids' columns need, within `room` (the main window's working
 // area), so no column hides behind a scroll bar at the start.
@@ -82,30 +112,8 @@ protected:
 private:
     void fit()
     {
-        if (!mOuter || !mContent || mOuter->isMaximized() || mOuter->isFullScreen())
-            return;
-        QRect room;
-        if (qobject_cast<QMdiSubWindow *>(mOuter.data()) && mOuter->parentWidget())
-            room = mOuter->parentWidget()->rect();
-        else if (QWidget *main = Windows::mainWindow(); main && main != mOuter)
-            room = main->geometry();
-        else if (mOuter->screen())
-            room = mOuter->screen()->availableGeometry();
-        if (room.isEmpty())
-            return;
-        QSize size = mOuter->size() + (mOwn - mContent->size()).expandedTo(QSize(0, 0));
-        size.rwidth() += qMax(0, missingGridWidth(mContent));
-        size = size.boundedTo(room.size());
-        if (size == mOuter->size())
-            return;
-        mOuter->resize(size);
-        QRect placed = mOuter->geometry();
-        if (qobject_cast<QMdiSubWindow *>(mOuter.data()))
-            placed.moveTopLeft(QPoint(qMin(placed.left(), room.right() + 1 - size.width()),
-                                      qMin(placed.top(), room.bottom() + 1 - size.height())));
-        else
-            placed.moveCenter(room.center());
-        mOuter->move(placed.topLeft());
+        if (mOuter && mContent)
+            fitWindow(mOuter, mContent, mOwn);
     }
 
     QPointer<QWidget> mContent;
@@ -159,6 +167,20 @@ void embedInDialog(QWidget *w, QDialog *dialog)
     dialog->resize(w->size());
     new FitOnFirstShow(w, dialog, w->size());
     new CloseWithDialog(w, dialog);
+}
+
+void fitToColumns(QTableView *grid)
+{
+    // Before the first show the window is sized then; a window is grown once, so a size the
+    // user gave it later stays.
+    if (!grid->isVisible() || grid->property("columnsFitted").toBool())
+        return;
+    grid->setProperty("columnsFitted", true);
+    QWidget *outer = subWindowOf(grid);
+    if (!outer)
+        outer = qobject_cast<QDialog *>(grid->window());
+    if (outer && missingGridWidth(outer) > 0)
+        fitWindow(outer, outer, outer->size());
 }
 
 void fitOnFirstShow(QDialog *dialog)

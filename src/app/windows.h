@@ -10,6 +10,7 @@
 
 class QMdiArea;
 class QMdiSubWindow;
+class QTableView;
 class QWidget;
 
 // How working windows are opened, the same way everywhere:
@@ -65,6 +66,10 @@ T *openTool(QPointer<T> &instance)
     showTool(instance);
     return instance;
 }
+
+// A shown window whose grid has just been given its columns (a report after its first query)
+// grows once to show them, within the main window.
+void fitToColumns(QTableView *grid);
 
 // On its first show, `dialog` grows to show its grids' columns, within the main window.
 void fitOnFirstShow(QDialog *dialog);
