@@ -57,6 +57,11 @@ int missingGridWidth(QWidget *content)
 // need, within `room` (the main window's working area), so no column hides behind a scroll bar.
 void fitWindow(QWidget *outer, QWidget *content, QSize own)
 {
+    // The grids with columns now are sized with the window; later queries leave it alone.
+    const auto grids = content->findChildren<QTableView *>();
+    for (QTableView *grid : grids)
+        if (grid->model() && grid->model()->columnCount() > 0)
+            grid->setProperty("columnsFitted", true);
     if (outer->isMaximized() || outer->isFullScreen())
         return;
     QRect room;
@@ -175,12 +180,12 @@ void fitToColumns(QTableView *grid)
     // user gave it later stays.
     if (!grid->isVisible() || grid->property("columnsFitted").toBool())
         return;
-    grid->setProperty("columnsFitted", true);
     QWidget *outer = subWindowOf(grid);
     if (!outer)
         outer = qobject_cast<QDialog *>(grid->window());
     if (outer && missingGridWidth(outer) > 0)
         fitWindow(outer, outer, outer->size());
+    grid->setProperty("columnsFitted", true);
 }
 
 void fitOnFirstShow(QDialog *dialog)
