@@ -1,6 +1,9 @@
 #include "testregistry.h"
 
+#include "app/linegrid.h"
 #include "app/windows.h"
+#include "document/documentlines.h"
+#include "document/priceadjustmentsheet.h"
 
 #include <QDialog>
 #include <QHeaderView>
@@ -92,6 +95,18 @@ private Q_SLOTS:
         dialog.resize(500, 300);
         Windows::fitToColumns(grid);
         QCOMPARE(dialog.width(), 500);
+    }
+
+    void lineGridTitlesFit()
+    {
+        // 库存总量 is set 50 wide, less than its title needs; the other widths stay as set.
+        DocumentLines lines(PriceAdjustmentSheet::kind());
+        LineGrid grid;
+        grid.setLines(&lines);
+        const int stock = PriceAdjustmentSheet::Stock;
+        QVERIFY(grid.columnWidth(stock) > 50);
+        QVERIFY(grid.columnWidth(stock) >= grid.horizontalHeader()->sectionSizeHint(stock));
+        QCOMPARE(grid.columnWidth(PriceAdjustmentSheet::Name), 130);
     }
 
 private:
