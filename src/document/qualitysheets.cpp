@@ -19,14 +19,7 @@ const QString kDrug = QStringLiteral("药品");
 LineColumn col(const char *title, int width, CellType type, const char *field, const char *goodsField = "",
                bool readOnly = true)
 {
-    LineColumn c;
-    c.title = QString::fromUtf8(title);
-    c.width = width;
-    c.type = type;
-    c.readOnly = readOnly;
-    c.field = QString::fromLatin1(field);
-    c.goodsField = QString::fromLatin1(goodsField);
-    return c;
+    return lineColumn(title, width, type, KeyRule::Any, readOnly, field, goodsField);
 }
 
 // Columns 0 to 11, alike in the three kinds.
