@@ -1,6 +1,7 @@
 #include "document/documentlookups.h"
 
 #include "app/core/services.h"
+#include "document/documentlines.h"
 #include "platform/core/dialect.h"
 #include "refdata/core/goodssearch.h"
 #include "platform/core/numbertext.h"
@@ -186,5 +187,14 @@ GoodsFacts goodsFacts(const QString &idText, const QSqlDatabase &db)
     return f;
 }
 
+
+void fillGoods(DocumentLines &lines, int row, const QVariantMap &goods, const GoodsColumns &columns)
+{
+    lines.setText(row, columns.id, goods.value(QStringLiteral("编号")).toString().trimmed());
+    lines.setText(row, columns.name, goods.value(QStringLiteral("名称")).toString());
+    lines.setText(row, columns.spec, goods.value(QStringLiteral("规格")).toString());
+    lines.setText(row, columns.origin, goods.value(QStringLiteral("产地")).toString());
+    lines.setText(row, columns.unit, goods.value(QStringLiteral("单位")).toString());
+}
 
 } // namespace DocumentLookups

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class DocumentLines;
+
 // Lookups the document forms share: buyers among the staff and purchasable goods. Each
 // answers none, one or several (then the rows for the pick list); typed text is bound.
 // Suppliers are looked up with Partners::lookup.
@@ -67,5 +69,14 @@ GoodsFacts goodsFacts(const QString &idText, const QSqlDatabase &db = QSqlDataba
 
 // Every storage location, trimmed, in table order.
 DbResult storageLocations(QStringList *out, const QSqlDatabase &db = QSqlDatabase::database());
+
+// The columns of a line grid that show its goods.
+struct GoodsColumns {
+    int id, name, spec, origin, unit;
+};
+
+// Puts a chosen goods row of these lookups (编号 trimmed, 名称, 规格, 产地, 单位) into the line's
+// goods columns.
+void fillGoods(DocumentLines &lines, int row, const QVariantMap &goods, const GoodsColumns &columns);
 
 } // namespace DocumentLookups

@@ -54,11 +54,7 @@ LineLookup findGoods(const QString &text, const QSqlDatabase &db)
 void fillLine(DocumentLines &lines, int row, const QVariantMap &goods)
 {
     const QString id = goods.value(QStringLiteral("编号")).toString().trimmed();
-    lines.setText(row, GoodsId, id);
-    lines.setText(row, Name, goods.value(QStringLiteral("名称")).toString());
-    lines.setText(row, Spec, goods.value(QStringLiteral("规格")).toString());
-    lines.setText(row, Unit, goods.value(QStringLiteral("单位")).toString());
-    lines.setText(row, Origin, goods.value(QStringLiteral("产地")).toString());
+    DocumentLookups::fillGoods(lines, row, goods, {GoodsId, Name, Spec, Origin, Unit});
     lines.setText(row, Reason, QString());
     lines.setText(row, FilledId, id);
 }

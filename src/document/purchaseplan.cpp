@@ -14,11 +14,7 @@ namespace {
 void fillLine(DocumentLines &lines, int row, const QVariantMap &goods, const QSqlDatabase &db)
 {
     const QString id = goods.value(QStringLiteral("编号")).toString().trimmed();
-    lines.setText(row, GoodsId, id);
-    lines.setText(row, Name, goods.value(QStringLiteral("名称")).toString());
-    lines.setText(row, Spec, goods.value(QStringLiteral("规格")).toString());
-    lines.setText(row, Origin, goods.value(QStringLiteral("产地")).toString());
-    lines.setText(row, Unit, goods.value(QStringLiteral("单位")).toString());
+    DocumentLookups::fillGoods(lines, row, goods, {GoodsId, Name, Spec, Origin, Unit});
     lines.setText(row, Qty, QStringLiteral("1"));
     const QString price = NumberText::formatted(goods.value(QStringLiteral("参考价")).toDouble(), QStringLiteral("0.00"));
     lines.setText(row, Price, price);

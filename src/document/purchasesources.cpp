@@ -31,8 +31,14 @@ void addText(PickQuery &pick, const QString &text, const QString &shortCode, con
     pick.text += QLatin1Char(')');
 }
 
-LineLookup answer(PickQuery pick, const QString &order, const QSqlDatabase &db)
+// The rows of `select` of the head's partner (none without one), narrowed by the typed text.
+LineLookup partnerRows(const QString &select, const DocumentHead &head, const QString &text, const QString &shortCode,
+                       const QString &idColumn, const QString &order, const QSqlDatabase &db)
 {
+    PickQuery pick;
+    pick.text = select;
+    pick.values << (head.partnerId.isNull() ? QVariant(qlonglong(-1)) : QVariant(head.partnerId.toLongLong()));
+    addText(pick, text, shortCode, idColumn, db);
     LineLookup a;
     pick.text += order;
     a.pick = pick;
@@ -48,29 +54,25 @@ LineLookup answer(PickQuery pick, const QString &order, const QSqlDatabase &db)
 
 LineLookup stockRows(const DocumentHead &head, const QString &text, const QSqlDatabase &db)
 {
-    PickQuery pick;
-    pick.text = QStringLiteral(
+    return partnerRows(QStringLiteral(
         "SELECT s.F_spid AS 编号, g.F_goodsname AS 名称, g.F_goodstyle AS 规格, g.F_goodsarea AS 产地, "
         "g.F_goodsunit AS 单位, s.F_qty AS 数量, s.F_price AS 进价, s.F_goodsproofno AS 批号, s.F_enddate AS 有效期, "
         "s.F_id AS 库存id, s.F_jrdate AS 入库日期, s.F_storeloc AS 货位 "
-        "FROM singprof s LEFT JOIN goods g ON g.F_spid = s.F_spid WHERE s.F_qty > 0 AND s.F_ksid = ?");
-    pick.values << (head.partnerId.isNull() ? QVariant(qlonglong(-1)) : QVariant(head.partnerId.toLongLong()));
-    addText(pick, text, QStringLiteral("g.F_simplename"), QStringLiteral("s.F_spid"), db);
-    return answer(pick, QStringLiteral(" ORDER BY s.F_spid, s.F_id"), db);
+        "FROM singprof s LEFT JOIN goods g ON g.F_spid = s.F_spid WHERE s.F_qty > 0 AND s.F_ksid = ?"),
+        head, text, QStringLiteral("g.F_simplename"), QStringLiteral("s.F_spid"), QStringLiteral(" ORDER BY s.F_spid, s.F_id"),
+        db);
 }
 
 LineLookup acceptanceLines(const DocumentHead &head, const QString &text, const QSqlDatabase &db)
 {
-    PickQuery pick;
-    pick.text = QStringLiteral(
+    return partnerRows(QStringLiteral(
         "SELECT p.F_date AS 日期, p.f_ksid AS 供应商id, v.F_spid AS 编号, v.F_goodsname AS 名称, v.F_goodstyle AS 规格, "
         "v.F_goodsarea AS 产地, v.F_goodsunit AS 单位, v.F_qty AS 数量, v.F_taxprice AS 进价, "
         "v.f_goodsproofno AS 批号, v.f_enddate AS 有效期, v.f_storeloc AS 货位, p.F_proofno AS 单号, v.F_kcid AS 库存id "
         "FROM vproofm v JOIN proofs p ON p.F_proofno = v.f_proofno "
-        "WHERE p.f_checkflag = 1 AND p.f_proofflag = 1 AND p.f_ksid = ?");
-    pick.values << (head.partnerId.isNull() ? QVariant(qlonglong(-1)) : QVariant(head.partnerId.toLongLong()));
-    addText(pick, text, QStringLiteral("v.F_simplename"), QStringLiteral("v.F_spid"), db);
-    return answer(pick, QStringLiteral(" ORDER BY p.F_proofno, v.F_index"), db);
+        "WHERE p.f_checkflag = 1 AND p.f_proofflag = 1 AND p.f_ksid = ?"),
+        head, text, QStringLiteral("v.F_simplename"), QStringLiteral("v.F_spid"),
+        QStringLiteral(" ORDER BY p.F_proofno, v.F_index"), db);
 }
 
 QString stockRowQty(const QString &stockIdText, const QSqlDatabase &db)

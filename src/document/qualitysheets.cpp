@@ -4,6 +4,7 @@
 #include "platform/core/dialect.h"
 #include "platform/core/money.h"
 #include "platform/core/numbertext.h"
+#include "refdata/core/goodstext.h"
 
 #include <QDate>
 #include <QSqlError>
@@ -18,14 +19,7 @@ const QString kDrug = QStringLiteral("药品");
 LineColumn col(const char *title, int width, CellType type, const char *field, const char *goodsField = "",
                bool readOnly = true)
 {
-    LineColumn c;
-    c.title = QString::fromUtf8(title);
-    c.width = width;
-    c.type = type;
-    c.readOnly = readOnly;
-    c.field = QString::fromLatin1(field);
-    c.goodsField = QString::fromLatin1(goodsField);
-    return c;
+    return lineColumn(title, width, type, KeyRule::Any, readOnly, field, goodsField);
 }
 
 // Columns 0 to 11, alike in the three kinds.
@@ -155,10 +149,7 @@ DbResult readStock(QSqlQuery &q, QList<StockLine> *out, const std::function<bool
         StockLine s;
         s.stockId = q.value(0).toLongLong();
         s.goodsId = q.value(1).toString();
-        s.name = q.value(2).toString();
-        s.style = q.value(3).toString();
-        s.area = q.value(4).toString();
-        s.unit = q.value(5).toString();
+        readGoodsText(q, 2, &s.name, &s.style, &s.area, &s.unit);
         s.receiptDate = q.value(6).toString();
         s.batch = q.value(7).toString();
         s.expiry = q.value(8).toString();

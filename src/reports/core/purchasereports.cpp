@@ -1,7 +1,6 @@
 #include "reports/core/purchasereports.h"
 
-
-
+#include "reports/core/reportsql.h"
 
 namespace PurchaseReports {
 
@@ -46,16 +45,12 @@ PickQuery WSP_vbkbuyjh(const QString &start, const QString &end, qint64 supplier
                             " CAST(t.jb AS DOUBLE PRECISION) / 100 AS F_jbje,"
                             " CAST(t.jh - t.jt + t.jb AS DOUBLE PRECISION) / 100 AS f_hj FROM ("
                             "SELECT s.f_ksid AS ksid,"
-                            " SUM(CAST(ROUND((%1) * 100) AS BIGINT)) AS jh,"
-                            " SUM(CAST(ROUND((%2) * 100) AS BIGINT)) AS jt,"
-                            " SUM(CAST(ROUND((%3) * 100) AS BIGINT)) AS jb")
-                 .arg(amountOf(QStringLiteral("1")), amountOf(QStringLiteral("-1")), amountOf(QStringLiteral("7")))
+                            " %1 AS jh, %2 AS jt, %3 AS jb")
+                 .arg(ReportSql::fenTotal(amountOf(QStringLiteral("1"))), ReportSql::fenTotal(amountOf(QStringLiteral("-1"))),
+                      ReportSql::fenTotal(amountOf(QStringLiteral("7"))))
              + kDocumentLines + kAuditedInRange + QStringLiteral(" AND s.f_proofflag IN (1, -1, 7)");
     q.values << start << end;
-    if (supplier != 0) {
-        q.text += QStringLiteral(" AND s.f_ksid = ?");
-        q.values << supplier;
-    }
+    ReportSql::whenSet(q, QStringLiteral(" AND s.f_ksid = ?"), supplier);
     if (flag == 0)
         q.text += kNotFlagged;
     q.text += QStringLiteral(" GROUP BY s.f_ksid) t LEFT JOIN client c ON c.F_ksid = t.ksid ORDER BY t.ksid");
@@ -70,15 +65,12 @@ PickQuery WSP_QueryBuyGoods(const QString &start, const QString &end, qint64 goo
                             " CAST(t.buyfen AS DOUBLE PRECISION) / 100 AS F_BuyMoney, t.backqty AS F_BuyBackQty,"
                             " CAST(t.backfen AS DOUBLE PRECISION) / 100 AS F_BuyBackMoney, g.F_goodsarea AS F_GoodsArea"
                             " FROM (SELECT m.F_spid AS spid, SUM(%1) AS buyqty,"
-                            " SUM(CAST(ROUND((%2) * 100) AS BIGINT)) AS buyfen, SUM(%3) AS backqty,"
-                            " SUM(CAST(ROUND((%4) * 100) AS BIGINT)) AS backfen")
-                 .arg(qtyOf(1), amountOf(QStringLiteral("1")), qtyOf(-1), amountOf(QStringLiteral("-1")))
+                            " %2 AS buyfen, SUM(%3) AS backqty, %4 AS backfen")
+                 .arg(qtyOf(1), ReportSql::fenTotal(amountOf(QStringLiteral("1"))), qtyOf(-1),
+                      ReportSql::fenTotal(amountOf(QStringLiteral("-1"))))
              + kDocumentLines + kAuditedInRange + QStringLiteral(" AND s.f_proofflag IN (1, -1)");
     q.values << start << end;
-    if (goods != 0) {
-        q.text += QStringLiteral(" AND m.F_spid = ?");
-        q.values << goods;
-    }
+    ReportSql::whenSet(q, QStringLiteral(" AND m.F_spid = ?"), goods);
     if (flag == 0)
         q.text += kNotFlagged;
     q.text += QStringLiteral(" GROUP BY m.F_spid) t LEFT JOIN goods g ON g.F_spid = t.spid ORDER BY t.spid");

@@ -1,5 +1,6 @@
 #include "reports/core/purchasesalesstock.h"
 
+#include "reports/core/reportsql.h"
 #include "stock/core/stockposting.h"
 
 namespace PurchaseSalesStock {
@@ -13,18 +14,8 @@ void join(PickQuery &q, const QString &before, const PickQuery &sub, const QStri
     q.values += sub.values;
 }
 
-void optional(PickQuery &q, const QString &condition, qint64 value)
-{
-    if (value == 0)
-        return;
-    q.text += condition;
-    q.values << value;
-}
-
-QString fen(const QString &expr)
-{
-    return QStringLiteral("SUM(CAST(ROUND((%1) * 100) AS BIGINT))").arg(expr);
-}
+using ReportSql::fenTotal;
+using ReportSql::whenSet;
 
 PickQuery purchases(const QString &start, const QString &end, qint64 goods, qint64 supplier)
 {
@@ -34,11 +25,11 @@ PickQuery purchases(const QString &start, const QString &end, qint64 goods, qint
                             " SUM(CASE WHEN s.f_proofflag = -1 THEN m.F_qty ELSE 0 END) AS rq, %2 AS rf"
                             " FROM proofs s JOIN proofm m ON m.f_proofno = s.F_proofno"
                             " WHERE s.F_date >= ? AND s.F_date <= ? AND s.f_checkflag = 1 AND s.f_proofflag IN (1, -1)")
-                 .arg(fen(QStringLiteral("CASE WHEN s.f_proofflag = 1 THEN m.F_taxmoney ELSE 0 END")),
-                      fen(QStringLiteral("CASE WHEN s.f_proofflag = -1 THEN m.F_taxmoney ELSE 0 END")));
+                 .arg(fenTotal(QStringLiteral("CASE WHEN s.f_proofflag = 1 THEN m.F_taxmoney ELSE 0 END")),
+                      fenTotal(QStringLiteral("CASE WHEN s.f_proofflag = -1 THEN m.F_taxmoney ELSE 0 END")));
     q.values << start << end;
-    optional(q, QStringLiteral(" AND m.F_spid = ?"), goods);
-    optional(q, QStringLiteral(" AND s.f_ksid = ?"), supplier);
+    whenSet(q, QStringLiteral(" AND m.F_spid = ?"), goods);
+    whenSet(q, QStringLiteral(" AND s.f_ksid = ?"), supplier);
     q.text += QStringLiteral(" GROUP BY m.F_spid");
     return q;
 }
@@ -48,13 +39,13 @@ PickQuery sales(const QString &start, const QString &end, qint64 goods, qint64 s
     PickQuery q;
     q.text = QStringLiteral("SELECT m.F_spid AS spid, SUM(m.F_qty) AS lq, %1 AS lf"
                             " FROM lsproofs s JOIN lsproofm m ON m.f_proofno = s.F_proofno")
-                 .arg(fen(QStringLiteral("m.F_money")));
+                 .arg(fenTotal(QStringLiteral("m.F_money")));
     if (supplier != 0)
         q.text += QStringLiteral(" JOIN singprof p ON p.F_id = m.F_kcid");
     q.text += QStringLiteral(" WHERE s.F_date >= ? AND s.F_date <= ?");
     q.values << start << end;
-    optional(q, QStringLiteral(" AND m.F_spid = ?"), goods);
-    optional(q, QStringLiteral(" AND p.F_ksid = ?"), supplier);
+    whenSet(q, QStringLiteral(" AND m.F_spid = ?"), goods);
+    whenSet(q, QStringLiteral(" AND p.F_ksid = ?"), supplier);
     q.text += QStringLiteral(" GROUP BY m.F_spid");
     return q;
 }
@@ -63,8 +54,8 @@ PickQuery stockNow(qint64 goods, qint64 supplier)
 {
     PickQuery q;
     q.text = QStringLiteral("SELECT F_spid AS spid, SUM(F_qty) AS q FROM singprof WHERE 1 = 1");
-    optional(q, QStringLiteral(" AND F_spid = ?"), goods);
-    optional(q, QStringLiteral(" AND F_ksid = ?"), supplier);
+    whenSet(q, QStringLiteral(" AND F_spid = ?"), goods);
+    whenSet(q, QStringLiteral(" AND F_ksid = ?"), supplier);
     q.text += QStringLiteral(" GROUP BY F_spid");
     return q;
 }
@@ -79,8 +70,8 @@ PickQuery movedSince(const QString &end, qint64 goods, qint64 supplier)
     q.values << Stock::Kind::Receipt << Stock::Kind::Stocktaking << Stock::Kind::SplitTargetOne
              << Stock::Kind::SplitTarget << Stock::Kind::PurchaseReturn << Stock::Kind::Retail
              << Stock::Kind::SplitSourceOne << Stock::Kind::SplitSource << end;
-    optional(q, QStringLiteral(" AND F_spid = ?"), goods);
-    optional(q, QStringLiteral(" AND F_ksid = ?"), supplier);
+    whenSet(q, QStringLiteral(" AND F_spid = ?"), goods);
+    whenSet(q, QStringLiteral(" AND F_ksid = ?"), supplier);
     q.text += QStringLiteral(" GROUP BY F_spid");
     return q;
 }
@@ -106,7 +97,7 @@ PickQuery WSP_vbkBuylsStore(const QString &start, const QString &end, qint64 goo
     join(q, QStringLiteral(" LEFT JOIN ("), stockNow(goods, supplier), QStringLiteral(") k ON k.spid = g.F_spid"));
     join(q, QStringLiteral(" LEFT JOIN ("), movedSince(end, goods, supplier), QStringLiteral(") a ON a.spid = g.F_spid"));
     q.text += QStringLiteral(" WHERE g.bz = 3");
-    optional(q, QStringLiteral(" AND g.F_spid = ?"), goods);
+    whenSet(q, QStringLiteral(" AND g.F_spid = ?"), goods);
     // Float sums of quantities that cancel leave a residue far below any real quantity.
     q.text += QStringLiteral(" AND (ABS(COALESCE(p.bq, 0)) > 0.000001 OR COALESCE(p.bf, 0) <> 0"
                              " OR ABS(COALESCE(p.rq, 0)) > 0.000001 OR COALESCE(p.rf, 0) <> 0"

@@ -6,7 +6,20 @@ namespace ReportSql {
 
 QString fenSum(const QString &expr)
 {
-    return QStringLiteral("CAST(SUM(CAST(ROUND((%1) * 100) AS BIGINT)) AS DOUBLE PRECISION) / 100").arg(expr);
+    return QStringLiteral("CAST(%1 AS DOUBLE PRECISION) / 100").arg(fenTotal(expr));
+}
+
+QString fenTotal(const QString &expr)
+{
+    return QStringLiteral("SUM(CAST(ROUND((%1) * 100) AS BIGINT))").arg(expr);
+}
+
+void whenSet(PickQuery &q, const QString &condition, qint64 id)
+{
+    if (id == 0)
+        return;
+    q.text += condition;
+    q.values << id;
 }
 
 DbResult readTexts(const QString &sql, QStringList *texts, const QSqlDatabase &db)

@@ -2,6 +2,7 @@
 
 #include "app/core/session.h"
 #include "platform/core/statementcache.h"
+#include "refdata/core/goodstext.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -17,10 +18,7 @@ CounterGoods readGoods(const QSqlQuery &q)
 {
     CounterGoods g;
     g.spid = q.value(0).toLongLong();
-    g.name = q.value(1).toString();
-    g.style = q.value(2).toString();
-    g.area = q.value(3).toString();
-    g.unit = q.value(4).toString();
+    readGoodsText(q, 1, &g.name, &g.style, &g.area, &g.unit);
     g.shelf = q.value(5).toString();
     g.retailPrice = q.value(6).toDouble();
     g.memberPrice = q.value(7).toDouble();

@@ -78,16 +78,9 @@ Result save(const Draft &draft, QSqlDatabase db)
     QString &error = result.message;
     const QString returnNo = draft.returnNo.trimmed();
     const QString soldNo = draft.soldProofNo.trimmed();
-    if (returnNo.isEmpty() || soldNo.isEmpty()) {
-        error = QStringLiteral("没有单据号");
+    const std::unique_ptr<Transaction> tx = TicketSteps::begin(!returnNo.isEmpty() && !soldNo.isEmpty(), db, &error);
+    if (!tx)
         return result;
-    }
-
-    Transaction tx(db);
-    if (!tx.isActive()) {
-        error = tx.error();
-        return result;
-    }
 
     // The sold ticket's head and lines come from the database, not from the screen: only the
     // quantities are the user's.
@@ -208,10 +201,8 @@ Result save(const Draft &draft, QSqlDatabase db)
         ins.addBindValue(v);
     if (!run(ins, QStringLiteral("return head"), &error))
         return result;
-    if (!tx.commit()) {
-        error = tx.error();
+    if (!TicketSteps::commit(*tx, &error))
         return result;
-    }
     result.ok = true;
     result.totalFen = totalFen;
     result.points = points;

@@ -187,16 +187,9 @@ TicketSaveResult SaveTicket(const TicketDraft &draft, const TicketPayment &payme
     TicketSaveResult result;
     result.proofNo = draft.proofNo.trimmed();
     QString &error = result.message;
-    if (result.proofNo.isEmpty()) {
-        error = QStringLiteral("没有单据号");
+    const std::unique_ptr<Transaction> tx = TicketSteps::begin(!result.proofNo.isEmpty(), db, &error);
+    if (!tx)
         return result;
-    }
-
-    Transaction tx(db);
-    if (!tx.isActive()) {
-        error = tx.error();
-        return result;
-    }
     for (const TicketDraftLine &line : draft.lines) {
         if (line.qty < 0 && !Session::current().mayEnterReturns()) {
             error = QStringLiteral("line %1: a negative quantity needs the retail-return right").arg(line.index);
@@ -281,10 +274,8 @@ TicketSaveResult SaveTicket(const TicketDraft &draft, const TicketPayment &payme
         head.addBindValue(v);
     if (!exec(head, QStringLiteral("ticket head"), &error))
         return result;
-    if (!tx.commit()) {
-        error = tx.error();
+    if (!TicketSteps::commit(*tx, &error))
         return result;
-    }
     result.ok = true;
     return result;
 }

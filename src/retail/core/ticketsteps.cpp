@@ -2,11 +2,34 @@
 
 #include "app/core/services.h"
 #include "platform/core/statementcache.h"
+#include "platform/core/transaction.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 
 namespace TicketSteps {
+
+std::unique_ptr<Transaction> begin(bool numbered, const QSqlDatabase &db, QString *error)
+{
+    if (!numbered) {
+        *error = QStringLiteral("没有单据号");
+        return nullptr;
+    }
+    auto tx = std::make_unique<Transaction>(db);
+    if (!tx->isActive()) {
+        *error = tx->error();
+        return nullptr;
+    }
+    return tx;
+}
+
+bool commit(Transaction &tx, QString *error)
+{
+    if (tx.commit())
+        return true;
+    *error = tx.error();
+    return false;
+}
 
 bool run(QSqlQuery &q, const QString &what, QString *error)
 {

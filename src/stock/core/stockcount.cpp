@@ -3,6 +3,7 @@
 #include "app/core/services.h"
 #include "platform/core/money.h"
 #include "platform/core/statementcache.h"
+#include "refdata/core/goodstext.h"
 #include "stock/core/stockposting.h"
 
 #include <QSqlError>
@@ -23,10 +24,7 @@ Row rowFrom(const QSqlQuery &q)
 {
     Row r;
     r.goodsId = q.value(0).toLongLong();
-    r.name = q.value(1).toString();
-    r.style = q.value(2).toString();
-    r.origin = q.value(3).toString();
-    r.unit = q.value(4).toString();
+    readGoodsText(q, 1, &r.name, &r.style, &r.origin, &r.unit);
     r.stockId = q.value(5).toLongLong();
     r.batch = q.value(6).toString();
     r.expiry = q.value(7).toString();
