@@ -76,7 +76,9 @@ void Tfmpljf::RzBitBtn1Click()
     }
     if (!outcome.done()) {
         qWarning("points clearing failed: %s", qPrintable(outcome.reason));
-        Members::plainMessage(QStringLiteral("数据清理失败!"), this);
+        // A figure the sheet holds wrongly is the user's to mend: say where it stands.
+        const QString where = outcome.sheetRow > 0 ? QStringLiteral("\n第%1行 jf 不是数字").arg(outcome.sheetRow) : QString();
+        Members::plainMessage(QStringLiteral("数据清理失败!") + where, this);
         return;
     }
     Members::plainMessage(QStringLiteral("数据清理成功!"), this);

@@ -359,8 +359,12 @@ private Q_SLOTS:
         QCOMPARE(r.status, Status::Failed);
         QVERIFY(!r.reason.isEmpty());
         // A bad jf names its row of the sheet (the header is row 1).
-        if (pointsHeader == u"jf" && !breakHistory)
+        if (pointsHeader == u"jf" && !breakHistory) {
             QVERIFY2(r.reason.startsWith(QStringLiteral("row 3")), qPrintable(r.reason));
+            QCOMPARE(r.sheetRow, 3);
+        } else {
+            QCOMPARE(r.sheetRow, 0);
+        }
         QCOMPARE(balance(QStringLiteral("M001")), qint64(10000));
         QCOMPARE(ticketCard(QStringLiteral("T1")), QStringLiteral("M001"));
         QCOMPARE(queryValue(QStringLiteral("SELECT kh FROM hyxfjf")).toString(), QStringLiteral("OLD"));

@@ -365,6 +365,18 @@ private Q_SLOTS:
             QCOMPARE(balance(QStringLiteral("M001")), qint64(12050));
 
             type->setCurrentText(QStringLiteral("b_zy"));
+            // A jf that is no number: nothing applied, and the message says which row to mend.
+            const QString badBook = AppPaths::folder(QStringLiteral("xls")) + QStringLiteral("/bad.xlsx");
+            QCOMPARE(writeWorkbook(badBook, {{QStringLiteral("sheet1"),
+                                              {{QStringLiteral("kh"), QStringLiteral("lb"), QStringLiteral("jf"), QStringLiteral("rq")},
+                                               {QStringLiteral("M001"), QStringLiteral("b_zy"), QStringLiteral("nan"), QStringLiteral("2024-03-31")}}}}),
+                     QString());
+            prompts.clear();
+            prompts.fileNames << badBook;
+            import->click();
+            QCOMPARE(messages(prompts), QStringList{QStringLiteral("数据清理失败!\n第2行 jf 不是数字")});
+            QCOMPARE(balance(QStringLiteral("M001")), qint64(12050));
+
             prompts.clear();
             prompts.fileNames << book;
             import->click();

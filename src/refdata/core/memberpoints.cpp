@@ -209,7 +209,7 @@ struct WorkRow {
 
 // The sheet's rows as work rows; false (with the reason) when a column is missing or a jf is
 // no number.
-bool workRows(const Sheet &sheet, QList<WorkRow> &out, QString &error)
+bool workRows(const Sheet &sheet, QList<WorkRow> &out, QString &error, int &badRow)
 {
     const int kh = sheet.column(QStringLiteral("kh"));
     const int lb = sheet.column(QStringLiteral("lb"));
@@ -237,7 +237,8 @@ bool workRows(const Sheet &sheet, QList<WorkRow> &out, QString &error)
             ok = NumberText::parse(points.toString(), &value, NumberText::Sign::Any, NumberText::kMaxAmount);
         }
         if (!ok) {
-            error = QStringLiteral("row %1: jf is no number").arg(r + 2);
+            badRow = r + 2;
+            error = QStringLiteral("row %1: jf is no number").arg(badRow);
             return false;
         }
         w.jfFen = Money::toFen(value);
@@ -258,8 +259,12 @@ Outcome clearFromSheet(const Sheet &sheet, const QString &unitType, const QStrin
     };
     QList<WorkRow> rows;
     QString error;
-    if (!workRows(sheet, rows, error))
-        return Outcome::failed(error);
+    int badRow = 0;
+    if (!workRows(sheet, rows, error, badRow)) {
+        Outcome refused = Outcome::failed(error);
+        refused.sheetRow = badRow;
+        return refused;
+    }
 
     const QString type = unitType.trimmed();
     Change c(db);

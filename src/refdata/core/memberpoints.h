@@ -27,6 +27,7 @@ enum class Status {
 struct Outcome {
     Status status = Status::Done;
     QString reason; // the database's message when Failed
+    int sheetRow = 0; // a clearing refused for a jf that is no number: its row in the sheet (header = 1)
     bool done() const { return status == Status::Done; }
     static Outcome failed(const QString &why) { return {Status::Failed, why}; }
 };
