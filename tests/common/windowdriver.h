@@ -25,6 +25,12 @@ T *field(QWidget *w, const char *name)
     return f;
 }
 
+template <typename T>
+T *child(QWidget &w, const char *name)
+{
+    return field<T>(&w, name);
+}
+
 inline QTreeWidget *tree(QWidget &w)
 {
     return field<QTreeWidget>(&w, "RzTreeView1");

@@ -1,4 +1,5 @@
 #include "docfixture.h"
+#include "windowdriver.h"
 #include "pdftext.h"
 #include "pickfirst.h"
 #include "testdb.h"
@@ -125,14 +126,7 @@ QString shippedTemplate(const QString &name)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-template <class T>
-T *child(QWidget &w, const char *name)
-{
-    T *c = w.findChild<T *>(QString::fromLatin1(name));
-    if (!c)
-        qFatal("no %s", name);
-    return c;
-}
+using drive::child;
 
 // Three acceptances on 2026-05-10: JH1 a domestic drug (audited by u1), JH2 an imported one,
 // JH3 a non-drug in category 02; JH4 a drug with no registration number at all.

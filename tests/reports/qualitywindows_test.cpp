@@ -1,4 +1,5 @@
 #include "qualityfixture.h"
+#include "windowdriver.h"
 #include "testdb.h"
 #include "testregistry.h"
 #include "xlsxread.h"
@@ -33,14 +34,7 @@ using namespace QualitySheets;
 
 namespace {
 
-template <class T>
-T *child(QWidget &w, const char *name)
-{
-    T *c = w.findChild<T *>(QString::fromLatin1(name));
-    if (!c)
-        qFatal("no %s", name);
-    return c;
-}
+using drive::child;
 
 void click(QWidget &w, int button)
 {

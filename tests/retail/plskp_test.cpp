@@ -1,4 +1,5 @@
 #include "app/core/session.h"
+#include "windowdriver.h"
 #include "shopfixture.h"
 #include "testdb.h"
 #include "testregistry.h"
@@ -89,14 +90,7 @@ struct Counter {
     std::unique_ptr<Tfmlskp> counter;
 };
 
-template <class T>
-T *child(QWidget &w, const char *name)
-{
-    T *c = w.findChild<T *>(QString::fromLatin1(name));
-    if (!c)
-        qFatal("no %s", name);
-    return c;
-}
+using drive::child;
 
 QString text(QWidget &w, const char *name)
 {

@@ -1,4 +1,5 @@
 #include "docfixture.h"
+#include "windowdriver.h"
 #include "pickfirst.h"
 #include "qualityfixture.h"
 #include "testdb.h"
@@ -45,14 +46,7 @@ using namespace docfixture;
 
 namespace {
 
-template <class T>
-T *child(QWidget &w, const char *name)
-{
-    T *c = w.findChild<T *>(QString::fromLatin1(name));
-    if (!c)
-        qFatal("no %s", name);
-    return c;
-}
+using drive::child;
 
 QAbstractButton *button(QWidget &w, int n)
 {
