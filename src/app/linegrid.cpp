@@ -56,6 +56,9 @@ void LineGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
 {
     QTableView::currentChanged(current, previous);
     mFresh = true;
+    // The figure just typed shows as the column shows its figures.
+    if (mLines)
+        mLines->endTyping();
 }
 
 void LineGrid::typed(const QString &text)
@@ -84,6 +87,7 @@ void LineGrid::keyPressEvent(QKeyEvent *event)
         mLines->CurrentRow = r;
         mLines->CurrentCol = c;
         const QPoint to = mLines->enterTarget(r, c);
+        mLines->endTyping();
         setCell(to.y(), to.x());
         emit enterPressed(r, c);
         return;

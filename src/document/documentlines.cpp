@@ -29,7 +29,9 @@ QVariant DocumentLines::data(const QModelIndex &index, int role) const
         return {};
     if ((role == Qt::DisplayRole || role == Qt::EditRole) && index.column() == 0 && mKind.numberedRows)
         return index.row() + 1;
-    if (role == Qt::DisplayRole || role == Qt::EditRole)
+    if (role == Qt::DisplayRole)
+        return shownText(index.row() + 1, index.column());
+    if (role == Qt::EditRole)
         return mRows[index.row()][index.column()];
     const LineColumn &c = mKind.columns[index.column()];
     if (role == Qt::TextAlignmentRole && c.type != CellType::Text)
@@ -80,6 +82,28 @@ QString DocumentLines::text(int row, int col) const
     return inRange(row, col) ? mRows[row - 1][col] : QString();
 }
 
+QString DocumentLines::shownText(int row, int col) const
+{
+    const QString held = text(row, col);
+    if (row < 1 || col < 0 || col >= mKind.columnCount() || mKind.columns[col].type != CellType::Money
+        || mTyping == QPoint(col, row))
+        return held;
+    double v = 0;
+    if (!NumberText::parse(held, &v, NumberText::Sign::Any, NumberText::kMaxAmount))
+        return held;
+    return NumberText::formatted(v, QStringLiteral("0.00"));
+}
+
+void DocumentLines::endTyping()
+{
+    const QPoint was = mTyping;
+    mTyping = QPoint(-1, -1);
+    if (inRange(was.y(), was.x()) && mBulk == 0) {
+        const QModelIndex i = index(was.y() - 1, was.x());
+        emit dataChanged(i, i);
+    }
+}
+
 void DocumentLines::setText(int row, int col, const QString &text)
 {
     if (!inRange(row, col) || mRows[row - 1][col] == text)
@@ -105,6 +129,7 @@ void DocumentLines::endBulk()
 
 void DocumentLines::clear()
 {
+    mTyping = QPoint(-1, -1);
     for (QStringList &r : mRows)
         for (QString &c : r)
             c.clear();
@@ -177,6 +202,7 @@ bool DocumentLines::typeKey(int row, int col, QChar ch, bool replace)
     const QString current = replace ? QString() : text(row, col);
     if (!mayType(row, col, ch, current))
         return false;
+    mTyping = QPoint(col, row);
     setText(row, col, current + ch);
     return true;
 }
@@ -198,6 +224,7 @@ bool DocumentLines::backspace(int row, int col)
     const QString current = text(row, col);
     if (current.isEmpty())
         return false;
+    mTyping = QPoint(col, row);
     setText(row, col, current.left(current.size() - 1));
     return true;
 }
@@ -225,6 +252,7 @@ void DocumentLines::removeLine(int row)
 {
     if (row < 1 || row > mRows.size())
         return;
+    mTyping = QPoint(-1, -1);
     if (row == mRows.size()) {
         // The last row is only blanked, so the grid never loses its spare row.
         for (QString &c : mRows[row - 1])

@@ -28,6 +28,12 @@ public:
     int lineRows() const { return int(mRows.size()); }
     QString text(int row, int col) const;
     void setText(int row, int col, const QString &text);
+    // The text the grid shows: a figure of an amount column (CellType::Money, kept to the fen)
+    // with two decimals however it came (typed, picked, computed, loaded), other cells as held;
+    // the cell being typed shows the keys as typed until the caret leaves it.
+    QString shownText(int row, int col) const;
+    // The caret left the cell being typed: it shows its figure by the column's rule again.
+    void endTyping();
     // Empties every cell; the row count stays.
     void clear();
     // Grows the grid to at least `rows` line rows.
@@ -91,5 +97,6 @@ private:
 
     const DocumentKind &mKind;
     QList<QStringList> mRows;
+    QPoint mTyping{-1, -1}; // (col, row) of the cell keys are going into; none: -1
     int mBulk = 0;
 };

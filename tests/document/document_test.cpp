@@ -117,6 +117,52 @@ private slots:
         QCOMPARE(data.rows[0].at(data.columns.indexOf(QStringLiteral("line_F_remark"))).toString(), QStringLiteral("急"));
     }
 
+    // Money shows one way in its column: as typed while the caret is in the cell, then with
+    // two decimals, and the same after the save and a reload.
+    void moneyShowsOneWay_data()
+    {
+        QTest::addColumn<QString>("qty");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("priceShown");
+        QTest::addColumn<QString>("amountShown");
+        QTest::newRow("two decimals typed") << "20" << "8.50" << "8.50" << "170.00";
+        QTest::newRow("one decimal typed") << "20" << "8.5" << "8.50" << "170.00";
+        QTest::newRow("a whole price") << "3" << "8" << "8.00" << "24.00";
+        QTest::newRow("amount of one decimal") << "2" << "18.45" << "18.45" << "36.90";
+        QTest::newRow("six digits and fen") << "1" << "121893.27" << "121893.27" << "121893.27";
+        QTest::newRow("beyond the fen") << "3" << "0.335" << "0.34" << "1.01";
+    }
+    void moneyShowsOneWay()
+    {
+        QFETCH(QString, qty);
+        QFETCH(QString, price);
+        QFETCH(QString, priceShown);
+        QFETCH(QString, amountShown);
+        DocumentLines lines(PurchasePlan::kind());
+        lines.setText(1, Column::GoodsId, QString::number(mGoodsA));
+        lines.setText(1, Column::Name, QStringLiteral("阿莫西林胶囊"));
+        QVERIFY(lines.typeText(1, Column::Qty, qty, true));
+        QVERIFY(lines.typeText(1, Column::Price, price, true));
+        QCOMPARE(lines.shownText(1, Column::Price), price);
+        QVERIFY(lines.recomputeAmount(1));
+        lines.endTyping();
+        QCOMPARE(lines.shownText(1, Column::Price), priceShown);
+        QCOMPARE(lines.shownText(1, Column::Amount), amountShown);
+        QCOMPARE(lines.data(lines.index(0, Column::Amount), Qt::DisplayRole).toString(), amountShown);
+
+        DocumentStore store(PurchasePlan::kind());
+        const DocResult r = store.save(planHead(lines.totalFen()), lines.keptLines());
+        QVERIFY2(r.ok(), qPrintable(r.reason));
+        Document doc;
+        QVERIFY(store.load(r.number, &doc).ok());
+        DocumentLines reloaded(PurchasePlan::kind());
+        reloaded.setLines(doc.lines);
+        QCOMPARE(reloaded.shownText(1, Column::Price), priceShown);
+        QCOMPARE(reloaded.shownText(1, Column::Amount), amountShown);
+        // Quantities are no money: they show as held.
+        QCOMPARE(reloaded.shownText(1, Column::Qty), qty);
+    }
+
     // A figure that is no plain number, or beyond a pharmacy's range, is refused at the cell
     // with the format message, and a save past that check still stores nothing.
     void figuresOutOfRangeAreRefused_data()

@@ -327,7 +327,7 @@ private Q_SLOTS:
         QCOMPARE(column(w, C::Name, 4), (QStringList{"阿莫西林胶囊", "维C银翘片", "板蓝根颗粒", ""}));
         QCOMPARE(column(w, C::Qty, 3), (QStringList{"2", "1", "3"}));
         QCOMPARE(column(w, C::Price, 3), (QStringList{"12.5", "3.3", "8"}));
-        QCOMPARE(column(w, C::Amount, 3), (QStringList{"25", "3.3", "24"}));
+        QCOMPARE(column(w, C::Amount, 3), (QStringList{"25.00", "3.30", "24.00"}));
         QCOMPARE(column(w, C::StoreLoc, 3), (QStringList{"前台", "前台", "前台"}));
         QCOMPARE(cell(w, 1, C::StockId), QString::number(shop.aBatches.first()));
         QCOMPARE(cell(w, 1, C::Salesperson), QStringLiteral("张三"));
@@ -495,7 +495,7 @@ private Q_SLOTS:
         type(w, QStringLiteral("12"));
         key(w, Qt::Key_Down);
         QCOMPARE(caret(w), QPoint(C::Qty, 1));
-        QCOMPARE(cell(w, 1, C::Amount), QStringLiteral("150"));
+        QCOMPARE(cell(w, 1, C::Amount), QStringLiteral("150.00"));
         key(w, Qt::Key_Return);
         QCOMPARE(prompts.texts(), QStringList{});
         QCOMPARE(column(w, C::Name, 5), (QStringList{"阿莫西林胶囊", "阿莫西林胶囊", "阿莫西林胶囊", "板蓝根颗粒", ""}));

@@ -75,13 +75,7 @@ QString TicketModel::cellText(const Line &line, int column) const
     switch (column) {
     case Qty: return line.qtyText;
     case Price: return line.price ? Money::numberText(*line.price) : QString();
-    case Amount:
-        switch (line.amountShown) {
-        case AmountShown::None: return QString();
-        case AmountShown::TwoDecimals: return Money::text(line.amountFen);
-        case AmountShown::Plain: return Money::plainText(line.amountFen);
-        }
-        return QString();
+    case Amount: return line.hasAmount ? Money::text(line.amountFen) : QString();
     case StockId: return line.stockId ? QString::number(line.stockId) : QString();
     default: return line.cells[column];
     }
@@ -104,7 +98,7 @@ void TicketModel::Line::setQty(const QString &text)
 void TicketModel::Line::setAmount(double q, double p)
 {
     amountFen = Money::lineFen(q, p);
-    amountShown = AmountShown::Plain;
+    hasAmount = true;
 }
 
 void TicketModel::setText(int row, int column, const QString &text)
@@ -125,7 +119,7 @@ void TicketModel::setText(int row, int column, const QString &text)
     case Price: line.price = toNumber(text, &number) ? std::optional<double>(number) : std::nullopt; break;
     case Amount:
         line.amountFen = isNumber ? Money::toFen(number) : 0;
-        line.amountShown = isNumber ? AmountShown::Plain : AmountShown::None;
+        line.hasAmount = isNumber;
         break;
     case StockId: line.stockId = text.trimmed().toLongLong(); break;
     default: line.cells[column] = text; break;
@@ -207,7 +201,7 @@ bool TicketModel::fillLine(int row, const CounterGoods &goods, const FrontStock 
     const double price = memberSale ? goods.memberPrice : goods.retailPrice;
     line.price = price;
     line.amountFen = Money::toFen(price);
-    line.amountShown = AmountShown::TwoDecimals;
+    line.hasAmount = true;
     line.cells[Shelf] = goods.shelf;
     line.cells[Salesperson] = salesperson;
     mLines[row] = line;
@@ -236,7 +230,7 @@ void TicketModel::placeLine(int row, const CounterGoods &goods, const FrontStock
     line.setQty(qty, Money::numberText(std::round(qty * 1e4) / 1e4));
     line.price = price;
     line.amountFen = amountFen;
-    line.amountShown = AmountShown::TwoDecimals;
+    line.hasAmount = true;
     line.cells[Shelf] = goods.shelf;
     line.cells[Salesperson] = salesperson;
     mLines[row] = line;
@@ -402,7 +396,7 @@ qint64 TicketModel::totalFen() const
 {
     qint64 sum = 0;
     for (const Line &line : mLines)
-        if (line.amountShown != AmountShown::None)
+        if (line.hasAmount)
             sum += line.amountFen;
     return sum;
 }
@@ -411,7 +405,7 @@ qint64 TicketModel::costFen() const
 {
     double sum = 0;
     for (const Line &line : mLines)
-        if (line.amountShown != AmountShown::None && line.qty)
+        if (line.hasAmount && line.qty)
             sum += *line.qty * line.batchCost;
     return Money::toFen(sum);
 }
@@ -428,7 +422,7 @@ std::optional<double> TicketModel::price(int row) const
 
 std::optional<qint64> TicketModel::amountFen(int row) const
 {
-    if (row < 0 || row >= mLines.size() || mLines[row].amountShown == AmountShown::None)
+    if (row < 0 || row >= mLines.size() || !mLines[row].hasAmount)
         return std::nullopt;
     return mLines[row].amountFen;
 }

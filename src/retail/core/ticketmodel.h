@@ -138,17 +138,13 @@ public:
     static QString frontStockMessage();
 
 private:
-    // How an amount is shown: with two decimals when the line was filled, plain after the
-    // quantity changed (as the counter has always shown them).
-    enum class AmountShown { None, TwoDecimals, Plain };
-
     struct Line {
         QString cells[ColumnCount]; // the text columns; the number columns below
         QString qtyText;            // as typed, or as a cap or split wrote it
         std::optional<double> qty;  // qtyText as a number
         std::optional<double> price;
         qint64 amountFen = 0;
-        AmountShown amountShown = AmountShown::None;
+        bool hasAmount = false;     // shown with two decimals, however it came (typed, recalled)
         qint64 stockId = 0;
         qint64 spid = 0;
         double saleLimit = 0;

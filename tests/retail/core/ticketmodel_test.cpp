@@ -282,7 +282,7 @@ private Q_SLOTS:
         m.setText(2, C::Qty, QStringLiteral(" -2"));
         QCOMPARE(int(m.recomputeAmount(2)), int(C::Confirm::Done));
         m.setText(3, C::Qty, QStringLiteral("0"));
-        QCOMPARE(m.text(0, C::Amount), QStringLiteral("9.9"));
+        QCOMPARE(m.text(0, C::Amount), QStringLiteral("9.90"));
         QCOMPARE(m.amountFen(2), std::optional<qint64>(-470));
         QCOMPARE(m.totalFen(), qint64(990 - 470 + 800));
 
@@ -314,12 +314,46 @@ private Q_SLOTS:
         QVERIFY(m.fillLine(0, goods(1, 3.3), stock(10, {50}), false, QString()));
         m.setText(0, C::Qty, QStringLiteral("3"));
         QCOMPARE(int(m.recomputeAmount(0)), int(C::Confirm::Done));
-        QCOMPARE(m.text(0, C::Amount), QStringLiteral("9.9"));
+        QCOMPARE(m.text(0, C::Amount), QStringLiteral("9.90"));
         m.setText(0, C::Qty, QStringLiteral("-"));
         QCOMPARE(int(m.recomputeAmount(0)), int(C::Confirm::Nothing));
         m.setText(0, C::Qty, QStringLiteral("x"));
         QCOMPARE(int(m.recomputeAmount(0)), int(C::Confirm::NotANumber));
         QCOMPARE(m.text(0, C::Qty), QStringLiteral("1"));
+    }
+
+    // A line's amount shows one way whether the line was filled, its quantity typed, or it
+    // came back from a held ticket.
+    void amountsShowOneWay_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QString>("qty");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("whole") << 85.0 << "2" << "170.00";
+        QTest::newRow("one decimal") << 52.3 << "3" << "156.90";
+        QTest::newRow("to the fen") << 0.335 << "3" << "1.01";
+        QTest::newRow("a price of six digits") << 121893.27 << "1" << "121893.27";
+        QTest::newRow("returned") << 12.3 << "-1" << "-12.30";
+    }
+    void amountsShowOneWay()
+    {
+        QFETCH(double, price);
+        QFETCH(QString, qty);
+        QFETCH(QString, shown);
+        TicketModel typed;
+        QVERIFY(typed.fillLine(0, goods(1, price), stock(100, {1000}), false, QStringLiteral("张三")));
+        typed.setText(0, C::Qty, qty);
+        QCOMPARE(int(typed.recomputeAmount(0)), int(C::Confirm::Done));
+        QCOMPARE(typed.text(0, C::Amount), shown);
+        if (qty == u"1") {
+            TicketModel filled;
+            QVERIFY(filled.fillLine(0, goods(1, price), stock(100, {1000}), false, QStringLiteral("张三")));
+            QCOMPARE(filled.text(0, C::Amount), shown);
+        }
+        TicketModel recalled;
+        recalled.placeLine(0, goods(1, price), stock(100, {1000}).rows.first(), 1000, qty.toDouble(), price,
+                           *typed.amountFen(0), QStringLiteral("张三"));
+        QCOMPARE(recalled.text(0, C::Amount), shown);
     }
 };
 
