@@ -2,12 +2,14 @@
 #include "testregistry.h"
 
 #include "platform/core/apppaths.h"
+#include "platform/core/numbertext.h"
 #include "platform/reportprinter.h"
 #include "platform/core/reporttemplate.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -276,6 +278,103 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("复方甘草片1 ")));
         QVERIFY(text.contains(QStringLiteral("复方甘草片90 ")));
         QVERIFY2(text.contains(QStringLiteral("合计（90 行） 4095 6142.50")), qPrintable(text.right(300)));
+    }
+
+    // A shipped document with a price of six digits and fen, its amount and the document
+    // numbers: every figure prints whole on one line, the lines' and the totals' alike.
+    void figuresKeepOneLine_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("figures"); // field=value; the other fields get a short text
+        // A line of stock: quantity, batch and expiry.
+        const QStringList batch{QStringLiteral("F_qty=2"), QStringLiteral("f_enddate=2028-12-31"),
+                                QStringLiteral("f_goodsproofno=B20261213")};
+        QTest::newRow("receipt") << "retail_receipt"
+                                 << QStringList{"F_proofno=LS0001234", "F_qty=2", "F_price=121893.27",
+                                                "linemoney=243786.54", "F_money=243787.55", "F_gathermoney=243787.6"};
+        QTest::newRow("sample receipt") << "sample_receipt"
+                                        << QStringList{"单号=LS0001234", "数量=2", "单价=121893.27", "金额=243786.54",
+                                                       "实收=243787.6"};
+        QTest::newRow("sample document") << "sample_document"
+                                         << QStringList{"单号=JH0001234", "批号=B20261213", "有效期=2028-12-31",
+                                                        "数量=2", "单价=121893.27", "金额=243786.54"};
+        QTest::newRow("reservation slip") << "lsyd"
+                                          << QStringList{"F_proofno=yls0001234", "F_qty=2", "F_price=121893.27",
+                                                         "linemoney=243786.54", "F_money=243787.55"};
+        QTest::newRow("purchase plan") << "buyjhsp"
+                                       << QStringList{"F_proofno=GJ0001234", "F_qty=2", "F_taxprice=121893.27",
+                                                      "F_taxmoney=243786.54"};
+        QTest::newRow("acceptance") << "buy"
+                                    << batch + QStringList{"F_proofno=JH0001234", "F_taxprice=121893.27",
+                                                           "F_taxmoney=243786.54"};
+        QTest::newRow("purchase return") << "buyback"
+                                         << batch + QStringList{"F_proofno=JT0001234", "F_taxprice=121893.27",
+                                                                "F_taxmoney=243786.54"};
+        QTest::newRow("price correction")
+            << "buybj"
+            << QStringList{"F_proofno=JB0001234", "F_qty=2", "f_goodsproofno=B20261213", "F_bjqty=2",
+                           "F_price=121893.27", "F_kcid=1234567", "F_taxprice=-1218.93", "F_taxmoney=-2437.86",
+                           "line_F_remark=JH0001234"};
+        QTest::newRow("settlement")
+            << "buypay"
+            << batch + QStringList{"F_proofno=JJ0001234", "F_price=121893.27", "F_actmoney=243786.54",
+                                   "line_F_money=243786.5", "F_czmoney=-243786.54", "F_sourceproofno=JH0001234"};
+        QTest::newRow("stocktaking") << "storechk"
+                                     << QStringList{"F_proofno=PD0001234", "f_enddate=2028-12-31",
+                                                    "f_goodsproofno=B20261213", "F_acntqty=3", "F_realqty=5",
+                                                    "F_price=121893.27", "line_F_money=243786.54", "F_money=243787.55"};
+        QTest::newRow("transfer") << "storemov"
+                                  << batch + QStringList{"F_proofno=DB0001234", "F_price=121893.27",
+                                                         "line_F_money=243786.54"};
+        QTest::newRow("retail price adjustment")
+            << "goodsprice"
+            << QStringList{"F_proofno=TJ0001234", "F_qty=12345", "F_oldsp2=121893.27", "F_oldhyj=121890.5",
+                           "F_saleprice2=131893.27", "f_hyj=131890.5"};
+    }
+    void figuresKeepOneLine()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, figures);
+        const QString tpl = shippedTemplate(name);
+        QVERIFY(!tpl.isEmpty());
+        QMap<QString, QString> values;
+        for (const QString &f : figures)
+            values.insert(f.section(u'=', 0, 0), f.section(u'=', 1));
+        // Every field the template names, the figures as given and a second line of small ones,
+        // so the totals differ from the first line's figures.
+        ReportData d;
+        const QRegularExpression tag(QStringLiteral("\\{\\{[#^/]?\\s*([^{}\\s#^/>.]+)\\s*\\}\\}"));
+        for (auto it = tag.globalMatch(tpl); it.hasNext();) {
+            const QString field = it.next().captured(1);
+            if (!d.columns.contains(field) && field != u"rows" && field != u"rowcount" && field != u"pjms"
+                && field != u"dybj")
+                d.columns << field;
+        }
+        QVariantList first, second;
+        for (const QString &c : std::as_const(d.columns)) {
+            const QString v = values.value(c, QStringLiteral("甲"));
+            double number = 0;
+            const bool figure = values.contains(c) && NumberText::parse(v, &number);
+            first << (figure ? QVariant(number) : QVariant(v));
+            second << (figure ? QVariant(1.01) : QVariant(v));
+        }
+        d.rows << first << second;
+        QStringList expected;
+        for (const QString &c : std::as_const(d.columns)) {
+            if (!values.contains(c))
+                continue;
+            expected << values.value(c);
+            double number = 0;
+            if (NumberText::parse(values.value(c), &number) && tpl.contains(QStringLiteral("{{sum2.") + c + QStringLiteral("}}")))
+                expected << NumberText::formatted(number + 1.01, QStringLiteral("0.00"));
+        }
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            QVERIFY2(d.columns.contains(it.key()), qPrintable(it.key() + QStringLiteral(" is not printed")));
+        const QString pdf = pdfOf(tpl, d, ReportMarks{QStringLiteral("补"), QStringLiteral("*")}, name + QStringLiteral(".pdf"));
+        QVERIFY(!pdf.isEmpty());
+        const QString text = PdfText::text(pdf);
+        for (const QString &figure : std::as_const(expected))
+            QVERIFY2(text.contains(figure), qPrintable(figure + QStringLiteral(" broken in\n") + text));
     }
 
     void templatesWithoutMarksPrintTheSameWhateverTheMarks_data()
