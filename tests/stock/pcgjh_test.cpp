@@ -185,7 +185,8 @@ private slots:
         QVERIFY2(x.ok, qPrintable(x.error));
         QCOMPARE(x.sheets.first().value(QStringLiteral("B1")).toString(), QStringLiteral("商品编号"));
         QCOMPARE(x.sheets.first().value(QStringLiteral("C2")).toString(), QStringLiteral("阿莫西林胶囊"));
-        QCOMPARE(x.sheets.first().value(QStringLiteral("I2")).toString(), QStringLiteral("34.5"));
+        // The sheet holds what the grid shows: money with two decimals.
+        QCOMPARE(x.sheets.first().value(QStringLiteral("I2")).toString(), QStringLiteral("34.50"));
 
         QDir().mkpath(AppPaths::folder(QStringLiteral("report")));
         QFile::copy(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../report/buyjhsp.html"),
