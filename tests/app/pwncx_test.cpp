@@ -1,4 +1,5 @@
 #include "apptest.h"
+#include "sqlsteps.h"
 #include "testdb.h"
 #include "testregistry.h"
 #include "xlsxread.h"
@@ -9,6 +10,9 @@
 #include "app/pwncx.h"
 #include "app/rqnquery.h"
 #include "app/windows.h"
+#include "platform/core/connection.h"
+#include "platform/core/dialect.h"
+#include "platform/core/statementcache.h"
 #include "platform/modal.h"
 #include "platform/prompt.h"
 #include "wiring/menuwiring.h"
@@ -23,6 +27,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -114,6 +119,21 @@ void choose(Tfmwncx &w, const QString &name)
 }
 
 const QString kGoodsSql = QStringLiteral("SELECT F_spid AS 编号, F_goodsname AS 品名, F_qty AS 数量 FROM goods");
+
+// The statements the server's superuser runs once in the program's PostgreSQL database.
+QStringList serverSetUpStatements()
+{
+    QFile f(QStringLiteral(PHARMA_SOURCE_DIR "/scripts/pg-revoke-signals.sql"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList out;
+    for (const QString &line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+        const QString s = line.trimmed();
+        if (!s.isEmpty() && !s.startsWith(QStringLiteral("--")))
+            out << s;
+    }
+    return out;
+}
 
 } // namespace
 
@@ -302,6 +322,93 @@ private Q_SLOTS:
             QCOMPARE(prompts.shown.last().icon, PromptService::Icon::Critical);
         }
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM users")), 1);
+    }
+
+    // The workstations share one role, and a role may end its own role's sessions: after the
+    // server's set-up statements a stored query that ends or cancels sessions only fails.
+    void storedQueryEndsNoSession_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("terminate") << "SELECT pg_terminate_backend(pid) FROM pg_stat_activity"
+                                   " WHERE usename = current_user AND pid <> pg_backend_pid()";
+        QTest::newRow("cancel") << "SELECT pg_cancel_backend(pid) FROM pg_stat_activity"
+                                   " WHERE usename = current_user AND pid <> pg_backend_pid()";
+    }
+
+    void storedQueryEndsNoSession()
+    {
+        if (!TestDatabase::isPostgres())
+            QSKIP("sessions of a server");
+        REQUIRE_DB(*mDb);
+        QFETCH(QString, sql);
+        const QStringList statements = serverSetUpStatements();
+        QVERIFY(!statements.isEmpty());
+        // The README gives the same statements to run.
+        QFile readme(QStringLiteral(PHARMA_SOURCE_DIR "/README.md"));
+        QVERIFY(readme.open(QIODevice::ReadOnly));
+        const QString readmeText = QString::fromUtf8(readme.readAll());
+        for (const QString &s : statements)
+            QVERIFY2(readmeText.contains(s), qPrintable(s));
+
+        const QString role = QStringLiteral("shop_%1").arg(QCoreApplication::applicationPid());
+        const QString quoted = Dialect::quoteIdentifier(role);
+        QVERIFY(TestDatabase::onServer([&](const QSqlDatabase &admin) {
+            return execSql(QStringLiteral("DROP ROLE IF EXISTS ") + quoted, {}, admin)
+                && execSql(QStringLiteral("CREATE ROLE ") + quoted + QStringLiteral(" LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE"),
+                           {}, admin);
+        }));
+        ConnectionSettings asRole = mDb->settings();
+        asRole.user = role;
+        const QString other = QStringLiteral("other-workstation");
+        const auto closeConnection = [](const QString &name) {
+            StatementCache::forget(name);
+            for (const QString &n : {name, name + QStringLiteral("-readonly")}) {
+                if (QSqlDatabase::contains(n)) {
+                    QSqlDatabase::database(n, false).close();
+                    QSqlDatabase::removeDatabase(n);
+                }
+            }
+        };
+        const auto dropRole = qScopeGuard([&] {
+            closeConnection(other);
+            closeConnection(QString::fromLatin1(QSqlDatabase::defaultConnection));
+            delete mDb;
+            mDb = nullptr;
+            TestDatabase::onServer([&](const QSqlDatabase &admin) {
+                return execSql(QStringLiteral("DROP ROLE IF EXISTS ") + quoted, {}, admin);
+            });
+        });
+
+        // As the server's superuser: the set-up, what the role may use, the stored query.
+        for (const QString &s : statements)
+            QVERIFY(execSql(s));
+        QVERIFY(execSql(QStringLiteral("GRANT CREATE ON SCHEMA public TO ") + quoted));
+        QVERIFY(execSql(QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO ") + quoted));
+        QVERIFY(execSql(QStringLiteral("INSERT INTO wncx (F_name, F_sql1) VALUES ('ends', ?)"), {sql}));
+
+        // Two workstations as the shared role: this one runs the query, the other one idles.
+        closeConnection(QString::fromLatin1(QSqlDatabase::defaultConnection));
+        QString error;
+        DatabaseConnector connector(QDir(mDb->baseDir()).filePath(QStringLiteral("data")), Migrations::shipped());
+        QVERIFY2(connector.open(asRole, QString(), &error), qPrintable(error));
+        QVERIFY2(connector.open(asRole, other, &error), qPrintable(error));
+        const QSqlDatabase otherDb = QSqlDatabase::database(other);
+        const QVariant otherPid = queryValue(QStringLiteral("SELECT pg_backend_pid()"), {}, otherDb);
+        const QVariant ownPid = queryValue(QStringLiteral("SELECT pg_backend_pid()"));
+        QVERIFY(otherPid.isValid() && ownPid.isValid());
+
+        ScriptedPrompt prompts;
+        Tfmwncx w;
+        choose(w, QStringLiteral("ends"));
+        {
+            ConditionDialog dlg;
+            click(&w, "RzBitBtn1");
+        }
+        QVERIFY2(prompts.lastText().startsWith(QStringLiteral("查询失败")), qPrintable(prompts.lastText()));
+        QCOMPARE(prompts.shown.last().icon, PromptService::Icon::Critical);
+        // Both sessions are the ones they were.
+        QCOMPARE(queryValue(QStringLiteral("SELECT pg_backend_pid()"), {}, otherDb), otherPid);
+        QCOMPARE(queryValue(QStringLiteral("SELECT pg_backend_pid()")), ownPid);
     }
 
     void ticketsByDate()

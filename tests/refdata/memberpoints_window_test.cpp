@@ -325,6 +325,40 @@ private Q_SLOTS:
                 QCOMPARE(rows->value(r, QStringLiteral("xfje")).toDouble(), 10.0);
     }
 
+    // Redeeming nearly all of a large balance leaves the jiao exactly, in the table and the grid.
+    void redemptionLeavesTheExactFen()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        seed();
+        QVERIFY(execSql(QStringLiteral("UPDATE hyzl SET xfje = ? WHERE cardno = 'M001'"), {186538.38}));
+        ScriptedPrompt prompts;
+        MemberWindow m;
+        m.click(QStringLiteral("M001"));
+        Dialogs dialogs([&](QDialog *d) {
+            QCOMPARE(field<QLabel>(d, "RzLabel9")->text(), QStringLiteral("186538.38"));
+            field<QToolButton>(d, "RzToolButton1")->click();
+            field<QDoubleSpinBox>(d, "RzNumericEdit1")->setValue(186538.08);
+            field<QToolButton>(d, "RzToolButton2")->click();
+            QCOMPARE(messages(prompts).last(), QStringLiteral("保存成功！！"));
+        });
+        m.button("RzToolButton6")->click();
+        QCOMPARE(dialogs.opened, QStringList{QStringLiteral("fmhyjf")});
+        const double stored = queryValue(QStringLiteral("SELECT xfje FROM hyzl WHERE cardno = 'M001'")).toDouble();
+        QVERIFY2(stored == 0.3, qPrintable(QString::number(stored, 'g', 17)));
+        QAbstractItemModel *model = m.grid()->model();
+        int column = -1;
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->headerData(c, Qt::Horizontal).toString() == u"消费额")
+                column = c;
+        QVERIFY(column >= 0);
+        QStringList shown;
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->index(r, 0).data().toString() == u"M001")
+                shown << model->index(r, column).data().toString();
+        QCOMPARE(shown, QStringList{QStringLiteral("0.3")});
+    }
+
     void clearingDialog()
     {
         TestDatabase tdb;

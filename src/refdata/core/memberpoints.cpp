@@ -2,6 +2,7 @@
 
 #include "platform/core/money.h"
 #include "platform/core/numbertext.h"
+#include "platform/core/relativeupdate.h"
 #include "platform/core/sheetreader.h"
 #include "platform/core/transaction.h"
 
@@ -56,6 +57,9 @@ public:
 };
 
 const QString kInsertHistory = QStringLiteral("INSERT INTO hyjf (card, rq, cjje, bz, jsr) VALUES (?, ?, ?, ?, ?)");
+// The balance changed by a bound number of fen.
+const QString kAddToBalance =
+    QStringLiteral("UPDATE hyzl SET ") + RelativeUpdate::addFen(QStringLiteral("xfje")) + QStringLiteral(" WHERE cardno = ?");
 
 // Amounts go to the database as whole fen in yuan, so no binary tail of a typed amount is
 // added to a balance.
@@ -101,7 +105,7 @@ Outcome bindTicket(const QString &cardNo, const QString &proofNo, const QSqlData
         return c.failed();
     const qint64 fen = c.q.next() ? Money::toFen(c.q.value(0).toDouble()) : 0;
     c.q.finish();
-    if (!c.run(QStringLiteral("UPDATE hyzl SET xfje = xfje + ? WHERE cardno = ?"), {yuan(fen), cardNo.trimmed()}, &affected))
+    if (!c.run(kAddToBalance, {fen, cardNo.trimmed()}, &affected))
         return c.failed();
     if (affected != 1)
         return {Status::Refused, {}};
@@ -117,11 +121,11 @@ Outcome redeem(const QString &cardNo, qint64 amountFen, const QString &date, con
         return c.failed();
     int affected = 0;
     // The test against the stored balance is part of the update, so two redemptions at once
-    // cannot both pass it; half a fen absorbs the binary tail of a REAL balance.
+    // cannot both pass it; it compares whole fen, so the exact balance can be redeemed.
     const bool ok = amountFen > 0
-        ? c.run(QStringLiteral("UPDATE hyzl SET xfje = xfje - ? WHERE cardno = ? AND xfje >= ?"),
-              {yuan(amountFen), card, Money::fromFen(amountFen) - 0.005}, &affected)
-        : c.run(QStringLiteral("UPDATE hyzl SET xfje = xfje + ? WHERE cardno = ?"), {yuan(-amountFen), card}, &affected);
+        ? c.run(kAddToBalance + QStringLiteral(" AND ") + RelativeUpdate::fenOf(QStringLiteral("xfje")) + QStringLiteral(" >= ?"),
+                {-amountFen, card, amountFen}, &affected)
+        : c.run(kAddToBalance, {-amountFen, card}, &affected);
     if (!ok)
         return c.failed();
     if (affected != 1)
@@ -292,10 +296,12 @@ Outcome clearFromSheet(const Sheet &sheet, const QString &unitType, const QStrin
     }
 
     tell("正在清楚积分.....");
-    // By the sum of a member's rows, so the balance falls by what the history rows say.
-    if (!c.run(QStringLiteral("UPDATE hyzl SET xfje = xfje - (SELECT SUM(w.jf) FROM hyxfjf w"
-                               " WHERE w.kh = hyzl.cardno AND SUBSTR(w.lb, 1, 4) = ?)"
-                               " WHERE cardno IN (SELECT kh FROM hyxfjf WHERE SUBSTR(lb, 1, 4) = ?)"),
+    // By the sum of a member's rows, so the balance falls by what the history rows say; in fen,
+    // so the balance stays on the fen.
+    if (!c.run(QStringLiteral("UPDATE hyzl SET xfje = (") + RelativeUpdate::fenOf(QStringLiteral("xfje"))
+                   + QStringLiteral(" - (SELECT ") + RelativeUpdate::fenOf(QStringLiteral("SUM(w.jf)"))
+                   + QStringLiteral(" FROM hyxfjf w WHERE w.kh = hyzl.cardno AND SUBSTR(w.lb, 1, 4) = ?)) / 100.0"
+                                    " WHERE cardno IN (SELECT kh FROM hyxfjf WHERE SUBSTR(lb, 1, 4) = ?)"),
              {type, type}))
         return c.failed();
 

@@ -7,6 +7,7 @@
 #include "platform/core/money.h"
 #include "platform/core/numbertext.h"
 #include "platform/core/transaction.h"
+#include "retail/core/ticketsteps.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -181,9 +182,7 @@ DbResult save(const Draft &draft, const QSqlDatabase &db)
               &error))
         return DbResult::failure(error);
     if (!draft.memberCard.trimmed().isEmpty()) {
-        QSqlQuery points(db);
-        points.prepare(QStringLiteral("UPDATE hyzl SET xfje = xfje + ? WHERE cardno = ?"));
-        if (!exec(points, {Money::fromFen(draft.totalFen), draft.memberCard.trimmed()}, &error))
+        if (!TicketSteps::addMemberPoints(db, draft.memberCard, draft.totalFen, &error))
             return DbResult::failure(error);
     }
     if (!tx.commit())

@@ -2,6 +2,7 @@
 
 #include "app/core/services.h"
 #include "platform/core/money.h"
+#include "platform/core/relativeupdate.h"
 #include "platform/core/transaction.h"
 #include "retail/core/ticketsteps.h"
 #include "stock/core/stockposting.h"
@@ -18,9 +19,6 @@ namespace RetailReturn {
 namespace {
 
 using TicketSteps::run;
-
-// Quantities are stored as binary fractions; a return of exactly what is left must pass.
-constexpr double kQtyTolerance = 1e-6;
 
 } // namespace
 
@@ -116,8 +114,10 @@ Result save(const Draft &draft, QSqlDatabase db)
     qint64 totalFen = 0, costFen = 0;
     QList<Stock::Movement> moves;
     QSqlQuery taken(db);
-    taken.prepare(QStringLiteral("UPDATE lsproofm SET F_thqty = F_thqty + ? "
-                                 "WHERE f_proofno = ? AND F_index = ? AND F_qty - F_thqty >= ?"));
+    taken.prepare(QStringLiteral("UPDATE lsproofm SET ") + RelativeUpdate::addQty(QStringLiteral("F_thqty"))
+                  + QStringLiteral(" WHERE f_proofno = ? AND F_index = ? AND ")
+                  + RelativeUpdate::qtyStepsOf(QStringLiteral("F_qty")) + QStringLiteral(" - ")
+                  + RelativeUpdate::qtyStepsOf(QStringLiteral("F_thqty")) + QStringLiteral(" >= ?"));
     QSqlQuery insert(db);
     insert.prepare(QStringLiteral("INSERT INTO lsproofm (f_proofno, F_index, F_spid, F_kcid, F_qty, F_price, F_money, "
                                   "F_goodsproofno, F_enddate, F_department) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
@@ -131,10 +131,10 @@ Result save(const Draft &draft, QSqlDatabase db)
         const SoldLine &s = *found;
         // The check is part of the update: a second till returning the same units at the same
         // moment waits for this row and then finds too little left.
-        taken.addBindValue(l.qty);
+        taken.addBindValue(RelativeUpdate::qtySteps(l.qty));
         taken.addBindValue(soldNo);
         taken.addBindValue(s.index);
-        taken.addBindValue(l.qty - kQtyTolerance);
+        taken.addBindValue(RelativeUpdate::qtySteps(l.qty));
         if (!run(taken, QStringLiteral("returned quantity"), &error))
             return result;
         if (taken.numRowsAffected() != 1) {
@@ -172,7 +172,7 @@ Result save(const Draft &draft, QSqlDatabase db)
     }
 
     // The member loses the points of the returned goods that earn points, by their factor.
-    double points = 0;
+    qint64 pointsFen = 0;
     if (!cardNo.isEmpty()) {
         QSqlQuery jf(db);
         jf.prepare(QStringLiteral("SELECT SUM(m.F_qty * m.F_price * g.f_discount) FROM lsproofm m "
@@ -181,9 +181,9 @@ Result save(const Draft &draft, QSqlDatabase db)
         if (!run(jf, QStringLiteral("points"), &error))
             return result;
         if (jf.next())
-            points = Money::round2(jf.value(0).toDouble());
+            pointsFen = Money::toFen(jf.value(0).toDouble());
         jf.finish();
-        if (points != 0 && !TicketSteps::addMemberPoints(db, cardNo, points, &error))
+        if (pointsFen != 0 && !TicketSteps::addMemberPoints(db, cardNo, pointsFen, &error))
             return result;
     }
 
@@ -197,7 +197,7 @@ Result save(const Draft &draft, QSqlDatabase db)
         "F_profit, F_saleproofno) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, '', '', '', '', '', '', ?, ?, ?)"));
     for (const QVariant &v : QVariantList{returnNo, draft.date, staff, Money::fromFen(-totalFen), draft.operatorName,
                                           time, shift, cardNo, draft.payStyle, Money::fromFen(-costFen),
-                                          Money::fromFen(-totalFen), result.medNo, points, soldNo})
+                                          Money::fromFen(-totalFen), result.medNo, Money::fromFen(pointsFen), soldNo})
         ins.addBindValue(v);
     if (!run(ins, QStringLiteral("return head"), &error))
         return result;
@@ -205,7 +205,7 @@ Result save(const Draft &draft, QSqlDatabase db)
         return result;
     result.ok = true;
     result.totalFen = totalFen;
-    result.points = points;
+    result.points = Money::fromFen(pointsFen);
     return result;
 }
 

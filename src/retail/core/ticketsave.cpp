@@ -252,7 +252,7 @@ TicketSaveResult SaveTicket(const TicketDraft &draft, const TicketPayment &payme
 
     if (!draft.cardNo.trimmed().isEmpty()) {
         // A negative total (a ticket of returns) takes points back.
-        if (!TicketSteps::addMemberPoints(db, draft.cardNo, Money::fromFen(draft.totalFen), &error))
+        if (!TicketSteps::addMemberPoints(db, draft.cardNo, draft.totalFen, &error))
             return result;
     }
     const QString time = ServerTimeText(db);

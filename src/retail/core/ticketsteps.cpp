@@ -1,6 +1,7 @@
 #include "retail/core/ticketsteps.h"
 
 #include "app/core/services.h"
+#include "platform/core/relativeupdate.h"
 #include "platform/core/statementcache.h"
 #include "platform/core/transaction.h"
 
@@ -39,10 +40,12 @@ bool run(QSqlQuery &q, const QString &what, QString *error)
     return false;
 }
 
-bool addMemberPoints(const QSqlDatabase &db, const QString &cardNo, double amount, QString *error)
+bool addMemberPoints(const QSqlDatabase &db, const QString &cardNo, qint64 fen, QString *error)
 {
-    QSqlQuery &points = StatementCache::prepared(db, QStringLiteral("UPDATE hyzl SET xfje = xfje + ? WHERE cardno = ?"));
-    points.addBindValue(amount);
+    static const QString sql = QStringLiteral("UPDATE hyzl SET ") + RelativeUpdate::addFen(QStringLiteral("xfje"))
+                               + QStringLiteral(" WHERE cardno = ?");
+    QSqlQuery &points = StatementCache::prepared(db, sql);
+    points.addBindValue(fen);
     points.addBindValue(cardNo.trimmed());
     return run(points, QStringLiteral("member points"), error);
 }

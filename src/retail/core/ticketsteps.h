@@ -22,9 +22,9 @@ bool commit(Transaction &tx, QString *error);
 // Runs a prepared statement.
 bool run(QSqlQuery &q, const QString &what, QString *error);
 
-// Changes member `cardNo`'s points balance by `amount` (negative takes points back), relative to
-// the stored balance so two tills never lose each other's change.
-bool addMemberPoints(const QSqlDatabase &db, const QString &cardNo, double amount, QString *error);
+// Changes member `cardNo`'s points balance by `fen` (negative takes points back), relative to
+// the stored balance so two tills never lose each other's change; the balance stays on the fen.
+bool addMemberPoints(const QSqlDatabase &db, const QString &cardNo, qint64 fen, QString *error);
 
 // Draws the shared "Retail" settlement number. Its counter row stays locked until the commit,
 // so a save draws it as its last step and the tills wait for each other as briefly as possible.

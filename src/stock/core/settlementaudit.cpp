@@ -1,6 +1,7 @@
 #include "stock/core/settlementaudit.h"
 
 #include "platform/core/money.h"
+#include "platform/core/relativeupdate.h"
 #include "stock/core/openlines.h"
 #include "stock/core/supplierbooks.h"
 
@@ -57,17 +58,17 @@ DbResult apply(const QSqlDatabase &db, const QString &number, const QString &dat
         const qint64 w = OpenLines::isReturnNumber(l.source.toString()) ? -l.writeOffFen : l.writeOffFen;
         // The written-off amount after this line stays between 0 and the line's amount: two
         // settlements of one line cannot together write off more than it holds.
-        u.prepare(QStringLiteral(
-            "UPDATE proofm SET f_owemoney = (ROUND(f_owemoney * 100) + ?) / 100.0, "
-            "F_leftmoney = (ROUND(F_leftmoney * 100) + ?) / 100.0, f_oweqty = f_oweqty + ? "
-            "WHERE f_proofno = ? AND F_index = ? "
+        u.prepare(QStringLiteral("UPDATE proofm SET ") + RelativeUpdate::addFen(QStringLiteral("f_owemoney"))
+                  + QStringLiteral(", ") + RelativeUpdate::addFen(QStringLiteral("F_leftmoney")) + QStringLiteral(", ")
+                  + RelativeUpdate::addQty(QStringLiteral("f_oweqty")) + QStringLiteral(
+            " WHERE f_proofno = ? AND F_index = ? "
             "AND f_proofno IN (SELECT F_proofno FROM proofs WHERE f_ksid = ? AND f_checkflag = 1 AND F_transflag = 1 "
             "AND f_proofflag IN (1, -1, 7)) "
             "AND ABS(ROUND(F_leftmoney * 100) + ?) <= ABS(ROUND(COALESCE(F_taxmoney, 0) * 100)) "
             "AND (ROUND(F_leftmoney * 100) + ?) * COALESCE(F_taxmoney, 0) >= 0"));
         u.addBindValue(l.moneyFen);
         u.addBindValue(w);
-        u.addBindValue(way == Consignment ? std::fabs(l.qty) : 0.0);
+        u.addBindValue(way == Consignment ? RelativeUpdate::qtySteps(std::fabs(l.qty)) : 0);
         u.addBindValue(l.source.toString().trimmed());
         u.addBindValue(l.sourceIndex.isNull() ? QVariant(qlonglong(-1)) : QVariant(l.sourceIndex.toLongLong()));
         u.addBindValue(e.supplierId);

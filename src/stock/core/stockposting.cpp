@@ -2,6 +2,7 @@
 
 #include "app/core/services.h"
 #include "platform/core/money.h"
+#include "platform/core/relativeupdate.h"
 #include "platform/core/statementcache.h"
 #include "platform/core/transaction.h"
 
@@ -52,8 +53,10 @@ struct PurchaseLine {
 // Changes a goods' total by delta and reads it back.
 bool adjustGoodsTotal(const QSqlDatabase &db, qint64 goodsId, double delta, double *total, QString *error)
 {
-    QSqlQuery &q = StatementCache::prepared(db, QStringLiteral("UPDATE goods SET F_qty = F_qty + ? WHERE F_spid = ? RETURNING F_qty"));
-    q.addBindValue(delta);
+    static const QString sql = QStringLiteral("UPDATE goods SET ") + RelativeUpdate::addQty(QStringLiteral("F_qty"))
+                               + QStringLiteral(" WHERE F_spid = ? RETURNING F_qty");
+    QSqlQuery &q = StatementCache::prepared(db, sql);
+    q.addBindValue(RelativeUpdate::qtySteps(delta));
     q.addBindValue(goodsId);
     if (!q.exec()) {
         *error = QStringLiteral("goods total: ") + describe(q);
@@ -256,16 +259,19 @@ StockResult StockService::moveRows(const QList<Movement> &moves, GoodsTotal good
         const Movement &m = moves[i];
         r.stockId = m.stockId;
         const bool refuseNegative = negative == Negative::Refuse && m.delta < 0;
-        // Quantities are stored as binary fractions: a row holding exactly what is taken may read
-        // a hair below the amount.
+        // In millionths, as quantities are kept: a row holding exactly what is taken passes, and
+        // the stored quantity carries no binary tail into the next movement.
+        const qint64 steps = RelativeUpdate::qtySteps(m.delta);
+        const QString qty = QStringLiteral("F_qty");
         QSqlQuery &q = StatementCache::prepared(
-            mDb, QStringLiteral("UPDATE singprof SET F_qty = F_qty + ? WHERE F_id = ?")
-                     + (refuseNegative ? QStringLiteral(" AND F_qty + ? >= -0.000001") : QString())
+            mDb, QStringLiteral("UPDATE singprof SET ") + RelativeUpdate::addQty(qty) + QStringLiteral(" WHERE F_id = ?")
+                     + (refuseNegative ? QStringLiteral(" AND ") + RelativeUpdate::qtyStepsOf(qty) + QStringLiteral(" + ? >= 0")
+                                       : QString())
                      + QStringLiteral(" RETURNING F_spid, F_ksid, F_goodsproofno, F_enddate, F_storeloc"));
-        q.addBindValue(m.delta);
+        q.addBindValue(steps);
         q.addBindValue(m.stockId);
         if (refuseNegative)
-            q.addBindValue(m.delta);
+            q.addBindValue(steps);
         if (!q.exec()) {
             r.reason = QStringLiteral("stock row: ") + describe(q);
             return r;

@@ -1,6 +1,7 @@
 #include "stock/core/supplierbooks.h"
 
 #include "platform/core/money.h"
+#include "platform/core/relativeupdate.h"
 #include "platform/core/transaction.h"
 
 #include <QSqlQuery>
@@ -12,28 +13,31 @@ namespace {
 struct KindRule {
     const char *flag;
     const char *remark;
-    const char *update; // the clientinfo columns this kind adds to; ?1 the count, ?2 the money in fen
+    QString update; // the clientinfo columns this kind adds to; each ? takes the money in fen
 };
+
+// The supplier's money columns grow by the entry's amount, to the fen.
+QString add(std::initializer_list<const char *> columns)
+{
+    QStringList set;
+    for (const char *c : columns)
+        set << RelativeUpdate::addFen(QString::fromLatin1(c));
+    return set.join(QStringLiteral(", "));
+}
 
 KindRule rule(Kind kind)
 {
-    // Money columns are REAL yuan: adding whole fen to the rounded fen keeps them exact.
     switch (kind) {
     case Kind::Acceptance:
-        return {"1", "进货",
-                "F_buytimes = F_buytimes + 1, F_BuyMoney = (ROUND(F_BuyMoney * 100) + ?) / 100.0, "
-                "F_BuyOweMoney = (ROUND(F_BuyOweMoney * 100) + ?) / 100.0"};
+        return {"1", "进货", QStringLiteral("F_buytimes = F_buytimes + 1, ") + add({"F_BuyMoney", "F_BuyOweMoney"})};
     case Kind::Return:
-        return {"-1", "退货",
-                "F_buybacktimes = F_buybacktimes + 1, F_BuybackMoney = (ROUND(F_BuybackMoney * 100) + ?) / 100.0"};
+        return {"-1", "退货", QStringLiteral("F_buybacktimes = F_buybacktimes + 1, ") + add({"F_BuybackMoney"})};
     case Kind::PriceCorrection:
-        return {"7", "进货订价",
-                "F_BuyMoney = (ROUND(F_BuyMoney * 100) + ?) / 100.0, "
-                "F_BuyOweMoney = (ROUND(F_BuyOweMoney * 100) + ?) / 100.0"};
+        return {"7", "进货订价", add({"F_BuyMoney", "F_BuyOweMoney"})};
     case Kind::Settlement:
-        return {"9", "结算", "F_BuyPAYMoney = (ROUND(F_BuyPAYMoney * 100) + ?) / 100.0"};
+        return {"9", "结算", add({"F_BuyPAYMoney"})};
     }
-    return {"", "", ""};
+    return {"", "", QString()};
 }
 
 } // namespace
@@ -61,7 +65,7 @@ DbResult book(const QSqlDatabase &db, const Entry &e)
     q.addBindValue(e.supplierId);
     if (!q.exec())
         return DbResult::failure(q.lastError());
-    const QString set = QString::fromUtf8(r.update);
+    const QString &set = r.update;
     q.prepare(QStringLiteral("UPDATE clientinfo SET ") + set + QStringLiteral(" WHERE F_ksid = ?"));
     for (int i = 0; i < set.count(QLatin1Char('?')); ++i)
         q.addBindValue(e.moneyFen);
