@@ -266,6 +266,7 @@ void DataSet::attach(QTableView *grid)
     grid->installEventFilter(this);
     mGrids.append(grid);
     applyColumns(grid);
+    GridWidths::follow(grid);
 }
 
 bool DataSet::eventFilter(QObject *watched, QEvent *event)
