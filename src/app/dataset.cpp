@@ -266,6 +266,7 @@ void DataSet::attach(QTableView *grid)
     grid->installEventFilter(this);
     mGrids.append(grid);
     applyColumns(grid);
+    GridWidths::follow(grid);
 }
 
 bool DataSet::eventFilter(QObject *watched, QEvent *event)
@@ -288,9 +289,14 @@ void DataSet::applyColumns(QTableView *grid) const
         for (const GridColumn &c : mColumns)
             numbers->setColumnFormat(fieldIndex(c.field), c.format);
     }
+    // A column without a width of its own is as wide as its title and values, not the grid's
+    // default: the columns of a wide report then fit beside each other.
+    const int unset = header->minimumSectionSize();
     if (mColumns.isEmpty()) {
-        for (int c = 0; c < count; ++c)
+        for (int c = 0; c < count; ++c) {
             grid->setColumnHidden(c, false);
+            grid->setColumnWidth(c, unset);
+        }
         GridWidths::fitContent(grid);
         return;
     }
@@ -300,8 +306,7 @@ void DataSet::applyColumns(QTableView *grid) const
         if (col < 0 || shown.contains(col))
             continue;
         shown.append(col);
-        if (c.width >= 0)
-            grid->setColumnWidth(col, c.width);
+        grid->setColumnWidth(col, c.width >= 0 ? c.width : unset);
     }
     for (int c = 0; c < count; ++c)
         grid->setColumnHidden(c, !shown.contains(c));

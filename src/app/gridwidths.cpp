@@ -1,32 +1,173 @@
 #include "app/gridwidths.h"
 
-#include <QFontMetrics>
+#include "app/windows.h"
+
+#include <QAbstractItemDelegate>
 #include <QHeaderView>
+#include <QPointer>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableView>
+#include <QTimer>
+
+namespace {
+
+// What the grid hands its delegate to draw a cell: its font (a style sheet's too), its
+// alignment and elision, so a cell is measured as it is drawn.
+QStyleOptionViewItem cellOption(QTableView *grid)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(grid);
+    option.state &= ~QStyle::State_HasFocus;
+    option.font = grid->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    const int icon = grid->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, grid);
+    option.decorationSize = grid->iconSize().isValid() ? grid->iconSize() : QSize(icon, icon);
+    option.decorationPosition = QStyleOptionViewItem::Left;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option.textElideMode = grid->textElideMode();
+    option.locale = grid->locale();
+    option.widget = grid;
+    return option;
+}
+
+int valueWidth(QTableView *grid, const QStyleOptionViewItem &option, int row, int column)
+{
+    const QModelIndex index = grid->model()->index(row, column);
+    QAbstractItemDelegate *delegate = grid->itemDelegateForIndex(index);
+    if (!delegate || index.data(Qt::DisplayRole).toString().isEmpty())
+        return 0;
+    // The grid line beside the cell.
+    return delegate->sizeHint(option, index).width() + (grid->showGrid() ? 1 : 0);
+}
+
+int measure(QTableView *grid, int column, int firstExtra, int lastExtra)
+{
+    const QAbstractItemModel *model = grid->model();
+    grid->ensurePolished();
+    grid->horizontalHeader()->ensurePolished();
+    const QStyleOptionViewItem option = cellOption(grid);
+    const int rows = model->rowCount();
+    int values = 0;
+    for (int r = 0; r < qMin(rows, GridWidths::kRowsMeasured) && values < GridWidths::kLimit; ++r)
+        values = qMax(values, valueWidth(grid, option, r, column));
+    for (int r = qMax(firstExtra, GridWidths::kRowsMeasured); r <= qMin(lastExtra, rows - 1) && values < GridWidths::kLimit; ++r)
+        values = qMax(values, valueWidth(grid, option, r, column));
+    return qMax(grid->horizontalHeader()->sectionSizeHint(column), qMin(values, GridWidths::kLimit));
+}
+
+bool widen(QTableView *grid, int firstExtra, int lastExtra)
+{
+    if (!grid->model())
+        return false;
+    bool widened = false;
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        // A column hidden by a zero width stays hidden.
+        if (grid->isColumnHidden(c) || grid->columnWidth(c) == 0)
+            continue;
+        const int wanted = measure(grid, c, firstExtra, lastExtra);
+        if (wanted > grid->columnWidth(c)) {
+            grid->setColumnWidth(c, wanted);
+            widened = true;
+        }
+    }
+    return widened;
+}
+
+// Fits the columns of one grid after its rows changed, once the changes of one pass of the
+// event loop are in (a list filled row by row is measured once).
+class Follower : public QObject
+{
+public:
+    explicit Follower(QTableView *grid) : QObject(grid), mGrid(grid)
+    {
+        setObjectName(QStringLiteral("gridWidthsFollower"));
+        mTimer.setSingleShot(true);
+        mTimer.setInterval(0);
+        connect(&mTimer, &QTimer::timeout, this, &Follower::fit);
+        watch();
+    }
+
+    // The grid may have been given another model since.
+    void watch()
+    {
+        QAbstractItemModel *model = mGrid->model();
+        if (model == mModel)
+            return;
+        if (mModel)
+            disconnect(mModel, nullptr, this, nullptr);
+        mModel = model;
+        mWidth = mGrid->horizontalHeader()->length();
+        if (!model)
+            return;
+        const auto all = [this] { changed(0, -1); };
+        connect(model, &QAbstractItemModel::modelReset, this, all);
+        connect(model, &QAbstractItemModel::layoutChanged, this, all);
+        connect(model, &QAbstractItemModel::columnsInserted, this, all);
+        connect(model, &QAbstractItemModel::headerDataChanged, this, all);
+        connect(model, &QAbstractItemModel::rowsInserted, this,
+                [this](const QModelIndex &, int first, int last) { changed(first, last); });
+        connect(model, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex &from, const QModelIndex &to) { changed(from.row(), to.row()); });
+        changed(0, -1);
+    }
+
+private:
+    void changed(int first, int last)
+    {
+        // Rows beyond the first ones count when they were typed or filled, a few at a time.
+        if (last >= first && last - first < GridWidths::kRowsMeasured) {
+            mFirst = mPending ? qMin(mFirst, first) : first;
+            mLast = mPending ? qMax(mLast, last) : last;
+        } else if (!mPending) {
+            mFirst = 0;
+            mLast = -1;
+        }
+        mPending = true;
+        mTimer.start();
+    }
+
+    void fit()
+    {
+        mPending = false;
+        if (!mGrid)
+            return;
+        widen(mGrid, mFirst, mLast);
+        const int width = mGrid->horizontalHeader()->length();
+        // Wider than before: the window shows the grown columns when it has room.
+        if (width > mWidth)
+            Windows::showGrownColumns(mGrid);
+        mWidth = width;
+    }
+
+    QPointer<QTableView> mGrid;
+    QPointer<QAbstractItemModel> mModel;
+    QTimer mTimer;
+    bool mPending = false;
+    int mFirst = 0, mLast = -1;
+    int mWidth = 0;
+};
+
+} // namespace
 
 namespace GridWidths {
 
-void fitContent(QTableView *grid)
+int wanted(QTableView *grid, int column)
 {
-    const QAbstractItemModel *model = grid->model();
-    if (!model)
-        return;
-    QHeaderView *header = grid->horizontalHeader();
-    const QFontMetrics metrics(grid->font());
-    // The cell's margins and the grid line.
-    const int padding = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 4;
-    // Enough rows to see what a column holds; a list of thousands is not measured whole.
-    const int rows = qMin(model->rowCount(), 500);
-    for (int c = 0; c < model->columnCount(); ++c) {
-        if (grid->isColumnHidden(c) || grid->columnWidth(c) == 0)
-            continue;
-        int wanted = header->sectionSizeHint(c);
-        for (int r = 0; r < rows; ++r)
-            wanted = qMax(wanted, metrics.horizontalAdvance(model->index(r, c).data().toString()) + padding);
-        if (wanted > grid->columnWidth(c))
-            grid->setColumnWidth(c, wanted);
-    }
+    return grid->model() ? measure(grid, column, 0, -1) : 0;
+}
+
+bool fitContent(QTableView *grid)
+{
+    return widen(grid, 0, -1);
+}
+
+void follow(QTableView *grid)
+{
+    if (auto *follower = grid->findChild<Follower *>(QStringLiteral("gridWidthsFollower"), Qt::FindDirectChildrenOnly))
+        follower->watch();
+    else
+        new Follower(grid);
 }
 
 } // namespace GridWidths

@@ -2,9 +2,27 @@
 
 class QTableView;
 
+// One rule for the column widths of every grid (data grids, line grids, the pick list): a
+// shown column is at least as wide as its title and as the widest value of the rows shown
+// first (dates, phone numbers, long ids, six-digit prices), up to kLimit for what a cell holds;
+// a set width that is larger stays. Columns are widened, never narrowed.
 namespace GridWidths {
-// Widens every shown column of `grid` that is narrower than its title or the texts it shows
-// (dates, phone numbers, long codes), never narrowing one: a column keeps its set width
-// when that is larger.
-void fitContent(QTableView *grid);
+
+// The most a column grows for its values (a long free text, a mistyped code of hundreds of
+// characters): the other columns stay in view. A title or a set width may be wider.
+constexpr int kLimit = 300;
+// The rows measured: about what a grid shows at first, plus the rows in view.
+constexpr int kRowsMeasured = 100;
+
+// The width column `column` of `grid` asks for: its title and its values, as drawn.
+int wanted(QTableView *grid, int column);
+
+// Widens every shown column of `grid` that is narrower than `wanted`. True when one widened.
+bool fitContent(QTableView *grid);
+
+// From now on `grid` fits its columns again whenever its rows change (a query, a typed or
+// filled line, a model given later), and a window of its own grows to keep the widened columns
+// in view while the main window has room.
+void follow(QTableView *grid);
+
 } // namespace GridWidths

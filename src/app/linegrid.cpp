@@ -28,8 +28,10 @@ void LineGrid::setLines(DocumentLines *lines)
         setColumnWidth(c, k.columns[c].width);
         setColumnHidden(c, k.columns[c].hidden);
     }
-    // A set width is the least a column gets: its title is never cut off.
+    // A set width is the least a column gets: its title and what is typed or filled into it
+    // (a six-digit price, an amount) are not cut off.
     GridWidths::fitContent(this);
+    GridWidths::follow(this);
     setCell(1, 1);
 }
 

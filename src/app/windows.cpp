@@ -1,5 +1,7 @@
 #include "app/windows.h"
 
+#include "app/gridwidths.h"
+
 #include "platform/modal.h"
 #include "platform/windowowner.h"
 
@@ -117,8 +119,16 @@ protected:
 private:
     void fit()
     {
-        if (mOuter && mContent)
-            fitWindow(mOuter, mContent, mOwn);
+        if (!mOuter || !mContent)
+            return;
+        // Every grid of the window widens its columns for what they show, now and as its rows
+        // change.
+        const auto grids = mContent->findChildren<QTableView *>();
+        for (QTableView *grid : grids) {
+            GridWidths::fitContent(grid);
+            GridWidths::follow(grid);
+        }
+        fitWindow(mOuter, mContent, mOwn);
     }
 
     QPointer<QWidget> mContent;
@@ -188,6 +198,17 @@ void fitToColumns(QTableView *grid)
     grid->setProperty("columnsFitted", true);
 }
 
+void showGrownColumns(QTableView *grid)
+{
+    if (!grid->isVisible())
+        return;
+    QWidget *outer = subWindowOf(grid);
+    if (!outer)
+        outer = grid->window();
+    if (outer && outer != mainWindow() && missingGridWidth(outer) > 0)
+        fitWindow(outer, outer, outer->size());
+}
+
 void fitOnFirstShow(QDialog *dialog)
 {
     new FitOnFirstShow(dialog, dialog, dialog->size());
@@ -210,6 +231,10 @@ QMdiSubWindow *showChild(QWidget *w)
 
 void showTool(QWidget *w)
 {
+    if (!w->property("fitsOnFirstShow").toBool()) {
+        w->setProperty("fitsOnFirstShow", true);
+        new FitOnFirstShow(w, w, w->size());
+    }
     WindowOwner::adopt(w);
     w->show();
     w->raise();

@@ -71,6 +71,10 @@ T *openTool(QPointer<T> &instance)
 // grows once to show them, within the main window.
 void fitToColumns(QTableView *grid);
 
+// A shown window whose grid's columns grew for what they show (a query, a typed line) grows to
+// keep them in view, within the main window; a maximised one stays as it is.
+void showGrownColumns(QTableView *grid);
+
 // On its first show, `dialog` grows to show its grids' columns, within the main window.
 void fitOnFirstShow(QDialog *dialog);
 

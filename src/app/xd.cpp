@@ -3,6 +3,7 @@
 
 #include "app/dataset.h"
 #include "app/gridwidths.h"
+#include "app/windows.h"
 #include "platform/modal.h"
 #include "platform/dbfailure.h"
 #include "platform/prompt.h"
@@ -90,6 +91,8 @@ Tfxd::Tfxd(QWidget *parent) : QDialog(parent), mUi(new Ui::Tfxd), mQuery(new Dat
     setObjectName(QStringLiteral("fxd"));
     mQuery->attach(mUi->RzDBGrid1);
     mUi->RzDBGrid1->installEventFilter(this);
+    // A list of long names, phone numbers or many columns gets the room it needs.
+    Windows::fitOnFirstShow(this);
 
     connect(mUi->RzBitBtn1, &QPushButton::clicked, this, &Tfxd::RzBitBtn1Click);
     connect(mUi->RzBitBtn2, &QPushButton::clicked, this, &Tfxd::RzBitBtn2Click);

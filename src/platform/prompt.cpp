@@ -6,8 +6,28 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 
 namespace {
+
+// A box stands centred over the window that asked, within that window's screen, also when it
+// does not hang from it (before the main window is shown) and wherever a window manager would
+// put a box of its own accord.
+void placeOver(QMessageBox &box, const QWidget *asking)
+{
+    if (!asking || !asking->isVisible())
+        return;
+    box.ensurePolished();
+    const QSize size = box.sizeHint();
+    QRect placed(QPoint(0, 0), size);
+    placed.moveCenter(asking->frameGeometry().center());
+    if (const QScreen *screen = asking->screen()) {
+        const QRect room = screen->availableGeometry();
+        placed.moveLeft(qBound(room.left(), placed.left(), qMax(room.left(), room.right() + 1 - size.width())));
+        placed.moveTop(qBound(room.top(), placed.top(), qMax(room.top(), room.bottom() + 1 - size.height())));
+    }
+    box.move(placed.topLeft());
+}
 
 class MessageBoxPrompt : public PromptService
 {
@@ -16,6 +36,7 @@ public:
                    Buttons buttons) override
     {
         QWidget *owner = WindowOwner::boxParent(parent);
+        QWidget *asking = owner ? owner->window() : nullptr;
         // Before the main window is on the screen (the login, the configuration at start-up)
         // a box hanging from the dialog shown meanwhile froze under a window manager, which
         // kept handing the focus back to that dialog: the box stands on its own then.
@@ -43,6 +64,7 @@ public:
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             break;
         }
+        placeOver(box, asking);
         switch (box.exec()) {
         case QMessageBox::Yes: return Answer::Yes;
         case QMessageBox::No: return Answer::No;

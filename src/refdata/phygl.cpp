@@ -6,6 +6,7 @@
 #include "app/codetree.h"
 #include "app/core/services.h"
 #include "app/core/session.h"
+#include "app/windows.h"
 #include "platform/core/money.h"
 #include "platform/dbfailure.h"
 #include "platform/enterfocus.h"
@@ -53,6 +54,10 @@ Tfmhygl::Tfmhygl(QWidget *parent)
     setObjectName(QStringLiteral("fmhygl"));
     mNode = std::make_unique<CodeTree::CurrentNode>(mUi->RzTreeView1, [this](QTreeWidgetItem *item) { RzTreeView1Click(item); });
     setWindowFlag(Qt::WindowMaximizeButtonHint);
+    // As large as the main window lets it: the tickets of the first member clicked and a
+    // filtered list then show without the window changing its size under the mouse.
+    if (const QWidget *main = Windows::mainWindow())
+        resize(main->size());
     mUi->RzSplitter1->setSizes({180, 900});
     mUi->RzSplitter2->setSizes({380, 200});
 

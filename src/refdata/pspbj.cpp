@@ -216,6 +216,7 @@ void Tfmspbj::prepare()
 {
     fillLists();
     mTypedBoxes.clear();
+    mRefused.clear();
     mLoaded.clear();
     if (EditMode == u"edit")
         loadGoods();
@@ -343,13 +344,16 @@ void Tfmspbj::listBoxExit(QComboBox *box)
         return;
     mTypedBoxes.removeAll(box);
     const QString text = box->currentText();
-    if (text.isEmpty())
+    // A value answered 否 once is not offered again while the editor is open.
+    if (text.isEmpty() || mRefused.value(box).contains(text))
         return;
     for (const LookupList &l : kLookupLists) {
         if (box->objectName() != QLatin1String(l.widget))
             continue;
-        if (!Prompt::ask(QString::fromUtf8(l.question), QStringLiteral("提示信息"), PromptService::Icon::Question, this))
+        if (!Prompt::ask(QString::fromUtf8(l.question), QStringLiteral("提示信息"), PromptService::Icon::Question, this)) {
+            mRefused[box].append(text);
             return;
+        }
         box->addItem(text.trimmed());
         reportIfFailed(GoodsStore().addToList(l.list, text), QStringLiteral("追加失败"), this);
         return;

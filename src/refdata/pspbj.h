@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
 #include <QMap>
 #include <QPointer>
 #include <QString>
@@ -69,6 +70,7 @@ private:
     // columns whose value the user changed.
     QMap<QString, QVariant> mLoaded;
     QList<QComboBox *> mTypedBoxes; // lookup boxes whose text was typed since the last pick
+    QHash<QComboBox *, QStringList> mRefused; // texts the user would not add to a box's list
     qint64 mSavedId = 0;
 };
 

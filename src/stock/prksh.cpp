@@ -7,6 +7,7 @@
 #include "platform/dbfailure.h"
 #include "platform/prompt.h"
 
+#include <QHeaderView>
 #include <QStandardItemModel>
 
 QPointer<Tfmrksh> fmrksh;
@@ -25,7 +26,10 @@ Tfmrksh::Tfmrksh(QWidget *parent) : QDialog(parent), mUi(new Ui::Tfmrksh), mMode
 {
     mUi->setupUi(this);
     mUi->RzDBGrid1->setModel(mModel);
+    // Neither list has widths of its own: a column is as wide as its title and values.
+    mUi->RzDBGrid1->horizontalHeader()->setDefaultSectionSize(mUi->RzDBGrid1->horizontalHeader()->minimumSectionSize());
     QTableWidget *g = mUi->RzStringGrid1;
+    g->horizontalHeader()->setDefaultSectionSize(g->horizontalHeader()->minimumSectionSize());
     g->setColumnCount(Count);
     for (int c = 0; c < Count; ++c)
         StringGrid::setCell(g, c, 0, QString::fromUtf8(kTitles[c]));

@@ -1,18 +1,30 @@
+#include "shopfixture.h"
+#include "testdb.h"
 #include "testregistry.h"
 
+#include "app/dataset.h"
+#include "app/gridwidths.h"
 #include "app/linegrid.h"
+#include "app/numberdelegate.h"
 #include "app/windows.h"
+#include "app/xd.h"
+#include "document/acceptance.h"
 #include "document/documentlines.h"
 #include "document/priceadjustmentsheet.h"
+#include "platform/prompt.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -35,6 +47,67 @@ QTableView *addWideGrid(QWidget *form, bool withColumns)
 bool columnsInView(const QTableView *grid)
 {
     return grid->horizontalHeader()->length() <= grid->viewport()->width();
+}
+
+// The text a cell shows (numbers by the grid's number rule).
+QString shownText(const QTableView *grid, int row, int column)
+{
+    const QModelIndex index = grid->model()->index(row, column);
+    if (const auto *numbers = qobject_cast<const NumberDelegate *>(grid->itemDelegate()))
+        return numbers->text(index);
+    return index.data().toString();
+}
+
+// Why a shown column of row `row` cuts its title or its text (a long text may be cut at the
+// limit), or nothing.
+QString cutColumn(QTableView *grid, int row)
+{
+    const QFontMetrics metrics(grid->font());
+    const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        if (grid->isColumnHidden(c))
+            continue;
+        const QString title = grid->model()->headerData(c, Qt::Horizontal).toString();
+        const QString text = shownText(grid, row, c);
+        const int width = grid->columnWidth(c);
+        if (width < grid->horizontalHeader()->sectionSizeHint(c))
+            return title + QStringLiteral(": title cut");
+        const int needed = metrics.horizontalAdvance(text) + margins;
+        if (width < qMin(needed, GridWidths::kLimit))
+            return title + QStringLiteral(": ") + text + QStringLiteral(" cut at ") + QString::number(width);
+        if (needed > GridWidths::kLimit && width > qMax(GridWidths::kLimit, grid->horizontalHeader()->sectionSizeHint(c)))
+            return title + QStringLiteral(": grew past the limit to ") + QString::number(width);
+    }
+    return QString();
+}
+
+// Two members of one name told apart by their long card numbers, a phone number, an address
+// longer than any column should grow for, and six-digit sums.
+const QString kLongAddress = QStringLiteral("广东省广州市天河区") + QString(60, QChar(0x8def));
+
+void addWideMembers()
+{
+    for (const char *card : {"2100001234567890", "2100001234567891"})
+        shop::exec(QStringLiteral("INSERT INTO hyzl (cardno, name, phone, address, xfje) VALUES (?, ?, ?, ?, ?)"),
+                   {QString::fromLatin1(card), QStringLiteral("张三"), QStringLiteral("16054412345678"), kLongAddress,
+                    121893.27});
+}
+
+const QString kMembers = QStringLiteral(
+    "SELECT cardno AS 编号, name AS 名称, phone AS 电话, address AS 地址, xfje AS 消费金额 FROM hyzl ORDER BY cardno");
+const QString kGoods = QStringLiteral(
+    "SELECT F_spid AS 编号, F_goodsname AS 名称, f_goodstyle AS 规格, F_goodsunit AS 单位, F_goodsarea AS 产地, "
+    "F_simplename AS 简码, f_saleprice2 AS 零售价, F_hyj AS 会员价 FROM goods WHERE bz = 3");
+
+void addWideGoods()
+{
+    shop::insertGoods({{QStringLiteral("F_goodsname"), QStringLiteral("复方氨酚烷胺片")},
+                       {QStringLiteral("F_simplename"), QStringLiteral("FFAFWAP")},
+                       {QStringLiteral("f_goodstyle"), QStringLiteral("0.25g*24粒/盒")},
+                       {QStringLiteral("F_goodsunit"), QStringLiteral("盒")},
+                       {QStringLiteral("F_goodsarea"), QStringLiteral("广州白云山制药股份有限公司")},
+                       {QStringLiteral("f_saleprice2"), 121893.27},
+                       {QStringLiteral("F_hyj"), 119000.5}});
 }
 
 } // namespace
@@ -97,6 +170,142 @@ private Q_SLOTS:
         QCOMPARE(dialog.width(), 500);
     }
 
+    // A grid shows its title and values whole (long texts up to the limit) and its last
+    // column within its window, the window within the main window: a pick list, a data grid
+    // narrower than its values given its rows after it is shown, a document's line grid
+    // filled after it is shown.
+    void columnsShowTheirValues_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("pick list of members") << "pick" << kMembers;
+        QTest::newRow("pick list of goods") << "pick" << kGoods;
+        QTest::newRow("data grid after its query") << "query" << kMembers;
+        QTest::newRow("acceptance lines filled") << "lines" << QString();
+    }
+
+    void columnsShowTheirValues()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, sql);
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        addWideMembers();
+        addWideGoods();
+        QWidget *window = nullptr;
+        QTableView *grid = nullptr;
+        std::unique_ptr<QWidget> owned;
+        PickQuery query{sql, {}};
+        PickModes::Registration mode = PickModes::add(QStringLiteral("widths"), {[&query] { return query; }, {}, {}});
+        DocumentLines lines(Acceptance::kind());
+        if (kind == u"pick") {
+            auto *xd = new Tfxd(mMain);
+            owned.reset(xd);
+            xd->PickMode = QStringLiteral("widths");
+            QVERIFY(xd->load());
+            xd->show();
+            window = xd;
+            grid = xd->grid();
+        } else {
+            auto *dialog = new QDialog(mMain);
+            owned.reset(dialog);
+            auto *layout = new QVBoxLayout(dialog);
+            if (kind == u"query") {
+                grid = new QTableView(dialog);
+                auto *rows = new DataSet(dialog);
+                QList<GridColumn> columns;
+                for (const char *field : {"编号", "名称", "电话", "地址", "消费金额"})
+                    columns << GridColumn{QString::fromUtf8(field), QString(), 40};
+                rows->setColumns(columns);
+                rows->attach(grid);
+                layout->addWidget(grid);
+                dialog->resize(400, 300);
+                Windows::fitOnFirstShow(dialog);
+                dialog->show();
+                QTest::qWait(20);
+                QVERIFY(rows->open(sql));
+            } else {
+                auto *lineGrid = new LineGrid(dialog);
+                lineGrid->setLines(&lines);
+                layout->addWidget(lineGrid);
+                dialog->resize(400, 300);
+                Windows::fitOnFirstShow(dialog);
+                dialog->show();
+                QTest::qWait(20);
+                lines.setText(1, Acceptance::GoodsId, QStringLiteral("2100001234567890"));
+                lines.setText(1, Acceptance::Name, QStringLiteral("复方氨酚烷胺片"));
+                lines.setText(1, Acceptance::Expiry, QStringLiteral("2028-12-31"));
+                lines.setText(1, Acceptance::Qty, QStringLiteral("2"));
+                lines.setText(1, Acceptance::Price, QStringLiteral("121893.27"));
+                lines.setText(1, Acceptance::Amount, QStringLiteral("243786.54"));
+                grid = lineGrid;
+            }
+            window = dialog;
+        }
+        QTRY_COMPARE(cutColumn(grid, 0), QString());
+        QTRY_VERIFY(columnsInView(grid));
+        QVERIFY(window->width() <= mMain->width());
+    }
+
+    // A code of hundreds of characters typed into a line (that finds nothing) widens its
+    // column only to the limit, so the other columns stay in view.
+    void typedCodeStopsAtTheLimit()
+    {
+        DocumentLines lines(Acceptance::kind());
+        QDialog dialog(mMain);
+        auto *layout = new QVBoxLayout(&dialog);
+        auto *grid = new LineGrid(&dialog);
+        grid->setLines(&lines);
+        layout->addWidget(grid);
+        Windows::fitOnFirstShow(&dialog);
+        dialog.show();
+        QTest::qWait(20);
+        grid->setCell(1, Acceptance::GoodsId);
+        QTest::keyClicks(grid, QString(300, u'9'));
+        QTest::qWait(20);
+        GridWidths::fitContent(grid);
+        QCOMPARE(grid->columnWidth(Acceptance::GoodsId), GridWidths::kLimit);
+        // The window grows as far as the main window lets it; the figures stay in view.
+        QTRY_COMPARE(dialog.width(), mMain->width());
+        QVERIFY(grid->columnViewportPosition(Acceptance::Amount) + grid->columnWidth(Acceptance::Amount)
+                <= grid->viewport()->width());
+    }
+
+    // A box stands centred over the window that asked, also over a dialog shown before the
+    // main window (the login), where it does not hang from it.
+    void boxCentredOnTheAskingWindow_data()
+    {
+        QTest::addColumn<bool>("mainShown");
+        QTest::newRow("over a dialog of the main window") << true;
+        QTest::newRow("over the login before the main window") << false;
+    }
+
+    void boxCentredOnTheAskingWindow()
+    {
+        QFETCH(bool, mainShown);
+        if (!mainShown)
+            mMain->hide();
+        QDialog asking(mainShown ? mMain : nullptr);
+        asking.setGeometry(80, 90, 420, 260);
+        asking.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&asking));
+        QRect box;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *shown = qobject_cast<QMessageBox *>(w); shown && shown->isVisible()) {
+                    box = shown->frameGeometry();
+                    shown->accept();
+                }
+        });
+        poll.start(20);
+        Prompt::info(QStringLiteral("密码错误"), QStringLiteral("提示"), &asking);
+        poll.stop();
+        QVERIFY(box.isValid());
+        const QPoint offset = box.center() - asking.frameGeometry().center();
+        QVERIFY2(offset.manhattanLength() <= 40, qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+    }
+
     void lineGridTitlesFit()
     {
         // 库存总量 is set 50 wide, less than its title needs; the other widths stay as set.
@@ -114,4 +323,4 @@ private:
 };
 
 #include "windowsize_test.moc"
-PHARMA_TEST(WindowSizeTest, Plain)
+PHARMA_TEST(WindowSizeTest, BothEngines)

@@ -165,9 +165,11 @@ private Q_SLOTS:
             // Hidden unless the caller shows them.
             QVERIFY(!child<QCheckBox>(d, "RzCheckBox1")->isVisible());
             QVERIFY(!child<QWidget>(d, "RzGroupBox1")->isVisible());
+            // The set widths, wider where a value in the list's bold font needs more (单号).
             QCOMPARE(gridOf(d)->columnWidth(0), 90);
             QCOMPARE(gridOf(d)->columnWidth(1), 160);
-            QCOMPARE(gridOf(d)->columnWidth(3), 80);
+            const QFontMetrics bold(gridOf(d)->font());
+            QVERIFY(gridOf(d)->columnWidth(3) >= qMax(80, bold.horizontalAdvance(QStringLiteral("JH0000001"))));
             selectRow(d, 1);
             QTest::keyClick(gridOf(d), Qt::Key_Return);
         });

@@ -5,6 +5,7 @@
 
 #include "app/dataset.h"
 #include "app/gridfooter.h"
+#include "app/windows.h"
 #include "platform/core/dialect.h"
 #include "platform/modal.h"
 #include "platform/prompt.h"
@@ -18,6 +19,8 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlError>
@@ -214,6 +217,37 @@ private Q_SLOTS:
             seed();
     }
     void cleanup() { mDb.reset(); }
+
+    // Opened over the main window, it keeps its size when the first member's tickets show
+    // and when a category lists members with longer values.
+    void keepsItsSizeWhenListsChange()
+    {
+        REQUIRE_DB(*mDb);
+        addMember(QStringLiteral("2100001234567890"), QStringLiteral("孙明"), QStringLiteral("02"),
+                  QStringLiteral("16054412345678"));
+        exec(QStringLiteral("UPDATE hyzl SET address = ? WHERE cardno = '2100001234567890'"),
+             {QStringLiteral("广东省广州市天河区") + QString(30, QChar(0x8def))});
+        QMainWindow main;
+        main.setCentralWidget(new QMdiArea);
+        main.setGeometry(0, 0, 1366, 740);
+        Windows::setMdiArea(static_cast<QMdiArea *>(main.centralWidget()));
+        main.show();
+        {
+            Tfmhygl w(&main);
+            Windows::fitOnFirstShow(&w);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QTest::qWait(50);
+            const QSize opened = w.size();
+            clickMember(w, QStringLiteral("1001"));
+            QTest::qWait(50);
+            QCOMPARE(w.size(), opened);
+            clickNode(w, QStringLiteral("[02]银卡"));
+            QTest::qWait(50);
+            QCOMPARE(w.size(), opened);
+        }
+        Windows::setMdiArea(nullptr);
+    }
 
     void categoriesMembersAndTickets()
     {

@@ -466,6 +466,13 @@ private Q_SLOTS:
             combo->clearEditText();
             typeText(combo, QStringLiteral("另一"));
             next->setFocus(Qt::TabFocusReason);
+            // The value answered No is not offered again, typed anew or not.
+            for (int i = 0; i < 2; ++i) {
+                combo->setFocus();
+                combo->clearEditText();
+                typeText(combo, QStringLiteral("另一"));
+                next->setFocus(Qt::TabFocusReason);
+            }
             // Leaving without typing asks nothing; a picked entry neither.
             combo->setFocus();
             next->setFocus(Qt::TabFocusReason);
