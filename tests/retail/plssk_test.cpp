@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 #include <QTimer>
 
@@ -371,6 +372,24 @@ private Q_SLOTS:
             return receipt.rows.rows.first().at(names.indexOf(QLatin1String(column)));
         };
         QCOMPARE(value("f_money").toDouble(), 31.6); // the head's total comes first
+
+        // Every column of the ticket-line view prints under its own name with the line's value,
+        // but for those the head has too (the head's come first).
+        QSqlQuery head(db()), view(db());
+        QVERIFY(head.exec(QStringLiteral("SELECT * FROM lsproofs WHERE 1 = 0")));
+        QVERIFY(view.exec(QStringLiteral("SELECT * FROM vlsproofm WHERE f_proofno = '%1'").arg(r.proofNo)));
+        QVERIFY(view.next());
+        QStringList headNames;
+        for (int i = 0; i < head.record().count(); ++i)
+            headNames << head.record().fieldName(i).toLower();
+        for (int i = 0; i < view.record().count(); ++i) {
+            const QString name = view.record().fieldName(i).toLower();
+            if (headNames.contains(name))
+                continue;
+            QVERIFY2(names.contains(name), qPrintable(name));
+            QCOMPARE(value(qPrintable(name)).toString(), view.value(i).toString());
+        }
+        QCOMPARE(value("f_flag").toInt(), markedSupplier ? 1 : 0);
     }
 };
 
