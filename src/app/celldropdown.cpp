@@ -15,8 +15,10 @@ CellDropDown::CellDropDown(QComboBox *box, LineGrid *grid) : QObject(box), mBox(
     // The box lies over the cell being edited, not in the layout.
     mBox->setParent(mGrid->viewport());
     mBox->hide();
+    // The list first: making it sends the box events this filter would answer by asking for it.
+    mList = mBox->view();
+    mList->installEventFilter(this);
     mBox->installEventFilter(this);
-    mBox->view()->installEventFilter(this);
     // A choice made in the list is taken as Enter takes it; the arrow keys on the closed box
     // only move through the locations.
     connect(mBox, &QComboBox::activated, this, [this] {
@@ -70,12 +72,12 @@ void CellDropDown::take()
 
 bool CellDropDown::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == mBox->view()) {
+    if (watched == mList) {
         if (event->type() == QEvent::Show) {
             mFromList = true;
         } else if (event->type() == QEvent::Hide) {
             // The choice that closed the list comes right after it hides.
-            QTimer::singleShot(0, this, [this] { mFromList = mBox->view()->isVisible(); });
+            QTimer::singleShot(0, this, [this] { mFromList = mList->isVisible(); });
         }
         return false;
     }

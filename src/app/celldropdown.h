@@ -3,6 +3,7 @@
 #include <QObject>
 
 class LineGrid;
+class QAbstractItemView;
 class QComboBox;
 class QFocusEvent;
 
@@ -39,6 +40,7 @@ private:
 
     QComboBox *mBox;
     LineGrid *mGrid;
+    QAbstractItemView *mList;
     int mRow = 0;
     int mCol = 0;
     bool mFromList = false; // the list is open, or has just closed on a choice

@@ -1,8 +1,8 @@
 #include "stock/pjhysd.h"
 #include "ui_pjhysd.h"
 
-#include "app/core/services.h"
 #include "app/celldropdown.h"
+#include "app/core/services.h"
 #include "app/core/session.h"
 #include "app/linegrid.h"
 #include "document/acceptance.h"
@@ -14,7 +14,6 @@
 #include "refdata/pspbj.h"
 #include "stock/pxd2.h"
 #include "platform/core/numbertext.h"
-
 
 QPointer<Tfmjhysd> fmjhysd;
 
@@ -130,7 +129,7 @@ void Tfmjhysd::cellEntered(int row, int col)
 
 bool Tfmjhysd::cellEditorOpen() const
 {
-    return mLocationBox->isOpen();
+    return mLocationBox && mLocationBox->isOpen();
 }
 
 void Tfmjhysd::planImportClick()

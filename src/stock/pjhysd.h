@@ -40,7 +40,7 @@ private:
     void showMaker(const QString &name);
 
     Ui::Tfmjhysd *mUi;
-    CellDropDown *mLocationBox;
+    QPointer<CellDropDown> mLocationBox; // a child of the drop-down it serves
     QString mMaker;
 };
 

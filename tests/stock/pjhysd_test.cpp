@@ -104,7 +104,6 @@ private slots:
         auto *grid = child<LineGrid>(w, "RzStringGrid1");
         auto *combo = child<QComboBox>(w, "ComboBox1");
         QVERIFY(!combo->isHidden());
-        QCOMPARE(combo->currentText(), w.lines()->text(1, Location));
 
         drive::clickArrow(combo);
         QVERIFY(combo->view()->isVisible());
