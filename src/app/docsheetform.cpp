@@ -375,6 +375,9 @@ void DocSheetForm::saveClick()
         if (r.status == DocStatus::AlreadyAudited) {
             Prompt::warning(mKind.alreadyAuditedText, QStringLiteral("提示"), this);
         } else if (!r) {
+            // A refused line is named with its reason before the failure message.
+            if (!r.userText.isEmpty())
+                Prompt::warning(r.userText, QStringLiteral("提示"), this);
             reportIfFailed(DbResult::failure(r.reason), mKind.saveFailedText, this);
             mSession.saveFailed();
             applyButtons();
@@ -660,6 +663,18 @@ void DocSheetForm::gridEnter(int row, int col)
     if (col == 1)
         goodsLookup(row);
     mLines->recomputeAmount(row);
+}
+
+void DocSheetForm::emptyLineWhenGoodsRetyped(int stockColumn)
+{
+    connect(mGrid, &LineGrid::cellTyped, this, [this, stockColumn](int row, int col) {
+        if (col != 1 || mLines->text(row, stockColumn).trimmed().isEmpty())
+            return;
+        for (int c = 2; c < mKind.columnCount(); ++c)
+            mLines->setText(row, c, QString());
+        mLines->recomputeAmount(row);
+        mLines->refreshTotal();
+    });
 }
 
 void DocSheetForm::gridTyped(int row, int col)

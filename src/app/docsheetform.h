@@ -87,6 +87,10 @@ protected:
     // What a text typed in column 1 stands for; the kind's lookup unless the form narrows it.
     virtual LineLookup lookupGoods(const QString &text);
     LineGrid *grid() const { return mGrid; }
+    // For kinds whose lines move one stock row: a goods id typed over a line that holds a
+    // stock row (in `stockColumn`) empties the rest of the line until the lookup fills it
+    // again, so the line never shows one goods while it holds another's row.
+    void emptyLineWhenGoodsRetyped(int stockColumn);
     QProgressBar *progressBar() const { return mProgress; }
     void applyButtons();
     void showTotal();

@@ -89,10 +89,9 @@ void Tfmgspmb::updateOutputButtons()
 {
     if (!mOutputsFollowQuery)
         return;
-    // A query that found nothing still exports its titles, and prints its empty form where the
-    // window allows it.
-    const bool queried = mQuery1->isOpen();
-    mUi->RzBitBtn2->setEnabled(queried && !ReportKey.isEmpty() && (printsEmpty() || mQuery1->rowCount() > 0));
+    // A query that found nothing prints and exports its empty form where the window allows it.
+    const bool queried = mQuery1->isOpen() && (outputsEmpty() || mQuery1->rowCount() > 0);
+    mUi->RzBitBtn2->setEnabled(queried && !ReportKey.isEmpty());
     mUi->RzBitBtn3->setEnabled(queried);
 }
 

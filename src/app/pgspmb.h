@@ -55,8 +55,9 @@ protected:
     // For the windows that have nothing to print or export before a query: "打印" and "导出"
     // start disabled and each "查询" sets them (below).
     void outputsFollowQuery();
-    // Whether "打印" stays on after a query that found no row (the empty form with its titles).
-    virtual bool printsEmpty() const { return true; }
+    // Whether "打印" and "导出" stay on after a query that found no row (the empty form with its
+    // titles).
+    virtual bool outputsEmpty() const { return true; }
 
     QLabel *RzLabel1() const;
     QDateEdit *RzDateTimePicker1() const;

@@ -10,12 +10,17 @@
 #include "platform/dbfailure.h"
 #include "platform/prompt.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QProcess>
+#include <QShortcutEvent>
 #include <QStandardPaths>
 #include <QTime>
 #include <QTimer>
@@ -173,6 +178,37 @@ Tfmmain::Tfmmain(QWidget *parent) : QMainWindow(parent), mUi(new Ui::Tfmmain)
     connect(mClock, &QTimer::timeout, this, &Tfmmain::updateClock);
     mClock->start(1000);
     updateClock();
+    // Shortcut events go straight to the widgets that own them; only the application sees
+    // them all.
+    qApp->installEventFilter(this);
+}
+
+bool Tfmmain::eventFilter(QObject *watched, QEvent *event)
+{
+    // Alt with a letter that both the toolbar (or menu) and the working child window carry:
+    // the child's own button acts, where the user works, instead of the focus only moving.
+    if (event->type() == QEvent::Shortcut && static_cast<QShortcutEvent *>(event)->isAmbiguous()) {
+        auto *owner = qobject_cast<QWidget *>(watched);
+        if (owner && owner->window() == this) {
+            if (QAbstractButton *own = activeChildButton(static_cast<QShortcutEvent *>(event)->key())) {
+                own->animateClick();
+                return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+QAbstractButton *Tfmmain::activeChildButton(const QKeySequence &key) const
+{
+    QMdiSubWindow *child = mUi->mdiArea->activeSubWindow();
+    if (!child)
+        return nullptr;
+    const auto buttons = child->findChildren<QAbstractButton *>();
+    for (QAbstractButton *b : buttons)
+        if (b->isVisible() && b->isEnabled() && QKeySequence::mnemonic(b->text()) == key)
+            return b;
+    return nullptr;
 }
 
 Tfmmain::~Tfmmain()

@@ -4,7 +4,9 @@
 
 #include <functional>
 
+class QAbstractButton;
 class QAction;
+class QKeySequence;
 class QLabel;
 class QMdiArea;
 class QTimer;
@@ -40,6 +42,7 @@ public:
     static std::function<bool(const QString &program)> startDetached;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
@@ -52,6 +55,7 @@ private:
     void openItem(const QString &itemName);
     void startCalculator();
     void updateClock();
+    QAbstractButton *activeChildButton(const QKeySequence &key) const;
 
     Ui::Tfmmain *mUi;
     QToolBar *mToolbar = nullptr;

@@ -1,4 +1,5 @@
 #include "document/documentstore.h"
+#include "platform/core/linerefusal.h"
 
 #include "app/core/services.h"
 #include "document/documentlines.h"
@@ -151,21 +152,27 @@ DocResult DocumentStore::loadIn(const QString &number, Document *out) const
     return {DocStatus::Ok, {}, h.number};
 }
 
-QString DocumentStore::invalidCell(const QList<DocumentLine> &lines) const
+QString DocumentStore::invalidCell(const QList<DocumentLine> &lines, QString *userText) const
 {
+    DbResult r;
     const CellProblem bad = DocumentLines::badNumber(mKind, lines);
     if (!bad.text.isEmpty()) {
         QString typed;
         for (const DocumentLine &line : lines)
             if (line.index == bad.row)
                 typed = line.cells.value(bad.col);
-        return QStringLiteral("line %1, %2: \"%3\"").arg(bad.row).arg(mKind.columns[bad.col].title, typed);
+        const QString &title = mKind.columns[bad.col].title;
+        r = lineRefusal(bad.row, title + QLatin1Char(' ') + bad.text,
+                                  QStringLiteral("%1: \"%2\"").arg(title, typed));
     }
     for (const DocumentLine &line : lines)
         for (int c : mKind.numberRequired)
-            if (c > 0 && c < line.cells.size() && line.cells[c].trimmed().isEmpty())
-                return QStringLiteral("line %1, %2 empty").arg(line.index).arg(mKind.columns[c].title);
-    return QString();
+            if (r.ok && c > 0 && c < line.cells.size() && line.cells[c].trimmed().isEmpty())
+                r = lineRefusal(line.index, mKind.columns[c].title + QStringLiteral("不能为空"),
+                                          mKind.columns[c].title + QStringLiteral(" empty"));
+    if (userText)
+        *userText = r.userText;
+    return r.ok ? QString() : r.reason;
 }
 
 DocResult DocumentStore::insertHead(const DocumentHead &head) const
@@ -232,8 +239,11 @@ DocResult DocumentStore::insertLines(const QString &number, const QList<Document
             q.addBindValue(line.index);
             for (int c : stored) {
                 QVariant v;
-                if (!DocumentLines::cellValue(k, c, line.cells.value(c), &v))
-                    return {DocStatus::Invalid, k.columns[c].title, {}};
+                if (!DocumentLines::cellValue(k, c, line.cells.value(c), &v)) {
+                    const DbResult bad = lineRefusal(line.index, k.columns[c].title + QStringLiteral(" 输入格式错误"),
+                                                               k.columns[c].title);
+                    return {DocStatus::Invalid, bad.reason, {}, bad.userText};
+                }
                 q.addBindValue(v);
             }
         }
@@ -245,9 +255,10 @@ DocResult DocumentStore::insertLines(const QString &number, const QList<Document
 
 DocResult DocumentStore::save(DocumentHead head, const QList<DocumentLine> &lines, const QString &replacing)
 {
-    const QString bad = invalidCell(lines);
+    QString userText;
+    const QString bad = invalidCell(lines, &userText);
     if (!bad.isEmpty())
-        return {DocStatus::Invalid, bad, {}};
+        return {DocStatus::Invalid, bad, {}, userText};
     Transaction t(mDb);
     if (!t.isActive())
         return {DocStatus::Failed, t.error(), {}};
@@ -275,7 +286,7 @@ DocResult DocumentStore::save(DocumentHead head, const QList<DocumentLine> &line
     if (mKind.hooks.storing) {
         const DbResult h = mKind.hooks.storing(mDb, head, &stored);
         if (!h)
-            return {DocStatus::Failed, h.reason, {}};
+            return {DocStatus::Failed, h.reason, {}, h.userText};
     }
     if (mKind.partnerAndLineRequired && (head.partnerId.isNull() || stored.isEmpty()))
         return {DocStatus::Failed, QStringLiteral("a document without a supplier or without a line"), {}};
@@ -290,7 +301,7 @@ DocResult DocumentStore::save(DocumentHead head, const QList<DocumentLine> &line
     if (mKind.hooks.saved) {
         const DbResult h = mKind.hooks.saved(mDb, head, stored);
         if (!h)
-            return {DocStatus::Failed, h.reason, {}};
+            return {DocStatus::Failed, h.reason, {}, h.userText};
     }
     if (!t.commit())
         return {DocStatus::Failed, t.error(), {}};

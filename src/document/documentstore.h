@@ -25,7 +25,7 @@ struct DocResult {
     DocStatus status = DocStatus::Ok;
     QString reason;  // for the log; for Invalid the column and line at fault
     QString number;  // the saved document's number (drawn by a new save)
-    QString userText; // a hook's refusal the user reads before the failure message
+    QString userText; // a refusal the user reads before the failure message ("第2行 ...")
     bool ok() const { return status == DocStatus::Ok; }
     explicit operator bool() const { return ok(); }
 };
@@ -55,8 +55,8 @@ public:
     QString previewNumber() const;
 
     // Cells that do not hold what their column stores (checked before anything is written);
-    // empty when all are fine.
-    QString invalidCell(const QList<DocumentLine> &lines) const;
+    // empty when all are fine. *userText, when given, names the line for the user.
+    QString invalidCell(const QList<DocumentLine> &lines, QString *userText = nullptr) const;
 
     // Saves a new document (`replacing` empty: the number is drawn inside the transaction)
     // or replaces the unaudited document `replacing`.

@@ -1,4 +1,5 @@
 #include "document/priceadjustmentsheet.h"
+#include "platform/core/linerefusal.h"
 
 #include "refdata/core/goodssearch.h"
 
@@ -90,7 +91,7 @@ DbResult storing(const QSqlDatabase &db, const DocumentHead &, QList<DocumentLin
         bool whole = false;
         c.goodsId = l.cells.value(GoodsId).trimmed().toLongLong(&whole);
         if (!whole)
-            return DbResult::failure(QStringLiteral("line %1: no goods id").arg(l.index));
+            return lineRefusal(l.index, QStringLiteral("商品编号错误"), QStringLiteral("no goods id"));
         c.retail = l.cells.value(Retail);
         c.member = l.cells.value(Member);
         changes.append(c);

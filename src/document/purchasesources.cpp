@@ -1,4 +1,5 @@
 #include "document/purchasesources.h"
+#include "platform/core/linerefusal.h"
 
 #include "app/core/services.h"
 #include "document/documentlookups.h"
@@ -105,7 +106,8 @@ DbResult checkEach(const QSqlDatabase &db, const QString &sql, const DocumentHea
         if (!q.exec())
             return DbResult::failure(q.lastError());
         if (!q.next() || q.value(0).toInt() == 0)
-            return DbResult::failure(QStringLiteral("line %1: its source is not the supplier's").arg(line.index));
+            return lineRefusal(line.index, QStringLiteral("来源单据不是该供应商的"),
+                                         QStringLiteral("its source is not the supplier's"));
     }
     return DbResult::success();
 }

@@ -167,6 +167,16 @@ void Tfmcc::RzToolButton3Click()
     listShow();
 }
 
+// The panel is a window of its own, and 保存 was pressed in this one: the panel is brought
+// back to the front, or the caret would stay in the list.
+void Tfmcc::caretTo(QLineEdit *edit)
+{
+    QWidget *panel = edit->window();
+    panel->raise();
+    panel->activateWindow();
+    edit->setFocus();
+}
+
 void Tfmcc::RzToolButton4Click()
 {
     Tfmckbj *panel = mPanel;
@@ -176,12 +186,12 @@ void Tfmcc::RzToolButton4Click()
     const QString name = panel->nameEdit()->text().trimmed();
     if (name.isEmpty()) {
         plainMessage(QStringLiteral(" 仓库名称不能为空，请重新输入 "), this);
-        panel->nameEdit()->setFocus();
+        caretTo(panel->nameEdit());
         return;
     }
     if (panel->shortNameEdit()->text().trimmed().isEmpty()) {
         plainMessage(QStringLiteral(" 仓库简码不能为空，请重新输入 "), this);
-        panel->shortNameEdit()->setFocus();
+        caretTo(panel->shortNameEdit());
         return;
     }
     const bool isDefault = panel->defaultBox()->isChecked();
@@ -195,7 +205,7 @@ void Tfmcc::RzToolButton4Click()
     plainMessage(ok ? QStringLiteral(" 数据保存成功！") : QStringLiteral(" 数据存储错误"), this);
     if (!ok) {
         // The panel stays open with what was typed, so the user can correct it and save again.
-        panel->nameEdit()->setFocus();
+        caretTo(panel->nameEdit());
         return;
     }
     listShow();

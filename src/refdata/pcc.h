@@ -7,6 +7,7 @@ namespace Ui {
 class Tfmcc;
 }
 
+class QLineEdit;
 class Tfmckbj;
 
 // Storage locations (货位): the list, with add, change and delete through the edit panel
@@ -39,6 +40,7 @@ private:
     void RzToolButton5Click(); // 放弃
     void setBrowsing(bool browsing);
     Tfmckbj *newPanel();
+    void caretTo(QLineEdit *edit);
 
     Ui::Tfmcc *mUi;
     QPointer<Tfmckbj> mPanel;

@@ -18,8 +18,8 @@ public:
 protected:
     void runQuery() override;
     void printReport() override;
-    // A register that found nothing has nothing to print.
-    bool printsEmpty() const override { return false; }
+    // A register that found nothing has nothing to print or export.
+    bool outputsEmpty() const override { return false; }
 
     // The filters the register's boxes give; the base form's goods box is always one.
     virtual GspRecords::Filters filters() const;

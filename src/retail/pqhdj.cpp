@@ -6,6 +6,7 @@
 #include "app/dataset.h"
 #include "app/daterange.h"
 #include "app/excelexport.h"
+#include "platform/core/numbertext.h"
 #include "platform/dbfailure.h"
 #include "platform/prompt.h"
 #include "platform/slideout.h"
@@ -185,9 +186,8 @@ void Tfmqhdj::RzEdit3Enter()
     QString typed = mUi->RzEdit2->text().trimmed();
     if (typed.isEmpty())
         typed = QStringLiteral("0");
-    bool number = false;
-    const double quantity = typed.toDouble(&number);
-    if (!number) {
+    double quantity = 0;
+    if (!NumberText::parse(typed, &quantity, NumberText::Sign::NonNegative)) {
         Prompt::info(QStringLiteral("输入格式错误"), kCaption, this);
         mUi->RzEdit2->setFocus();
         return;
@@ -203,6 +203,9 @@ void Tfmqhdj::RzEdit3Enter()
     e.user = Session::current().user;
     if (!reportIfFailed(ShortageRegister::add(e), QStringLiteral("保存缺货登记失败"), this))
         return;
+    // A register not yet listed shows the day of the first date, so the new entry is seen.
+    if (mStatement.text.isEmpty())
+        mStatement = ShortageRegister::day(mUi->RzDateTimePicker1->date().toString(kDate));
     reopen();
     mGoodsId = 0;
     PickedBuyPrice = 0;

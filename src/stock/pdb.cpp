@@ -1,6 +1,7 @@
 #include "stock/pdb.h"
 #include "ui_pdb.h"
 
+#include "app/celldropdown.h"
 #include "app/core/session.h"
 #include "app/linegrid.h"
 #include "document/documentlines.h"
@@ -49,16 +50,7 @@ Tfmdb::Tfmdb(QWidget *parent) : DocSheetForm(Transfer::kind(), parent), mUi(new 
             [this](const QModelIndex &index) { hovered(index.row() + 1); });
     attach();
     connect(grid()->selectionModel(), &QItemSelectionModel::currentChanged, this, &Tfmdb::leavingCell);
-    // The stock row a line moves belongs to the goods it shows: a goods id typed over a filled
-    // line empties it until the lookup fills it again.
-    connect(grid(), &LineGrid::cellTyped, this, [this](int row, int col) {
-        if (col != Transfer::GoodsId || lines()->text(row, Transfer::StockId).isEmpty())
-            return;
-        for (int c = Transfer::Name; c < kind().columnCount(); ++c)
-            lines()->setText(row, c, QString());
-        lines()->recomputeAmount(row);
-        emit lines()->totalChanged(lines()->totalFen());
-    });
+    emptyLineWhenGoodsRetyped(Transfer::StockId);
     connect(lines(), &QAbstractItemModel::dataChanged, this, &Tfmdb::lockOutLocation);
     connect(lines(), &QAbstractItemModel::modelReset, this, &Tfmdb::lockOutLocation);
 }
@@ -178,8 +170,7 @@ bool Tfmdb::eventFilter(QObject *watched, QEvent *event)
         }
     } else if (event->type() == QEvent::FocusOut && watched == mUi->ComboBox3 && mWritable) {
         // A message box or the combo's own list taking the focus is not leaving it.
-        const Qt::FocusReason why = static_cast<QFocusEvent *>(event)->reason();
-        if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason && isVisible())
+        if (CellDropDown::leaves(mUi->ComboBox3, static_cast<QFocusEvent *>(event)) && isVisible())
             checkLocations();
     }
     return DocSheetForm::eventFilter(watched, event);

@@ -5,7 +5,7 @@
 #include "document/documentlines.h"
 #include "document/settlement.h"
 #include "platform/core/money.h"
-#include "platform/core/numbertext.h"
+#include "platform/core/numberlimit.h"
 #include "platform/prompt.h"
 #include "stock/core/settlementaudit.h"
 
@@ -30,6 +30,17 @@ bool numberIn(const DocumentLines &l, int row, int col, double *v)
 bool beyond(double value, double cap)
 {
     return cap >= 0 ? value > cap + 1e-9 : value < cap - 1e-9;
+}
+
+// A typed quantity beyond its cap. Digits too many for any quantity are beyond every cap of
+// their sign, so the cap speaks whatever the length instead of the line being left half-checked.
+bool typedBeyond(const DocumentLines &l, int row, int col, double cap)
+{
+    double v = 0;
+    if (numberIn(l, row, col, &v))
+        return beyond(v, cap);
+    const int side = NumberText::beyondLimit(l.text(row, col));
+    return cap >= 0 ? side > 0 : side < 0;
 }
 
 qint64 sumFen(const DocumentLines &l, int col)
@@ -97,10 +108,20 @@ bool Tfmjhjsdx::recompute(int row)
     double qty = 0, price = 0;
     const QString q = l->text(row, Qty).trimmed();
     const bool qtyTyped = !q.isEmpty() && q != QLatin1String("-");
+    // Both amounts go to 0 together: a write-off left from the figures before would be booked
+    // against an amount that no longer stands.
+    if (qtyTyped && NumberText::beyondLimit(q) != 0) {
+        // Too many digits: the cap comes on Enter or on leaving the line, no message per key.
+        l->setText(row, Settled, QStringLiteral("0"));
+        l->setText(row, WrittenOff, QStringLiteral("0"));
+        showTotals();
+        return false;
+    }
     if (!numberIn(*l, row, SettlePrice, &price) || (qtyTyped && !numberIn(*l, row, Qty, &qty))
         || !Money::fits(qty * price)) {
         Prompt::warning(QStringLiteral("输入格式错误"), kTitle, this);
         l->setText(row, Settled, QStringLiteral("0"));
+        l->setText(row, WrittenOff, QStringLiteral("0"));
         showTotals();
         return false;
     }
@@ -141,7 +162,7 @@ bool Tfmjhjsdx::enterCap(int row, int col)
     if (l->text(row, GoodsId).trimmed().isEmpty())
         return false;
     double qty = 0, payable = 0, price = 0, writtenOff = 0;
-    if (col == Qty && numberIn(*l, row, Qty, &qty) && numberIn(*l, row, PayableQty, &payable) && beyond(qty, payable)) {
+    if (col == Qty && numberIn(*l, row, PayableQty, &payable) && typedBeyond(*l, row, Qty, payable)) {
         Prompt::warning(QStringLiteral("结算数量不能大于应应付数量"), kTitle, this);
         l->setText(row, Qty, l->text(row, PayableQty));
         recompute(row);
@@ -167,11 +188,11 @@ void Tfmjhjsdx::capLine(int row)
     DocumentLines *l = lines();
     if (row < 1 || l->text(row, Name).trimmed().isEmpty())
         return;
-    double qty = 0, payable = 0, settlePrice = 0, price = 0, writtenOff = 0;
+    double payable = 0, settlePrice = 0, price = 0, writtenOff = 0;
     const bool havePayable = numberIn(*l, row, PayableQty, &payable);
     const bool havePrice = numberIn(*l, row, Price, &price);
     bool capped = false;
-    if (havePayable && numberIn(*l, row, Qty, &qty) && beyond(qty, payable)) {
+    if (havePayable && typedBeyond(*l, row, Qty, payable)) {
         Prompt::warning(QStringLiteral("结算数量不能大于应付数量"), kTitle, this);
         l->setText(row, Qty, l->text(row, PayableQty));
         capped = true;

@@ -1,6 +1,7 @@
 #include "stock/pjhysd.h"
 #include "ui_pjhysd.h"
 
+#include "app/celldropdown.h"
 #include "app/core/services.h"
 #include "app/core/session.h"
 #include "app/linegrid.h"
@@ -14,9 +15,6 @@
 #include "stock/pxd2.h"
 #include "platform/core/numbertext.h"
 
-#include <QKeyEvent>
-#include <QWheelEvent>
-
 QPointer<Tfmjhysd> fmjhysd;
 
 using namespace Acceptance;
@@ -25,14 +23,15 @@ Tfmjhysd::Tfmjhysd(QWidget *parent) : DocSheetForm(Acceptance::kind(), parent), 
 {
     mUi->setupUi(this);
     setObjectName(QStringLiteral("fmjhysd"));
-    // The drop-down lies over the cell being edited, not in the layout.
-    mUi->ComboBox1->setParent(mUi->RzStringGrid1->viewport());
-    mUi->ComboBox1->hide();
+    mLocationBox = new CellDropDown(mUi->ComboBox1, mUi->RzStringGrid1);
     QStringList locations;
     reportIfFailed(DocumentLookups::storageLocations(&locations), QStringLiteral("读取库区失败"), this);
     mUi->ComboBox1->addItems(locations);
-    mUi->ComboBox1->installEventFilter(this);
-    mUi->RzStringGrid1->installEventFilter(this);
+    // A location taken moves on to the batch.
+    connect(mLocationBox, &CellDropDown::taken, this, [this](int row, int) {
+        grid()->setFocus();
+        grid()->setCell(row, Batch);
+    });
     mUi->RzButton2->setEnabled(Session::current().hasRight(QStringLiteral("E01")));
     connect(mUi->RzButton1, &QPushButton::clicked, this, &Tfmjhysd::planImportClick);
     connect(mUi->RzButton2, &QPushButton::clicked, this, &Tfmjhysd::editGoodsClick);
@@ -120,55 +119,17 @@ void Tfmjhysd::afterAudit(const QString &number)
 void Tfmjhysd::cellEntered(int row, int col)
 {
     if (col != Location || row < 1 || !session().writable() || lines()->text(row, Name).trimmed().isEmpty()) {
-        mUi->ComboBox1->hide();
+        mLocationBox->hide();
         return;
     }
     lines()->CurrentRow = row;
     lines()->CurrentCol = col;
-    const QRect r = grid()->visualRect(lines()->index(row - 1, col));
-    mUi->ComboBox1->setGeometry(r.adjusted(0, 0, 40, 0));
-    mUi->ComboBox1->raise();
-    mUi->ComboBox1->show();
-    mUi->ComboBox1->setFocus();
-}
-
-void Tfmjhysd::takeLocation()
-{
-    const int row = lines()->CurrentRow;
-    if (row >= 1)
-        lines()->setText(row, Location, mUi->ComboBox1->currentText());
-    mUi->ComboBox1->hide();
-    grid()->setFocus();
-    grid()->setCell(row, Batch);
+    mLocationBox->showAt(row, col);
 }
 
 bool Tfmjhysd::cellEditorOpen() const
 {
-    return !mUi->ComboBox1->isHidden();
-}
-
-bool Tfmjhysd::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == mUi->ComboBox1) {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                takeLocation();
-                return true;
-            }
-        } else if (event->type() == QEvent::Wheel) {
-            if (static_cast<QWheelEvent *>(event)->angleDelta().y() < 0) {
-                takeLocation();
-                return true;
-            }
-        } else if (event->type() == QEvent::FocusOut && !mUi->ComboBox1->isHidden()) {
-            const int row = lines()->CurrentRow;
-            if (mUi->ComboBox1->currentIndex() >= 0 && row >= 1)
-                lines()->setText(row, Location, mUi->ComboBox1->currentText());
-            mUi->ComboBox1->hide();
-        }
-    }
-    return DocSheetForm::eventFilter(watched, event);
+    return mLocationBox && mLocationBox->isOpen();
 }
 
 void Tfmjhysd::planImportClick()

@@ -8,6 +8,8 @@ namespace Ui {
 class Tfmjhysd;
 }
 
+class CellDropDown;
+
 // The goods acceptance "验收开票": goods received from a supplier with area, batch, expiry and
 // the quality found; typed, picked or imported from an approved purchase plan. Its audit books
 // the supplier and, unless the stock-in audit is on, posts the goods.
@@ -21,8 +23,6 @@ public:
     void planImportClick(); // 计划单倒入
     void editGoodsClick();  // 修改商品信息
     void locate();          // Enter in 定位
-    // Writes the storage-area drop-down's text into column 6 and moves on to the batch.
-    void takeLocation();
 
 protected:
     void goodsShown(int row) override;
@@ -32,7 +32,6 @@ protected:
     bool confirmSave(const DocumentHead &head) override;
     bool mayDelete() const override;
     void afterAudit(const QString &number) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void cellEntered(int row, int col);
@@ -41,6 +40,7 @@ private:
     void showMaker(const QString &name);
 
     Ui::Tfmjhysd *mUi;
+    QPointer<CellDropDown> mLocationBox; // a child of the drop-down it serves
     QString mMaker;
 };
 

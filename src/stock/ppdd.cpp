@@ -47,6 +47,7 @@ Tfmpdd::Tfmpdd(QWidget *parent) : DocSheetForm(Stocktaking::kind(), parent), mUi
                                                         [this](Tfxd &d, const QList<int> &rows) { return picked(d, rows); },
                                                         {}});
     attach();
+    emptyLineWhenGoodsRetyped(StockId);
     mUi->RzDateTimePicker1->setEnabled(false);
 }
 

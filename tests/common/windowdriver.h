@@ -1,12 +1,17 @@
 #pragma once
 
 // Drives windows as a user does, by their widgets' object names: the tree of a category window
-// (RzTreeView1), its grid (RzDBGrid1), clicks on nodes and buttons.
+// (RzTreeView1), its grid (RzDBGrid1), clicks on nodes, buttons and drop-down lists.
 
 #include "app/xd.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -105,6 +110,31 @@ inline void chooseRow(Tfxd &xd, const QString &code)
         if (xd.value(r, QStringLiteral("编号")).toString().trimmed() == code)
             row = r;
     xd.grid()->setCurrentIndex(xd.grid()->model()->index(row, 0));
+}
+
+// One mouse click on a combo box's arrow, where a user opens its list.
+inline void clickArrow(QComboBox *box)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    option.subControls = QStyle::SC_All;
+    const QRect arrow = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box);
+    QTest::mouseClick(box, Qt::LeftButton, {}, arrow.center());
+}
+
+// A click on the item with this text in the open list of `box`. The list ignores a release
+// for a moment after it opens (the end of the click that opened it); a user takes that long.
+inline bool clickItem(QComboBox *box, const QString &text)
+{
+    QAbstractItemView *list = box->view();
+    const int row = box->findText(text);
+    if (row < 0 || !list->isVisible())
+        return false;
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    const QRect item = list->visualRect(list->model()->index(row, box->modelColumn())).intersected(list->viewport()->rect());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+    return true;
 }
 
 // Types text the way a user does, Chinese included (keyClicks cannot type it).

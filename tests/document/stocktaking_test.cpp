@@ -240,21 +240,32 @@ private slots:
     }
 
     // A line that cannot be posted or a count that is no number: nothing of the sheet is kept
-    // and its number is not used up.
+    // and its number is not used up; the refusal names the line and why for the user.
     void failedSaveKeepsNothing_data()
     {
         QTest::addColumn<QString>("lastStock");
+        QTest::addColumn<QString>("lastGoods"); // empty: the stock row's own
         QTest::addColumn<QString>("lastCount");
-        QTest::newRow("missing stock row") << "999" << "1";
-        QTest::newRow("count is no number") << "101" << "-";
-        QTest::newRow("trailing minus") << "101" << "1-";
+        QTest::addColumn<QString>("userText");
+        QTest::newRow("missing stock row") << "999" << "" << "1" << "第2行 库存id999已不存在";
+        QTest::newRow("no stock row") << "" << "1002" << "1" << "第2行 没有库存id";
+        QTest::newRow("another goods' stock row") << "101" << "1002" << "1" << "第2行 编号1002与库存id101的商品(编号1001)不符";
+        QTest::newRow("count is no number") << "101" << "" << "-" << "第2行 实际数量 输入格式错误";
+        QTest::newRow("trailing minus") << "101" << "" << "1-" << "第2行 实际数量 输入格式错误";
     }
     void failedSaveKeepsNothing()
     {
         QFETCH(QString, lastStock);
+        QFETCH(QString, lastGoods);
         QFETCH(QString, lastCount);
-        const DocResult r = save({line(1, 100, QStringLiteral("8")), line(2, lastStock.toLongLong(), lastCount)});
+        DocumentLine last = line(2, lastStock.toLongLong(), lastCount);
+        if (lastStock.isEmpty())
+            last.cells[Column::StockId].clear();
+        if (!lastGoods.isEmpty())
+            last.cells[Column::GoodsId] = lastGoods;
+        const DocResult r = save({line(1, 100, QStringLiteral("8")), last});
         QVERIFY(!r.ok());
+        QTEST(r.userText, "userText");
         QCOMPARE(count("storechks") + count("storechkm") + count("storeacnt"), 0);
         QCOMPARE(stockQty(100), 10.0);
         QCOMPARE(goodsQty(1001), 17.0);

@@ -5,6 +5,7 @@
 #include "refdata/pcc.h"
 #include "refdata/pckbj.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -218,10 +219,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shortName");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("panelStays");
-        QTest::newRow("no name") << QStringLiteral("  ") << QStringLiteral("x") << QStringLiteral(" 仓库名称不能为空，请重新输入 ") << true;
-        QTest::newRow("no short name") << QStringLiteral("新") << QStringLiteral(" ") << QStringLiteral(" 仓库简码不能为空，请重新输入 ") << true;
+        QTest::addColumn<bool>("caretInName"); // else in the short name
+        QTest::newRow("no name") << QStringLiteral("  ") << QStringLiteral("x") << QStringLiteral(" 仓库名称不能为空，请重新输入 ") << true << true;
+        QTest::newRow("no short name") << QStringLiteral("新") << QStringLiteral(" ") << QStringLiteral(" 仓库简码不能为空，请重新输入 ") << true << false;
         // The database refuses it: the panel stays with what was typed.
-        QTest::newRow("name exists") << QStringLiteral("前台1 ") << QStringLiteral("x") << QStringLiteral(" 数据存储错误") << true;
+        QTest::newRow("name exists") << QStringLiteral("前台1 ") << QStringLiteral("x") << QStringLiteral(" 数据存储错误") << true << true;
     }
     void saveRefusals()
     {
@@ -236,11 +238,18 @@ private Q_SLOTS:
         ScriptedPrompt prompts;
         Tfmcc w;
         w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
         button(w, "RzToolButton1")->click();
         Tfmckbj *panel = w.editPanel();
         fill(panel, name, shortName, QStringLiteral("前台"), true);
+        // 保存 is pressed in the list's window, which the panel stands beside.
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
         button(w, "RzToolButton4")->click();
         QCOMPARE(prompts.texts(), QStringList({message}));
+        // The caret goes back into the panel's field, not to the list.
+        QFETCH(bool, caretInName);
+        QTRY_COMPARE(QApplication::focusWidget(), caretInName ? panel->nameEdit() : panel->shortNameEdit());
         QCOMPARE(locations(), before);
         QCOMPARE(panel->isVisible(), panelStays);
         QCOMPARE(button(w, "RzToolButton4")->isEnabled(), panelStays);

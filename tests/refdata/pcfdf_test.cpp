@@ -77,6 +77,32 @@ private Q_SLOTS:
         QVERIFY(children.first()->isMaximized());
     }
 
+    // Alt+S: the toolbar's 商品信息S carries the letter too; in the doctors' window its own
+    // 保存S acts and no goods window opens.
+    void ownAltLetterWinsOverTheToolbar()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        ScriptedPrompt prompts;
+        wireMenus();
+        Tfmmain main;
+        Session::current().user = QStringLiteral("admin");
+        main.show();
+        main.applyRights();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QVERIFY(main.findChild<QAction *>(QStringLiteral("tbE01"))->isEnabled());
+        main.findChild<QAction *>(QStringLiteral("mnuCfdf"))->trigger();
+        auto *window = qobject_cast<Tfmcfdf *>(main.mdiArea()->subWindowList().first()->widget());
+        QVERIFY(window);
+        window->findChild<QToolButton *>(QStringLiteral("RzToolButton1"))->click();
+        auto *name = window->findChild<QLineEdit *>(QStringLiteral("RzDBEdit1"));
+        QTRY_VERIFY(name->hasFocus());
+        name->setText(QStringLiteral("李大夫"));
+        QTest::keyClick(name, Qt::Key_S, Qt::AltModifier);
+        QTRY_COMPARE(doctors(), QStringList{"李大夫=NULL"});
+        QCOMPARE(main.mdiArea()->subWindowList().size(), 1);
+    }
+
     void addEditAndDelete()
     {
         TestDatabase tdb;

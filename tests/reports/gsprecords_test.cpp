@@ -397,9 +397,9 @@ private slots:
                     if (!child<QTableView>(*d, "RzDBGrid1")->isColumnHidden(c))
                         shown << m->headerData(c, Qt::Horizontal).toString();
                 QCOMPARE(shown, titles);
-                // An empty register has nothing to print; its empty form still exports.
+                // An empty register has nothing to print or export.
                 QVERIFY(!child<QPushButton>(*d, "RzBitBtn2")->isEnabled());
-                QVERIFY(child<QPushButton>(*d, "RzBitBtn3")->isEnabled());
+                QVERIFY(!child<QPushButton>(*d, "RzBitBtn3")->isEnabled());
             }();
             return int(QDialog::Rejected);
         });

@@ -155,14 +155,16 @@ private slots:
         QCOMPARE(q.value(4).toString(), remark);
         QCOMPARE(q.value(5).toString(), QStringLiteral("张三"));
         QVERIFY(!q.next());
+        // The first entry of a freshly opened register is listed at once.
+        QCOMPARE(column(w.list(), QStringLiteral("F_spid")), QStringList{QString::number(id)});
         for (const char *name : {"RzEdit1", "RzEdit2", "RzEdit3"})
             QCOMPARE(edit(w, name)->text(), QString());
         QCOMPARE(pane(w), QString());
         QCOMPARE(QApplication::focusWidget(), edit(w, "RzEdit1"));
     }
 
-    // Nothing is written for a code typed over after the lookup, a quantity that is no number,
-    // a No, or a text that matches no goods (quotes included).
+    // Nothing is written for a code typed over after the lookup, a quantity that is no number
+    // or out of reach, a No, or a text that matches no goods (quotes included).
     void entriesNotWritten()
     {
         ScriptedPrompt prompts;
@@ -181,9 +183,13 @@ private slots:
 
         enter(edit(w, "RzEdit1"), QString::number(mNever));
         QCOMPARE(pane(w), QStringLiteral("板蓝根"));
-        edit(w, "RzEdit2")->setText(QStringLiteral("."));
-        QTest::keyClick(edit(w, "RzEdit3"), Qt::Key_Return);
-        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("输入格式错误")});
+        // No digit, or a quantity beyond what a pharmacy orders, however many digits it has.
+        for (const QString &typed : {QStringLiteral("."), QStringLiteral("99999999999999999")}) {
+            prompts.clear();
+            edit(w, "RzEdit2")->setText(typed);
+            QTest::keyClick(edit(w, "RzEdit3"), Qt::Key_Return);
+            QCOMPARE(prompts.texts(), QStringList{QStringLiteral("输入格式错误")});
+        }
 
         prompts.clear();
         edit(w, "RzEdit2")->clear();

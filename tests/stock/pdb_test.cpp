@@ -1,6 +1,7 @@
 #include "docfixture.h"
 #include "testdb.h"
 #include "testregistry.h"
+#include "windowdriver.h"
 
 #include "app/core/session.h"
 #include "app/linegrid.h"
@@ -11,6 +12,7 @@
 #include "stock/pdb.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QTest>
@@ -29,6 +31,22 @@ class TransferWindowTest : public QObject
     static T *child(Tfmdb &w, const char *name) { return w.findChild<T *>(QString::fromLatin1(name)); }
     static void click(Tfmdb &w, int n) { child<QAbstractButton>(w, qPrintable(QStringLiteral("RzToolButton%1").arg(n)))->click(); }
     static void choose(QComboBox *box, const QString &text) { box->setCurrentIndex(box->findText(text)); }
+
+    // Shown and active, 新增 with the out location chosen by keyboard: the in location box,
+    // which has the focus (null when it has not).
+    QComboBox *newSheetFrom(Tfmdb &w, const QString &out)
+    {
+        w.show();
+        w.activateWindow();
+        if (!QTest::qWaitForWindowActive(&w))
+            return nullptr;
+        click(w, 1);
+        auto *outBox = child<QComboBox>(w, "ComboBox2");
+        auto *in = child<QComboBox>(w, "ComboBox3");
+        choose(outBox, out);
+        QTest::keyClick(outBox, Qt::Key_Return);
+        return in->hasFocus() ? in : nullptr;
+    }
 
     // 新增, 库房 to 前台, and row 100 typed by its goods' short code.
     void typeSheet(Tfmdb &w, const QString &qty)
@@ -129,15 +147,8 @@ private slots:
     {
         ScriptedPrompt prompts;
         Tfmdb w;
-        w.show();
-        w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        click(w, 1);
-        auto *out = child<QComboBox>(w, "ComboBox2");
-        auto *in = child<QComboBox>(w, "ComboBox3");
-        choose(out, QStringLiteral("库房"));
-        QTest::keyClick(out, Qt::Key_Return);
-        QVERIFY(in->hasFocus());
+        QComboBox *in = newSheetFrom(w, QStringLiteral("库房"));
+        QVERIFY(in);
         QTest::keyClick(in, Qt::Key_Return); // empty in location
         QCOMPARE(prompts.lastText(), TransferSheet::NoInLocation);
         choose(in, QStringLiteral("库房"));
@@ -147,6 +158,22 @@ private slots:
         click(w, 2);
         QCOMPARE(prompts.texts(), QStringList{TransferSheet::SameLocation});
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM storemovs")), 0);
+    }
+
+    // 调入货位 opens with one click on its arrow and takes the location clicked in its list:
+    // an empty location is said on leaving the box or at 保存, not while its list opens.
+    void inLocationChosenByMouse()
+    {
+        ScriptedPrompt prompts;
+        Tfmdb w;
+        QComboBox *in = newSheetFrom(w, QStringLiteral("库房"));
+        QVERIFY(in);
+        drive::clickArrow(in);
+        QVERIFY(in->view()->isVisible());
+        QVERIFY(drive::clickItem(in, QStringLiteral("前台")));
+        QTRY_COMPARE(in->currentText(), QStringLiteral("前台"));
+        QVERIFY(!in->view()->isVisible());
+        QVERIFY2(prompts.texts().isEmpty(), qPrintable(prompts.texts().join(u'|')));
     }
 
     // A sheet audited by another workstation meanwhile is not audited again.

@@ -172,6 +172,8 @@ private slots:
                                                     << QStringList{"2", "10", "20.00", "20.00"} << "20";
         QTest::newRow("write-off above payable") << "2" << "" << "70" << QStringList{"冲账金额不能大于应付金额"}
                                                  << QStringList{"2", "10", "20.00", "60"} << "20";
+        QTest::newRow("quantity of ten digits") << "1234567890" << "" << "" << QStringList{"结算数量不能大于应付数量"}
+                                                << QStringList{"6.00", "10", "60.00", "60.00"} << "60";
         QTest::newRow("within every cap") << "2" << "8" << "5" << QStringList{} << QStringList{"2", "8", "16.00", "5"} << "16";
     }
     void caps()
@@ -200,6 +202,31 @@ private slots:
         QCOMPARE(prompts.texts(), messages);
         QCOMPARE(cells(w, Qty, WrittenOff), after);
         QCOMPARE(pane(w, "RzStatusPane1"), total);
+    }
+
+    // Enter caps a quantity above the payable whatever its length; the amounts follow the cut
+    // quantity and agree with each other and with the totals.
+    void enterCapAnyLength_data()
+    {
+        QTest::addColumn<QString>("qty");
+        QTest::newRow("one digit") << "7";
+        QTest::newRow("ten digits") << "1234567890";
+        QTest::newRow("twenty digits") << "12345678901234567890";
+    }
+    void enterCapAnyLength()
+    {
+        QFETCH(QString, qty);
+        ScriptedPrompt prompts;
+        Modal::ScopedHook hook([this](QDialog *d) { return pick(d); });
+        Tfmjhjsdx w;
+        start(w);
+        auto *grid = child<LineGrid>(w, "RzStringGrid1");
+        QTest::keyClicks(grid, qty);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("结算数量不能大于应应付数量")});
+        QCOMPARE(cells(w, Qty, WrittenOff), (QStringList{"6.00", "10", "60.00", "60.00"}));
+        QCOMPARE(pane(w, "RzStatusPane1"), QStringLiteral("60"));
+        QCOMPARE(pane(w, "RzStatusPane6"), QStringLiteral("60"));
     }
 
     // A return line: the quantity typed negative, capped the other way, settled in part.

@@ -2,6 +2,7 @@
 #include "testdb.h"
 #include "testregistry.h"
 #include "pickfirst.h"
+#include "windowdriver.h"
 
 #include "app/core/session.h"
 #include "app/linegrid.h"
@@ -16,6 +17,7 @@
 #include "stock/pxd2.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QColor>
 #include <QComboBox>
 #include <QFont>
@@ -46,8 +48,8 @@ class AcceptanceWindowTest : public QObject
         QTest::keyClick(e, Qt::Key_Return);
     }
 
-    // 新增, buyer and supplier looked up, goods `code` in row 1 through the area drop-down.
-    void typeAcceptance(Tfmjhysd &w, const QString &code = QStringLiteral("amxl"))
+    // 新增, buyer and supplier looked up, goods `code` found in row 1: the area drop-down is open.
+    void typeGoods(Tfmjhysd &w, const QString &code)
     {
         click(w, 1);
         enter(child<QLineEdit>(w, "RzEdit1"), QStringLiteral("zcg"));
@@ -56,6 +58,11 @@ class AcceptanceWindowTest : public QObject
         grid->setCell(1, 1);
         QTest::keyClicks(grid, code);
         QTest::keyClick(grid, Qt::Key_Return);
+    }
+    // The same and on through the area drop-down by keyboard.
+    void typeAcceptance(Tfmjhysd &w, const QString &code = QStringLiteral("amxl"))
+    {
+        typeGoods(w, code);
         auto *combo = child<QComboBox>(w, "ComboBox1");
         QVERIFY(!combo->isHidden());
         combo->setCurrentIndex(1);
@@ -82,6 +89,34 @@ private slots:
     {
         delete mDb;
         mDb = nullptr;
+    }
+
+    // The area drop-down over a line opens with one click on its arrow and takes the location
+    // clicked in its list; the caret moves on to the batch.
+    void locationChosenByMouse()
+    {
+        ScriptedPrompt prompts;
+        Tfmjhysd w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        typeGoods(w, QStringLiteral("amxl"));
+        auto *grid = child<LineGrid>(w, "RzStringGrid1");
+        auto *combo = child<QComboBox>(w, "ComboBox1");
+        QVERIFY(!combo->isHidden());
+
+        drive::clickArrow(combo);
+        QVERIFY(combo->view()->isVisible());
+        QVERIFY(!combo->isHidden());
+        QVERIFY(drive::clickItem(combo, QStringLiteral("B区")));
+        QTRY_COMPARE(w.lines()->text(1, Location), QStringLiteral("B区"));
+        QVERIFY(combo->isHidden());
+        QCOMPARE(grid->col(), int(Batch));
+        QVERIFY(prompts.texts().isEmpty());
+
+        // Back on the cell, the drop-down shows the line's location.
+        grid->setCell(1, Location);
+        QCOMPARE(combo->currentText(), QStringLiteral("B区"));
     }
 
     // Typed, saved and audited by keyboard; the audit offers the print and leaves the list.
@@ -172,8 +207,8 @@ private slots:
             QCOMPARE(child<LineGrid>(w, "RzStringGrid1")->col(), int(Expiry));
     }
 
-    // A goods line whose quantity was erased is not dropped quietly: the save fails, nothing
-    // is written and the sheet stays as typed.
+    // A goods line whose quantity was erased is not dropped quietly: the save fails naming the
+    // line, nothing is written and the sheet stays as typed.
     void erasedQuantityFailsTheSave()
     {
         ScriptedPrompt prompts;
@@ -186,7 +221,8 @@ private slots:
         QCOMPARE(w.lines()->text(1, Qty), QString());
         prompts.clear();
         click(w, 2);
-        QCOMPARE(prompts.texts(), QStringList({QStringLiteral("确认要保存验收单吗?"), QStringLiteral("保存失败！！")}));
+        QCOMPARE(prompts.texts(), QStringList({QStringLiteral("确认要保存验收单吗?"), QStringLiteral("第1行 数量不能为空"),
+                                               QStringLiteral("保存失败！！")}));
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM proofs")).toInt()
                      + scalar(QStringLiteral("SELECT COUNT(*) FROM proofm")).toInt(), 0);
         QVERIFY(w.session().isEntry());

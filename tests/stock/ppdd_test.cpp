@@ -167,6 +167,32 @@ private slots:
         QCOMPARE(count("storechkm"), 2);
     }
 
+    // A goods id typed over a loaded line empties the line (it no longer holds the stock row
+    // it showed); saved without a lookup, the refusal names the line and why; nothing is kept.
+    void retypedGoodsEmptiesTheLine()
+    {
+        ScriptedPrompt prompts;
+        Tfmpdd w;
+        newSheetAt(w, QStringLiteral("库房"));
+        DocumentLines *lines = w.lines();
+        QCOMPARE(lines->text(2, Column::StockId), QStringLiteral("101"));
+        type(w, 1, Column::Counted, QStringLiteral("8"));
+        type(w, 2, Column::Counted, QStringLiteral("6"));
+        type(w, 2, Column::GoodsId, QStringLiteral("1002"));
+        QCOMPARE(lines->text(2, Column::GoodsId), QStringLiteral("1002"));
+        for (int c : {Column::Name, Column::StockId, Column::Book, Column::Price, Column::Counted})
+            QCOMPARE(lines->text(2, c), QString());
+        QCOMPARE(child<QLabel>(w, "RzStatusPane1")->text(), QStringLiteral("-4"));
+
+        type(w, 2, Column::Counted, QStringLiteral("5"));
+        prompts.clear();
+        click(w, 2);
+        QCOMPARE(prompts.texts(), QStringList({QStringLiteral("确认要保存盘点表吗?"), QStringLiteral("第2行 没有库存id"),
+                                               QStringLiteral("保存失败！！")}));
+        QCOMPARE(count("storechks") + count("storechkm") + count("storeacnt"), 0);
+        QCOMPARE(stockQty(101), 7.0);
+    }
+
     // F5 asks and removes the line while counting and on the saved sheet shown afterwards
     // (only the view changes: the stored sheet stays as saved); No keeps the line.
     void f5RemovesALineInEveryState_data()

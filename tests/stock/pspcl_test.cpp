@@ -113,20 +113,38 @@ private slots:
         QCOMPARE(prompts.texts(), QStringList{PackSplit::NoSource});
     }
 
-    void morePacksThanTheRowWritesNothing()
+    // Packs typed beyond the row's quantity, or a typed 0 (it stays 0 after the box is left),
+    // are refused at 保存 before any question; nothing is written.
+    void packsRefused_data()
     {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("more than the row") << "11" << PackSplit::MoreThanBatch;
+        QTest::newRow("zero") << "0" << PackSplit::NoPacks;
+    }
+    void packsRefused()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
         ScriptedPrompt prompts;
         Tfmspcl w;
         w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
         enter(child<QLineEdit>(w, "RzEdit2"), QString::number(mBox));
         pickFirstRow(w);
         enter(child<QLineEdit>(w, "RzEdit4"), QString::number(mTablet));
         child<QCheckBox>(w, "RzCheckBox1")->setChecked(true);
-        child<QSpinBox>(w, "RzNumericEdit2")->setValue(11);
+        auto *packs = child<QSpinBox>(w, "RzNumericEdit2");
+        QVERIFY(packs->hasFocus());
+        packs->selectAll();
+        QTest::keyClicks(packs, typed);
+        child<QDoubleSpinBox>(w, "RzNumericEdit1")->setFocus(); // leaves the packs box
+        QCOMPARE(packs->text(), typed);
         child<QDoubleSpinBox>(w, "RzNumericEdit1")->setValue(10);
         enter(child<QDoubleSpinBox>(w, "RzNumericEdit1"));
         w.saveClick();
-        QCOMPARE(prompts.texts(), QStringList{PackSplit::MoreThanBatch});
+        QCOMPARE(prompts.texts(), QStringList{message});
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM storeacnt")).toInt(), 0);
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM singprof")).toInt(), 1);
     }

@@ -1,4 +1,5 @@
 #include "platform/core/numbertext.h"
+#include "platform/core/numberlimit.h"
 
 #include "platform/core/money.h"
 
@@ -158,9 +159,11 @@ QString display(const QVariant &v, const QString &format)
     }
 }
 
-bool parse(const QString &text, double *value, Sign sign, double limit)
+namespace {
+
+// Digits with at most one "." and, when `sign` allows, a leading "-"; at least one digit.
+bool wellFormed(const QString &t, Sign sign)
 {
-    const QString t = text.trimmed();
     int i = 0;
     if (i < t.size() && t.at(i) == u'-') {
         if (sign != Sign::Any)
@@ -178,7 +181,15 @@ bool parse(const QString &text, double *value, Sign sign, double limit)
         else
             return false;
     }
-    if (digits == 0)
+    return digits > 0;
+}
+
+} // namespace
+
+bool parse(const QString &text, double *value, Sign sign, double limit)
+{
+    const QString t = text.trimmed();
+    if (!wellFormed(t, sign))
         return false;
     bool ok = false;
     const double v = t.toDouble(&ok);
@@ -186,6 +197,15 @@ bool parse(const QString &text, double *value, Sign sign, double limit)
         return false;
     *value = v == 0 ? 0.0 : v; // no "-0"
     return true;
+}
+
+int beyondLimit(const QString &text, Sign sign, double limit)
+{
+    const QString t = text.trimmed();
+    double v = 0;
+    if (!wellFormed(t, sign) || parse(t, &v, sign, limit))
+        return 0;
+    return t.startsWith(u'-') ? -1 : 1;
 }
 
 bool parseFen(const QString &text, qint64 *fen, Sign sign, double limit)

@@ -1,4 +1,5 @@
 #include "stock/core/stockcount.h"
+#include "platform/core/linerefusal.h"
 
 #include "app/core/services.h"
 #include "platform/core/money.h"
@@ -133,7 +134,8 @@ DbResult post(const QString &number, const QString &date, const QList<CountLine>
         double present = 0;
         const Stock::StockResult r = stock.countRow(line.stockId, line.counted, line.price, ledger, &present);
         if (!r)
-            return DbResult::failure(QStringLiteral("line %1: %2").arg(line.index).arg(r.reason));
+            return r.userText.isEmpty() ? DbResult::failure(QStringLiteral("line %1: %2").arg(line.index).arg(r.reason))
+                                        : lineRefusal(line.index, r.userText, r.reason);
         const qint64 fen = Money::toFen((line.counted - present) * line.price);
         totalFen += fen;
         QSqlQuery &q = StatementCache::prepared(

@@ -21,6 +21,12 @@ namespace Stock {
 
 namespace {
 
+// A stock row gone (sold off and removed, or never there: a line without a stock id).
+QString noRow(qint64 stockId)
+{
+    return stockId == 0 ? QStringLiteral("没有库存id") : QStringLiteral("库存id%1已不存在").arg(stockId);
+}
+
 QVariant idOrNull(qint64 id)
 {
     return id != 0 ? QVariant(id) : QVariant(QMetaType::fromType<qint64>());
@@ -217,6 +223,7 @@ StockResult StockService::countRow(qint64 stockId, double counted, double price,
     if (!q.next()) {
         q.finish();
         r.reason = QStringLiteral("stock row %1 does not exist").arg(stockId);
+        r.userText = noRow(stockId);
         return r;
     }
     const double now = q.value(0).toDouble();
@@ -289,6 +296,7 @@ StockResult StockService::moveRows(const QList<Movement> &moves, GoodsTotal good
                                .arg(-m.delta);
             } else {
                 r.reason = QStringLiteral("stock row %1 does not exist").arg(m.stockId);
+                r.userText = noRow(m.stockId);
             }
             exists.finish();
             return r;
@@ -299,6 +307,7 @@ StockResult StockService::moveRows(const QList<Movement> &moves, GoodsTotal good
         // total.
         if (ledger.goodsId != 0 && ledger.goodsId != rowGoods) {
             r.reason = QStringLiteral("stock row %1 holds goods %2, not %3").arg(m.stockId).arg(rowGoods).arg(ledger.goodsId);
+            r.userText = QStringLiteral("编号%1与库存id%2的商品(编号%3)不符").arg(ledger.goodsId).arg(m.stockId).arg(rowGoods);
             q.finish();
             return r;
         }

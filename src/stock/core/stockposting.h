@@ -81,6 +81,7 @@ struct Movement {
 struct StockResult {
     bool ok = false;
     QString reason;      // why not, for the caller's report
+    QString userText;    // why not in the user's words, when a stock row refused it
     qint64 stockId = 0;  // the row created or moved
     bool insufficient = false; // refused: the row holds less than the movement takes
     double shortBy = 0;        // refused for stock: how much more the row would have to hold

@@ -1,0 +1,111 @@
+#include "app/celldropdown.h"
+
+#include "app/linegrid.h"
+#include "document/documentlines.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWheelEvent>
+
+CellDropDown::CellDropDown(QComboBox *box, LineGrid *grid) : QObject(box), mBox(box), mGrid(grid)
+{
+    // The box lies over the cell being edited, not in the layout.
+    mBox->setParent(mGrid->viewport());
+    mBox->hide();
+    // The list first: making it sends the box events this filter would answer by asking for it.
+    mList = mBox->view();
+    mList->installEventFilter(this);
+    mBox->installEventFilter(this);
+    // A choice made in the list is taken as Enter takes it; the arrow keys on the closed box
+    // only move through the locations.
+    connect(mBox, &QComboBox::activated, this, [this] {
+        if (mFromList)
+            take();
+    });
+}
+
+void CellDropDown::showAt(int row, int col)
+{
+    mRow = row;
+    mCol = col;
+    const int shown = mBox->findText(mGrid->lines()->text(row, col).trimmed());
+    if (shown >= 0)
+        mBox->setCurrentIndex(shown);
+    const QRect r = mGrid->visualRect(mGrid->lines()->index(row - 1, col));
+    mBox->setGeometry(r.adjusted(0, 0, 40, 0));
+    mBox->raise();
+    mBox->show();
+    mBox->setFocus();
+}
+
+void CellDropDown::hide()
+{
+    mBox->hide();
+}
+
+bool CellDropDown::isOpen() const
+{
+    return !mBox->isHidden();
+}
+
+bool CellDropDown::leaves(const QComboBox *box, const QFocusEvent *event)
+{
+    const Qt::FocusReason why = event->reason();
+    return why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason && !box->view()->isVisible();
+}
+
+void CellDropDown::write()
+{
+    if (mRow >= 1 && mBox->currentIndex() >= 0)
+        mGrid->lines()->setText(mRow, mCol, mBox->currentText());
+}
+
+void CellDropDown::take()
+{
+    write();
+    mBox->hide();
+    emit taken(mRow, mCol);
+}
+
+bool CellDropDown::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == mList) {
+        if (event->type() == QEvent::Show) {
+            mFromList = true;
+        } else if (event->type() == QEvent::Hide) {
+            // The choice that closed the list comes right after it hides.
+            QTimer::singleShot(0, this, [this] { mFromList = mList->isVisible(); });
+        }
+        return false;
+    }
+    if (watched != mBox)
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            take();
+            return true;
+        }
+        break;
+    }
+    case QEvent::Wheel:
+        if (static_cast<QWheelEvent *>(event)->angleDelta().y() < 0) {
+            take();
+            return true;
+        }
+        break;
+    case QEvent::FocusOut:
+        if (isOpen() && leaves(mBox, static_cast<QFocusEvent *>(event))) {
+            write();
+            mBox->hide();
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
+}
