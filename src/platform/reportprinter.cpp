@@ -46,6 +46,9 @@ std::unique_ptr<QTextDocument> layoutOn(const QString &html, QPaintDevice *devic
     doc->documentLayout()->setPaintDevice(device);
     doc->setDefaultFont(defaultFont());
     doc->setDocumentMargin(0);
+    // A null page size holds the layout back until the caller sets the real size (and a long
+    // report its column widths): laid out once instead of two or three times.
+    doc->setPageSize(QSizeF(0, 0));
     doc->setHtml(html);
     return doc;
 }
