@@ -17,23 +17,29 @@ class ReportDocument
 {
 public:
     ReportDocument() = default;
-    ReportDocument(const QString &html, const PageSpec &page) : mHtml(html), mPage(page) {}
+    ReportDocument(const QString &html, const PageSpec &page) : mParts{html}, mPage(page) {}
+    ReportDocument(const RenderedReport &parts, const PageSpec &page) : mParts(parts), mPage(page) {}
 
     // Fills the template text with the data; false with a reason when the template (tags or
     // page settings) is malformed.
     static bool build(const QString &templateText, const ReportData &data, const ReportMarks &marks,
                       ReportDocument *out, QString *error);
 
-    QString html() const { return mHtml; }
+    QString html() const { return mParts.html(); }
     PageSpec page() const { return mPage; }
+    int rowCount() const { return int(mParts.rows.size()); }
 
     // The template's page size and margins; continuous paper is cut to the content's height.
     void applyPageLayout(QPrinter *printer) const;
-    // Paints every page on the printer's current page layout.
-    bool paint(QPrinter *printer) const;
+    // Paints every page on the printer's current page layout. A long report is laid out a slice
+    // of rows at a time behind a progress dialog (over `parent`) that keeps the program alive
+    // and can be cancelled; false when cancelled (*cancelled set) or when the printer fails.
+    // On a real printer the pages are all prepared before the first one is sent, so a
+    // cancelled job prints nothing.
+    bool paint(QPrinter *printer, QWidget *parent = nullptr, bool *cancelled = nullptr) const;
 
 private:
-    QString mHtml;
+    RenderedReport mParts;
     PageSpec mPage;
 };
 
@@ -44,16 +50,19 @@ namespace ReportOutput {
 bool hasDefaultPrinter();
 void setPrinterCheck(std::function<bool()> check);
 
-// Writes a PDF file, on the template's page layout or on `layout` when given.
+// Writes a PDF file, on the template's page layout or on `layout` when given. A long report
+// shows its progress over `parent`; when the user cancels it no file is left and the result
+// is false with an empty error.
 bool writePdf(const ReportDocument &doc, const QString &file, QString *error,
-              const QPageLayout *layout = nullptr);
+              const QPageLayout *layout = nullptr, QWidget *parent = nullptr);
 
 // The file print() writes for report `name` when there is no printer: print/<name>-<time>.pdf
 // beside the executable, never one that exists already.
 QString fallbackPdfFile(const QString &name);
 
 // Prints on the default printer without a dialog. With no printer the report goes into a
-// PDF file in print/ and the user is told its name. Failures are reported to the user.
+// PDF file in print/ and the user is told its name. Failures are reported to the user; a
+// cancelled long report returns false without a message.
 bool print(const ReportDocument &doc, const QString &name, QWidget *parent = nullptr);
 
 // The preview window (zoom, page set-up, print, save as PDF), shown modally.

@@ -30,7 +30,7 @@ TemplateEditor::TemplateEditor(const ReportTemplate &tpl, const ReportData &data
 
     mPreview = new QPrintPreviewWidget(mPrinter, this);
     mPreview->setObjectName(QStringLiteral("TemplatePreview"));
-    connect(mPreview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *p) { mDocument.paint(p); });
+    connect(mPreview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *p) { mDocument.paint(p, this); });
 
     auto *splitter = new QSplitter(this);
     splitter->addWidget(mText);

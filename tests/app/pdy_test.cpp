@@ -364,7 +364,8 @@ private Q_SLOTS:
             auto *text = d->findChild<QPlainTextEdit *>(QStringLiteral("TemplateText"));
             text->selectAll();
             text->insertPlainText(edited);
-            QTest::qWait(600); // the preview follows the typing
+            // The preview follows the typing after a short pause (longer on a busy machine).
+            (void)QTest::qWaitFor([&] { return editor->document().html() != firstHtml; }, 10000);
             editedHtml = editor->document().html();
             button(d, "SaveButton")->click();
 

@@ -6,12 +6,14 @@
 #include "platform/reportprinter.h"
 #include "platform/core/reporttemplate.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -34,6 +36,30 @@ QString shippedTemplate(const QString &name)
     if (!f.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromUtf8(f.readAll());
+}
+
+// Goods rows numbered G00001 upwards, enough for many pages.
+ReportData numberedGoods(int count)
+{
+    ReportData d;
+    d.columns = {QStringLiteral("报表名称"), QStringLiteral("编号"), QStringLiteral("品名"), QStringLiteral("规格"),
+                 QStringLiteral("单位"), QStringLiteral("数量"), QStringLiteral("成本"), QStringLiteral("金额"),
+                 QStringLiteral("毛利")};
+    for (int i = 1; i <= count; ++i)
+        d.rows << QVariantList{QStringLiteral("商品销售汇总"), QStringLiteral("G%1").arg(i, 5, 10, QChar('0')),
+                               // Every seventh name wraps onto a second line.
+                               i % 7 == 0 ? QStringLiteral("复方甘草口服溶液（大包装）小儿氨酚黄那敏颗粒%1").arg(i)
+                                          : QStringLiteral("阿莫西林胶囊%1").arg(i),
+                               QStringLiteral("0.25g*24粒"), QStringLiteral("盒"), 1, 2.5, 3.5, 1.0};
+    return d;
+}
+
+QProgressDialog *progressDialog()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<QProgressDialog *>(w); d && d->objectName() == u"ReportProgress")
+            return d;
+    return nullptr;
 }
 
 void writeFile(const QString &path, const QByteArray &text)
@@ -89,6 +115,9 @@ private Q_SLOTS:
         QTest::newRow("names in any letter case") << "{{f_code}}{{F_CODE}}{{#ROWS}}{{f_CoDe}}{{/ROWS}}" << "A01A01A01B02C03";
         QTest::newRow("unknown names print nothing") << "[{{nothing}}][{{sum.nothing}}]" << "[][]";
         QTest::newRow("partials are not read") << "[{{> 名称}}]" << "[]";
+        QTest::newRow("section tags alone on their lines leave no lines")
+            << "<table>\n{{#rows}}\n  <tr><td>{{名称}}</td></tr>\n{{/rows}}\n</table>"
+            << "<table>\n  <tr><td>阿莫西林胶囊</td></tr>\n  <tr><td>板蓝根颗粒</td></tr>\n  <tr><td>维生素C</td></tr>\n</table>";
     }
     void rendersTags()
     {
@@ -375,6 +404,92 @@ private Q_SLOTS:
         const QString text = PdfText::text(pdf);
         for (const QString &figure : std::as_const(expected))
             QVERIFY2(text.contains(figure), qPrintable(figure + QStringLiteral(" broken in\n") + text));
+    }
+
+    // A long report is laid out a slice of rows at a time: every row once, in order, the
+    // table's header on every page, the totals after the last row.
+    void longReportsPrintEveryRowOnceInOrder_data()
+    {
+        QTest::addColumn<QString>("tpl");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<bool>("remarks");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("report, one table row per row")
+            << shippedTemplate(QStringLiteral("sample_report")) << "编号 品名 规格 单位 数量 成本 金额 毛利" << false
+            << "合计：1500 种 1500 3750.00 5250.00 1500.00";
+        // Two table rows per report row; a pair never parts across pages.
+        QTest::newRow("two table rows per row")
+            << QStringLiteral("<html><head><meta name=\"page-size\" content=\"A5\"></head>"
+                              "<body style=\"font-family: 'WenQuanYi Zen Hei'; font-size: 9pt;\"><p>{{报表名称}}</p>"
+                              "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"2\">"
+                              "<thead><tr><th>编号</th><th>品名</th></tr></thead>\n{{#rows}}\n"
+                              "<tr><td>{{编号}}</td><td>{{品名}}</td></tr><tr><td colspan=\"2\">备注{{编号}}</td></tr>\n"
+                              "{{/rows}}\n</table><p>共{{rowcount}}行</p></body></html>")
+            << "编号 品名" << true << "共1500行";
+        // A table inside other elements is not cut; it still prints whole.
+        QTest::newRow("table inside a block")
+            << QStringLiteral("<html><body><div style=\"font-size: 9pt;\"><p>{{报表名称}}</p><table border=\"1\">"
+                              "<thead><tr><th>编号</th><th>品名</th></tr></thead>"
+                              "{{#rows}}<tr><td>{{编号}}</td><td>{{品名}}</td></tr>{{/rows}}</table>"
+                              "<p>共{{rowcount}}行</p></div></body></html>")
+            << "编号 品名" << false << "共1500行";
+    }
+    void longReportsPrintEveryRowOnceInOrder()
+    {
+        QFETCH(QString, tpl);
+        QFETCH(QString, header);
+        QFETCH(bool, remarks);
+        QFETCH(QString, end);
+        QVERIFY(!tpl.isEmpty());
+        const int rows = 1500;
+        const QString pdf = pdfOf(tpl, numberedGoods(rows), {}, QStringLiteral("long.pdf"));
+        QVERIFY(!pdf.isEmpty());
+        QVERIFY(!progressDialog());
+        const QStringList pages = PdfText::text(pdf).split(QChar('\f'), Qt::SkipEmptyParts);
+        QVERIFY2(pages.size() > 20, qPrintable(QString::number(pages.size())));
+        QVERIFY(pages.first().contains(QStringLiteral("商品销售汇总")));
+        QStringList seen;
+        static const QRegularExpression code(QStringLiteral("(备注)?G\\d{5}"));
+        for (const QString &page : pages) {
+            QVERIFY2(page.simplified().contains(header), qPrintable(page.left(300)));
+            for (auto it = code.globalMatch(page); it.hasNext();)
+                seen << it.next().captured();
+        }
+        QStringList expected;
+        for (int i = 1; i <= rows; ++i) {
+            expected << QStringLiteral("G%1").arg(i, 5, 10, QChar('0'));
+            if (remarks)
+                expected << QStringLiteral("备注G%1").arg(i, 5, 10, QChar('0'));
+        }
+        QCOMPARE(seen, expected);
+        QVERIFY2(pages.last().simplified().contains(end), qPrintable(pages.last().simplified().right(200)));
+    }
+
+    // 取消 in the progress dialog: no file, no message, nothing left on screen.
+    void cancellingALongReportLeavesNoFile()
+    {
+        ReportDocument doc;
+        QString error;
+        QVERIFY(ReportDocument::build(shippedTemplate(QStringLiteral("sample_report")), numberedGoods(3000), {}, &doc,
+                                      &error));
+        bool sawProgress = false;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QProgressDialog *d = progressDialog();
+            if (d && d->value() > 0) {
+                sawProgress = d->isVisible();
+                d->cancel();
+            }
+        });
+        answer.start(0);
+        const QString path = mDir.filePath(QStringLiteral("cancelled.pdf"));
+        error = QStringLiteral("unset");
+        QVERIFY(!ReportOutput::writePdf(doc, path, &error));
+        answer.stop();
+        QVERIFY(sawProgress);
+        QCOMPARE(error, QString());
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(!progressDialog());
     }
 
     void templatesWithoutMarksPrintTheSameWhateverTheMarks_data()

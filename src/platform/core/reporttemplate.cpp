@@ -344,10 +344,84 @@ bool ReportTemplate::save(QString *error) const
     return true;
 }
 
-bool ReportTemplate::render(const QString &text, const ReportData &data, const ReportMarks &marks,
-                            QString *html, QString *error)
+namespace {
+
+// Marks where each row's text begins and ends in the output. Values are HTML-escaped, so no
+// cell can hold these; they are removed again before anyone sees the HTML.
+const QString kRowBegin = QStringLiteral("<!--pharmacy:row{-->");
+const QString kRowEnd = QStringLiteral("<!--pharmacy:}row-->");
+
+// A section tag alone on its line takes its line with it when rendered; the marks go where
+// that leaves the row's own lines untouched, so the output is the same with or without them.
+QString withRowMarks(const QString &text)
 {
-    mu::mustache tmpl(text.toStdString());
+    static const QRegularExpression tags(
+        QStringLiteral(R"((?:^|(?<=\n))([ \t]*\{\{\s*#\s*rows\s*\}\}[ \t]*(?:\r?\n|$))|(\{\{\s*#\s*rows\s*\}\}))"
+                       R"(|(\r?\n[ \t]*\{\{\s*/\s*rows\s*\}\})(?=[ \t]*(?:\r?\n|$))|(\{\{\s*/\s*rows\s*\}\}))"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString marked;
+    marked.reserve(text.size() + 64);
+    qsizetype pos = 0;
+    auto it = tags.globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        marked += QStringView(text).mid(pos, m.capturedStart() - pos);
+        if (m.capturedLength(1) > 0 || m.capturedLength(2) > 0)
+            marked += m.captured() + kRowBegin;
+        else
+            marked += kRowEnd + m.captured();
+        pos = m.capturedEnd();
+    }
+    marked += QStringView(text).mid(pos);
+    return marked;
+}
+
+// Cuts the marked output into head, rows and tail. Only one run of rows, one text per data
+// row, is cut; anything else (two rows sections, a section inside a row) stays whole.
+RenderedReport cutAtRows(const QString &marked, qsizetype rowCount)
+{
+    RenderedReport out;
+    QStringList rows;
+    rows.reserve(rowCount);
+    qsizetype pos = 0, first = -1, last = -1;
+    bool cut = true;
+    for (;;) {
+        const qsizetype begin = marked.indexOf(kRowBegin, pos);
+        if (begin < 0)
+            break;
+        const qsizetype end = marked.indexOf(kRowEnd, begin);
+        const qsizetype next = marked.indexOf(kRowBegin, begin + kRowBegin.size());
+        if (end < 0 || (next >= 0 && next < end)
+            || (first >= 0 && !QStringView(marked).mid(last, begin - last).trimmed().isEmpty())) {
+            cut = false;
+            break;
+        }
+        // The line break between two rows belongs to the row before.
+        if (first >= 0)
+            rows.last() += QStringView(marked).mid(last, begin - last);
+        if (first < 0)
+            first = begin;
+        rows << marked.mid(begin + kRowBegin.size(), end - begin - kRowBegin.size());
+        pos = last = end + kRowEnd.size();
+    }
+    if (cut && first >= 0 && rows.size() == rowCount && marked.indexOf(kRowEnd, last) < 0) {
+        out.head = marked.left(first);
+        out.rows = std::move(rows);
+        out.tail = marked.mid(last);
+        return out;
+    }
+    out.head = marked;
+    out.head.remove(kRowBegin);
+    out.head.remove(kRowEnd);
+    return out;
+}
+
+} // namespace
+
+bool ReportTemplate::render(const QString &text, const ReportData &data, const ReportMarks &marks,
+                            RenderedReport *out, QString *error)
+{
+    mu::mustache tmpl(withRowMarks(text).toStdString());
     if (!tmpl.is_valid()) {
         if (error)
             *error = QStringLiteral("模版有错误：%1").arg(QString::fromStdString(tmpl.error_message()));
@@ -356,13 +430,24 @@ bool ReportTemplate::render(const QString &text, const ReportData &data, const R
     tmpl.set_custom_escape(htmlEscape);
     const mu::data root = buildData(data, marks);
     CaseInsensitiveContext context(&root);
-    const std::string out = tmpl.render(context);
+    const std::string rendered = tmpl.render(context);
     if (!tmpl.is_valid()) {
         if (error)
             *error = QStringLiteral("模版有错误：%1").arg(QString::fromStdString(tmpl.error_message()));
         return false;
     }
+    if (out)
+        *out = cutAtRows(QString::fromStdString(rendered), data.rows.size());
+    return true;
+}
+
+bool ReportTemplate::render(const QString &text, const ReportData &data, const ReportMarks &marks,
+                            QString *html, QString *error)
+{
+    RenderedReport parts;
+    if (!render(text, data, marks, &parts, error))
+        return false;
     if (html)
-        *html = QString::fromStdString(out);
+        *html = parts.html();
     return true;
 }

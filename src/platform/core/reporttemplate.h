@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 // The report variables a template may print: "pjms" (the reprint mark), "dybj" (the print
 // mark) and the named values of the calling window (a date range, a filter's text), read by
@@ -29,6 +30,17 @@ struct PageSpec {
 
     // False with a reason when a page meta tag is present but cannot be read.
     static bool parse(const QString &html, PageSpec *spec, QString *error);
+};
+
+// A filled template cut where its rows are: the text before the first row, each row's text and
+// the text after the last row, so that a long report can be laid out a slice of rows at a time.
+// Without a rows section (or with rows it cannot tell apart) everything is in `head`.
+struct RenderedReport {
+    QString head{};
+    QStringList rows{};
+    QString tail{};
+
+    QString html() const { return head + rows.join(QString()) + tail; }
 };
 
 // One print template: an HTML file with Mustache tags in the folder report/ beside the
@@ -58,6 +70,8 @@ public:
     // Fills the tags with the data and marks. False with a reason when the template is malformed.
     static bool render(const QString &text, const ReportData &data, const ReportMarks &marks,
                        QString *html, QString *error);
+    static bool render(const QString &text, const ReportData &data, const ReportMarks &marks,
+                       RenderedReport *out, QString *error);
     bool render(const ReportData &data, const ReportMarks &marks, QString *html, QString *error) const
     {
         return render(mText, data, marks, html, error);

@@ -1,0 +1,199 @@
+// Printing a long result: the year's prescription sales register (cfdj) and the year's goods
+// sales summary (spxs) through their real queries and templates, into a PDF file and into the
+// preview. The argument is the number of rows printed (0: all of them).
+//
+//   BM_Pdf           the filled template into a PDF file (what "打印机" without a printer does)
+//   BM_PreviewShown  from "确定" to the preview on screen with its first page
+//   BM_OneDocument   the layout this program used before: every row in one text document,
+//                    paginated and painted at once (for the before/after comparison only)
+//
+//   PHARMA_BENCH_DATABASE=bench PHARMA_BENCH_DATADIR=/tmp/perf build/bin/bench_printing
+// (support/benchdb.h: without PHARMA_BENCH_DATABASE a throwaway pharmacy is generated first.)
+
+#include "benchdb.h"
+
+#include "platform/core/reportdata.h"
+#include "platform/core/reporttemplate.h"
+#include "platform/modal.h"
+#include "platform/reportprinter.h"
+#include "reports/core/gsprecords.h"
+#include "reports/core/retailsalesqueries.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<BenchDatabase> gDb;
+
+enum Report { Prescriptions, GoodsSales };
+
+ReportData readRows(const PickQuery &p)
+{
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    q.prepare(p.text);
+    for (const QVariant &v : p.values)
+        q.addBindValue(v);
+    if (!q.exec())
+        return ReportData();
+    return ReportData::fromQuery(q);
+}
+
+// The year's rows of a report, read once.
+const ReportData &yearRows(Report report)
+{
+    static std::map<Report, ReportData> cache;
+    auto it = cache.find(report);
+    if (it != cache.end())
+        return it->second;
+    ReportData data;
+    if (report == Prescriptions) {
+        GspRecords::Filters f;
+        f.start = QStringLiteral("2025-01-01");
+        f.end = QStringLiteral("2025-12-31");
+        data = GspRecords::withDateRange(readRows(GspRecords::query(GspRecords::Register::Prescriptions, f)), f.start,
+                                         f.end);
+    } else {
+        RetailSalesQueries::Filter f;
+        f.start = QStringLiteral("2025-01-01");
+        f.end = QStringLiteral("2025-12-31");
+        data = readRows(RetailSalesQueries::goodsSummary(f));
+    }
+    return cache.emplace(report, std::move(data)).first->second;
+}
+
+bool documentOf(benchmark::State &state, Report report, ReportDocument *doc)
+{
+    if (!openOnce(gDb)) {
+        state.SkipWithError("no database");
+        return false;
+    }
+    ReportData data = yearRows(report);
+    if (state.range(0) > 0 && data.rows.size() > state.range(0))
+        data.rows.resize(state.range(0));
+    ReportTemplate tpl;
+    QString error;
+    if (!tpl.open(report == Prescriptions ? QStringLiteral("cfdj") : QStringLiteral("spxs"), ReportTemplate::IfMissing::Fail,
+                  &error)
+        || !ReportDocument::build(tpl.text(), data,
+                                  ReportMarks{{}, {}, {{QStringLiteral("RQ1"), QStringLiteral("2025-01-01")},
+                                                     {QStringLiteral("RQ2"), QStringLiteral("2025-12-31")}}},
+                                  doc, &error)) {
+        state.SkipWithError(qPrintable(error));
+        return false;
+    }
+    state.counters["rows"] = double(data.rows.size());
+    return true;
+}
+
+void BM_Pdf(benchmark::State &state, Report report)
+{
+    ReportDocument doc;
+    if (!documentOf(state, report, &doc))
+        return;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("report.pdf"));
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        QString error;
+        if (!ReportOutput::writePdf(doc, file, &error)) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+    }
+    state.counters["MB"] = double(QFileInfo(file).size()) / 1e6;
+}
+
+void BM_PreviewShown(benchmark::State &state, Report report)
+{
+    ReportDocument doc;
+    if (!documentOf(state, report, &doc))
+        return;
+    int pages = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        qint64 shown = 0;
+        Modal::ScopedHook hook([&](QDialog *d) {
+            d->show();
+            shown = t.nsecsElapsed();
+            pages = d->findChild<QPrintPreviewWidget *>()->pageCount();
+            d->hide();
+            return int(QDialog::Accepted);
+        });
+        t.start();
+        ReportOutput::preview(doc, QStringLiteral("preview"));
+        state.SetIterationTime(double(shown) / 1e9);
+    }
+    state.counters["pages"] = pages;
+}
+
+// The former layout, kept here to compare with: one document of every row.
+void BM_OneDocument(benchmark::State &state, Report report)
+{
+    ReportDocument doc;
+    if (!documentOf(state, report, &doc))
+        return;
+    QTemporaryDir dir;
+    int pages = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("one.pdf")));
+        doc.applyPageLayout(&printer);
+        const QSizeF page = printer.pageLayout().paintRectPixels(printer.resolution()).size();
+        QTextDocument text;
+        text.documentLayout()->setPaintDevice(&printer);
+        QFont font(QStringLiteral("WenQuanYi Zen Hei"));
+        font.setPointSizeF(10);
+        text.setDefaultFont(font);
+        text.setDocumentMargin(0);
+        text.setHtml(doc.html());
+        text.setPageSize(page);
+        QPainter painter(&printer);
+        pages = text.pageCount();
+        for (int i = 0; i < pages; ++i) {
+            if (i > 0)
+                printer.newPage();
+            painter.save();
+            painter.translate(0, -i * page.height());
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.clip = QRectF(0, i * page.height(), page.width(), page.height());
+            text.documentLayout()->draw(&painter, context);
+            painter.restore();
+        }
+        painter.end();
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+    }
+    state.counters["pages"] = pages;
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(BM_Pdf, prescriptions, Prescriptions)->Arg(2000)->Arg(8000)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Pdf, goods_sales, GoodsSales)->Arg(2000)->Arg(8000)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_PreviewShown, prescriptions, Prescriptions)->Arg(2000)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_OneDocument, prescriptions, Prescriptions)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_OneDocument, goods_sales, GoodsSales)->Arg(2000)->Arg(4000)->Arg(8000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char **argv)
+{
+    return runBenchmarksInApplication(argc, argv, [] { gDb.reset(); });
+}
