@@ -50,13 +50,13 @@ function(pharmacy_tests exe)
         foreach(engine sqlite psql)
           add_test(NAME ${cls}.${engine} COMMAND ${exe} ${cls})
           set_tests_properties(${cls}.${engine} PROPERTIES TIMEOUT 300
-            ENVIRONMENT "PHARMA_TEST_ENGINE=${engine};QT_QPA_PLATFORM=offscreen"
+            ENVIRONMENT "PHARMA_TEST_ENGINE=${engine};QT_QPA_PLATFORM=offscreen;${PHARMACY_TEST_ENV}"
             SKIP_REGULAR_EXPRESSION "SKIP   :.*PostgreSQL not available")
         endforeach()
       else()
         add_test(NAME ${cls} COMMAND ${exe} ${cls})
         set_tests_properties(${cls} PROPERTIES TIMEOUT 300
-          ENVIRONMENT "PHARMA_TEST_ENGINE=sqlite;QT_QPA_PLATFORM=offscreen")
+          ENVIRONMENT "PHARMA_TEST_ENGINE=sqlite;QT_QPA_PLATFORM=offscreen;${PHARMACY_TEST_ENV}")
       endif()
     endforeach()
   endforeach()

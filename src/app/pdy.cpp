@@ -9,6 +9,8 @@
 #include "platform/reportprinter.h"
 #include "platform/templateeditor.h"
 
+#include <QPointer>
+
 Tfmdy *fmdy = nullptr;
 
 Tfmdy::Tfmdy(QWidget *owner) : QDialog(owner), mUi(new Ui::Tfmdy)
@@ -85,12 +87,14 @@ void Tfmdy::RzBitBtn1Click()
         Prompt::error(error, QStringLiteral("错误"), this);
         return;
     }
+    const QPointer<Tfmdy> self(this);
     if (mUi->RzRadioGroup1Item1->isChecked()) {
         ReportOutput::preview(doc, QStringLiteral("打印预览 - %1").arg(tpl.name()), this);
     } else if (!ReportOutput::print(doc, tpl.name(), this)) {
         return; // reported; the user may try again
     }
-    close();
+    if (self)
+        close();
 }
 
 void Tfmdy::RzBitBtn2Click()

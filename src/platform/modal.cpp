@@ -1,5 +1,6 @@
 #include "platform/modal.h"
 
+#include "platform/boxguard.h"
 #include "platform/windowowner.h"
 
 #include <QDialog>
@@ -13,6 +14,8 @@ namespace Modal {
 int exec(QDialog *dialog)
 {
     WindowOwner::adopt(dialog);
+    // The window the dialog belongs to neither closes nor acts again until it is answered.
+    const BoxGuard guard(dialog->parentWidget());
     if (gHook) {
         // Copy: the hook may install another one while it runs.
         Hook hook = gHook;

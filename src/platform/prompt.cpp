@@ -1,5 +1,6 @@
 #include "platform/prompt.h"
 
+#include "platform/boxguard.h"
 #include "platform/core/databaselink.h"
 #include "platform/windowowner.h"
 
@@ -31,8 +32,8 @@ void placeOver(QMessageBox &box, const QWidget *asking)
 
 class MessageBoxPrompt : public PromptService
 {
-public:
-    Answer message(QWidget *parent, const QString &text, const QString &caption, Icon icon,
+protected:
+    Answer showMessage(QWidget *parent, const QString &text, const QString &caption, Icon icon,
                    Buttons buttons) override
     {
         QWidget *owner = WindowOwner::boxParent(parent);
@@ -42,30 +43,34 @@ public:
         // kept handing the focus back to that dialog: the box stands on its own then.
         if (const QWidget *main = WindowOwner::main(); main && !main->isVisible())
             owner = nullptr;
-        QMessageBox box(owner);
-        box.setWindowTitle(caption);
-        box.setText(text);
+        // On the heap: should its window go regardless, it takes the box along instead of
+        // freeing a box on this stack.
+        QPointer<QMessageBox> box = new QMessageBox(owner);
+        box->setWindowTitle(caption);
+        box->setText(text);
         switch (icon) {
-        case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
-        case Icon::Information: box.setIcon(QMessageBox::Information); break;
-        case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
-        case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
-        case Icon::Question: box.setIcon(QMessageBox::Question); break;
+        case Icon::None: box->setIcon(QMessageBox::NoIcon); break;
+        case Icon::Information: box->setIcon(QMessageBox::Information); break;
+        case Icon::Warning: box->setIcon(QMessageBox::Warning); break;
+        case Icon::Critical: box->setIcon(QMessageBox::Critical); break;
+        case Icon::Question: box->setIcon(QMessageBox::Question); break;
         }
         switch (buttons) {
-        case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
-        case Buttons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-        case Buttons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+        case Buttons::Ok: box->setStandardButtons(QMessageBox::Ok); break;
+        case Buttons::OkCancel: box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+        case Buttons::YesNo: box->setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
         case Buttons::YesNoDefaultNo:
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-            box.setDefaultButton(QMessageBox::No);
+            box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            box->setDefaultButton(QMessageBox::No);
             break;
         case Buttons::YesNoCancel:
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             break;
         }
-        placeOver(box, asking);
-        switch (box.exec()) {
+        placeOver(*box, asking);
+        const int result = box->exec();
+        delete box;
+        switch (result) {
         case QMessageBox::Yes: return Answer::Yes;
         case QMessageBox::No: return Answer::No;
         case QMessageBox::Cancel: return Answer::Cancel;
@@ -74,14 +79,14 @@ public:
         }
     }
 
-    QString saveFileName(QWidget *parent, const QString &caption, const QString &dir,
-                         const QString &filter) override
+    QString showSaveDialog(QWidget *parent, const QString &caption, const QString &dir,
+                           const QString &filter) override
     {
         return QFileDialog::getSaveFileName(WindowOwner::boxParent(parent), caption, dir, filter);
     }
 
-    QString openFileName(QWidget *parent, const QString &caption, const QString &dir,
-                         const QString &filter) override
+    QString showOpenDialog(QWidget *parent, const QString &caption, const QString &dir,
+                           const QString &filter) override
     {
         return QFileDialog::getOpenFileName(WindowOwner::boxParent(parent), caption, dir, filter);
     }
@@ -109,6 +114,27 @@ PromptService &PromptService::instance()
 void PromptService::install(PromptService *service)
 {
     gInstalled = service;
+}
+
+PromptService::Answer PromptService::message(QWidget *parent, const QString &text, const QString &caption,
+                                             Icon icon, Buttons buttons)
+{
+    const BoxGuard guard(WindowOwner::boxParent(parent));
+    return showMessage(parent, text, caption, icon, buttons);
+}
+
+QString PromptService::saveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                    const QString &filter)
+{
+    const BoxGuard guard(WindowOwner::boxParent(parent));
+    return showSaveDialog(parent, caption, dir, filter);
+}
+
+QString PromptService::openFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                    const QString &filter)
+{
+    const BoxGuard guard(WindowOwner::boxParent(parent));
+    return showOpenDialog(parent, caption, dir, filter);
 }
 
 namespace Prompt {
@@ -167,10 +193,17 @@ ScriptedPrompt::Shown record(QWidget *parent, ScriptedPrompt::Shown s)
 
 } // namespace
 
-PromptService::Answer ScriptedPrompt::message(QWidget *parent, const QString &text, const QString &caption,
-                                              Icon icon, Buttons buttons)
+void ScriptedPrompt::opened(Shown s)
 {
-    shown.append(record(parent, Shown{text, caption, icon, buttons, QStringLiteral("message"), {}, false}));
+    shown.append(std::move(s));
+    if (whileOpen)
+        whileOpen();
+}
+
+PromptService::Answer ScriptedPrompt::showMessage(QWidget *parent, const QString &text, const QString &caption,
+                                                  Icon icon, Buttons buttons)
+{
+    opened(record(parent, Shown{text, caption, icon, buttons, QStringLiteral("message"), {}, false}));
     if (!answers.isEmpty())
         return answers.dequeue();
     return (buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel || buttons == Buttons::YesNoDefaultNo)
@@ -178,15 +211,15 @@ PromptService::Answer ScriptedPrompt::message(QWidget *parent, const QString &te
         : Answer::Ok;
 }
 
-QString ScriptedPrompt::saveFileName(QWidget *parent, const QString &caption, const QString &, const QString &)
+QString ScriptedPrompt::showSaveDialog(QWidget *parent, const QString &caption, const QString &, const QString &)
 {
-    shown.append(record(parent, Shown{QString(), caption, Icon::None, Buttons::Ok, QStringLiteral("save"), {}, false}));
+    opened(record(parent, Shown{QString(), caption, Icon::None, Buttons::Ok, QStringLiteral("save"), {}, false}));
     return fileNames.isEmpty() ? QString() : fileNames.dequeue();
 }
 
-QString ScriptedPrompt::openFileName(QWidget *parent, const QString &caption, const QString &, const QString &)
+QString ScriptedPrompt::showOpenDialog(QWidget *parent, const QString &caption, const QString &, const QString &)
 {
-    shown.append(record(parent, Shown{QString(), caption, Icon::None, Buttons::Ok, QStringLiteral("open"), {}, false}));
+    opened(record(parent, Shown{QString(), caption, Icon::None, Buttons::Ok, QStringLiteral("open"), {}, false}));
     return fileNames.isEmpty() ? QString() : fileNames.dequeue();
 }
 

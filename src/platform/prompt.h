@@ -5,6 +5,8 @@
 #include <QQueue>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 // Every message box, question and file dialog of the program goes through this service, so
@@ -19,17 +21,24 @@ public:
 
     virtual ~PromptService() = default;
 
-    virtual Answer message(QWidget *parent, const QString &text, const QString &caption, Icon icon,
-                           Buttons buttons) = 0;
+    // While the box or dialog is open, the window it hangs from neither closes nor acts again
+    // (BoxGuard).
+    Answer message(QWidget *parent, const QString &text, const QString &caption, Icon icon, Buttons buttons);
     // Empty result: the user cancelled.
-    virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &dir,
-                                 const QString &filter) = 0;
-    virtual QString openFileName(QWidget *parent, const QString &caption, const QString &dir,
-                                 const QString &filter) = 0;
+    QString saveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
+    QString openFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
 
     static PromptService &instance();
     // Installs a service (not owned); nullptr restores the message boxes.
     static void install(PromptService *service);
+
+protected:
+    virtual Answer showMessage(QWidget *parent, const QString &text, const QString &caption, Icon icon,
+                               Buttons buttons) = 0;
+    virtual QString showSaveDialog(QWidget *parent, const QString &caption, const QString &dir,
+                                   const QString &filter) = 0;
+    virtual QString showOpenDialog(QWidget *parent, const QString &caption, const QString &dir,
+                                   const QString &filter) = 0;
 };
 
 // The usual calls, with the captions the windows use most.
@@ -67,13 +76,6 @@ public:
     ScriptedPrompt() { install(this); }
     ~ScriptedPrompt() override { install(nullptr); }
 
-    Answer message(QWidget *parent, const QString &text, const QString &caption, Icon icon,
-                   Buttons buttons) override;
-    QString saveFileName(QWidget *parent, const QString &caption, const QString &dir,
-                         const QString &filter) override;
-    QString openFileName(QWidget *parent, const QString &caption, const QString &dir,
-                         const QString &filter) override;
-
     QList<Shown> shown;
     QQueue<Answer> answers;
     QQueue<QString> fileNames;
@@ -81,4 +83,19 @@ public:
     QStringList texts() const;
     QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
     void clear() { shown.clear(); }
+
+    // Runs while each box or file dialog is open, before its answer is taken: what a user does
+    // meanwhile (the box is `shown.last()`).
+    std::function<void()> whileOpen;
+
+protected:
+    Answer showMessage(QWidget *parent, const QString &text, const QString &caption, Icon icon,
+                       Buttons buttons) override;
+    QString showSaveDialog(QWidget *parent, const QString &caption, const QString &dir,
+                           const QString &filter) override;
+    QString showOpenDialog(QWidget *parent, const QString &caption, const QString &dir,
+                           const QString &filter) override;
+
+private:
+    void opened(Shown s);
 };

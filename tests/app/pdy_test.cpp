@@ -2,6 +2,7 @@
 #include "pdftext.h"
 #include "testdb.h"
 #include "testregistry.h"
+#include "windowdriver.h"
 
 #include "app/pdy.h"
 #include "app/pmain.h"
@@ -233,6 +234,30 @@ private Q_SLOTS:
         QCOMPARE(PdfText::pageCount(pdf), 1);
 
         // Printed, the module closes and frees itself.
+        flushDeletes();
+        QVERIFY(!guard);
+        QVERIFY(!fmdy);
+    }
+
+    // A screen reader reaches 确定 while the no-printer box is open (modality does not stop it):
+    // the presses are ignored, the report is printed once, and the module closes after the box.
+    void confirmPressedWhileItsBoxIsOpenPrintsOnce()
+    {
+        ScriptedPrompt prompts;
+        Tfmdy *m = receiptModule();
+        m->show();
+        QPointer<Tfmdy> guard(m);
+        prompts.whileOpen = [&] {
+            if (prompts.shown.size() > 1 || !guard)
+                return;
+            drive::pressAccessibly(button(guard, "RzBitBtn1"));
+            drive::pressAccessibly(button(guard, "RzBitBtn1"));
+            QVERIFY(guard && guard->isVisible());
+        };
+        button(m, "RzBitBtn1")->click();
+        QCOMPARE(printedFiles().size(), 1);
+        QCOMPARE(prompts.texts().size(), 1);
+        QVERIFY(prompts.texts().first().startsWith(QStringLiteral("没有找到打印机，已打印到文件")));
         flushDeletes();
         QVERIFY(!guard);
         QVERIFY(!fmdy);

@@ -9,6 +9,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QDialog>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -92,6 +94,21 @@ inline void press(QWidget *w, const char *name)
 inline void press(QWidget &w, const char *name)
 {
     press(&w, name);
+}
+
+// A press as a screen reader gives it, through the button's accessibility action: unlike the
+// mouse, it reaches a window under a modal box. The button finishes the click on a timer.
+inline void pressAccessibly(QAbstractButton *button)
+{
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(button);
+    QVERIFY(a && a->actionInterface());
+    a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTest::qWait(250);
+}
+
+inline void pressAccessibly(QWidget *w, const char *name)
+{
+    pressAccessibly(field<QAbstractButton>(w, name));
 }
 
 // What an edit or a label shows.

@@ -35,14 +35,14 @@ const QString kLost = QStringLiteral("数据库连接已断开，已重新连接
 class PromptsWithRestart : public ScriptedPrompt
 {
 public:
-    Answer message(QWidget *parent, const QString &text, const QString &caption, Icon icon, Buttons buttons) override
+    Answer showMessage(QWidget *parent, const QString &text, const QString &caption, Icon icon, Buttons buttons) override
     {
         if (tdb && text == endAt) {
             endAt.clear();
             if (!tdb->endOtherSessions())
                 qFatal("the server did not end the sessions");
         }
-        return ScriptedPrompt::message(parent, text, caption, icon, buttons);
+        return ScriptedPrompt::showMessage(parent, text, caption, icon, buttons);
     }
     const TestDatabase *tdb = nullptr;
     QString endAt;

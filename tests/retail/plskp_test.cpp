@@ -606,14 +606,14 @@ private Q_SLOTS:
             QWidget *focus = nullptr;
             int duringKey = 0;
             bool inKey = false;
-            Answer message(QWidget *parent, const QString &text, const QString &caption, Icon icon,
+            Answer showMessage(QWidget *parent, const QString &text, const QString &caption, Icon icon,
                            Buttons buttons) override
             {
                 duringKey += inKey;
                 if (focus)
                     focus->setFocus();
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                return ScriptedPrompt::message(parent, text, caption, icon, buttons);
+                return ScriptedPrompt::showMessage(parent, text, caption, icon, buttons);
             }
         } prompts;
         Counter s(QStringLiteral("0"), QStringLiteral("cashier"), returnFlag);

@@ -2,10 +2,13 @@
 #include "pdftext.h"
 #include "testdb.h"
 #include "testregistry.h"
+#include "windowdriver.h"
 #include "xlsxread.h"
 
 #include "app/core/session.h"
 #include "app/linegrid.h"
+#include "app/pmain.h"
+#include "app/windows.h"
 #include "app/pdy.h"
 #include "document/documentlines.h"
 #include "document/purchaseplan.h"
@@ -14,12 +17,16 @@
 #include "platform/modal.h"
 #include "platform/prompt.h"
 #include "stock/pcgjh.h"
+#include "wiring/menuwiring.h"
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -278,6 +285,39 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM buyjhsps")).toInt()
                      + scalar(QStringLiteral("SELECT COUNT(*) FROM buyjhspm")).toInt(), 0);
         QCOMPARE(w.session().state(), DocumentSession::State::Empty);
+    }
+
+    // 退出 pressed through a screen reader while "保存成功！！" is still open (modality does not
+    // stop it): the window stays until the box is answered; 退出 closes it afterwards.
+    void exitWhileTheSavedBoxIsOpenWaits()
+    {
+        ScriptedPrompt prompts;
+        Tfmmain main;
+        wireMenus();
+        Windows::opener(QStringLiteral("mnuB01"))();
+        QPointer<Tfmcgjh> w = fmcgjh;
+        QVERIFY(w);
+        QPointer<QMdiSubWindow> frame = main.mdiArea()->subWindowList().value(0);
+        typePlan(*w);
+        int exitsMeanwhile = 0;
+        prompts.whileOpen = [&] {
+            if (prompts.lastText() != u"保存成功！！" || !w)
+                return;
+            drive::pressAccessibly(w, "RzToolButton9");
+            ++exitsMeanwhile;
+        };
+        click(*w, 2);
+        QCOMPARE(exitsMeanwhile, 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(w && frame && !w->isHidden() && !frame->isHidden());
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM buyjhsps")).toInt(), 1);
+        QVERIFY(!enabled(*w, 2) && enabled(*w, 3));
+
+        prompts.whileOpen = {};
+        drive::pressAccessibly(w, "RzToolButton9");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!w);
+        QVERIFY(!frame);
     }
 
     // Another workstation approved the plan: 编辑 says so and the list empties.
