@@ -1,5 +1,6 @@
 #include "platform/reportprinter.h"
 
+#include "platform/boxguard.h"
 #include "platform/core/apppaths.h"
 #include "platform/core/privatefile.h"
 #include "platform/modal.h"
@@ -332,7 +333,8 @@ class PrintProgress
 {
 public:
     PrintProgress(QWidget *parent, int rows)
-        : mDialog(QStringLiteral("正在准备打印页面..."), QStringLiteral("取消"), 0, rows,
+        : mGuard(parent ? parent : QApplication::activeWindow()),
+          mDialog(QStringLiteral("正在准备打印页面..."), QStringLiteral("取消"), 0, rows,
                   parent ? parent : QApplication::activeWindow())
     {
         mDialog.setObjectName(QStringLiteral("ReportProgress"));
@@ -361,6 +363,8 @@ public:
     }
 
 private:
+    // The window that prints stays, and does not print again, while the pages are prepared.
+    BoxGuard mGuard;
     QProgressDialog mDialog;
 };
 
