@@ -295,11 +295,13 @@ private Q_SLOTS:
 
     void failedConnectionLeadsToThePrefilledDialog_data()
     {
+        // Bytes, with a NUL inside: its length comes from the array, not from a count that can overrun it.
+        static const char kGarbageBoot[] = "\xff\xfe\x00garbage\n[EMS\n=\n";
         QTest::addColumn<QByteArray>("boot");
         QTest::newRow("unreachable server") << QByteArray("[EMS]\nserver=127.0.0.1:1\ndatabase=shop\nyh=u\nmm=secret\n");
         QTest::newRow("empty database name") << QByteArray("[EMS]\nserver=(local)\ndatabase=\nyh=u\nmm=secret\n");
         QTest::newRow("name leaving data/") << QByteArray("[EMS]\nserver=(local)\ndatabase=../../etc/x\nyh=u\nmm=secret\n");
-        QTest::newRow("garbage") << QByteArray("\xff\xfe\x00garbage\n[EMS\n=\n", 20);
+        QTest::newRow("garbage") << QByteArray(kGarbageBoot, sizeof kGarbageBoot - 1);
     }
     void failedConnectionLeadsToThePrefilledDialog()
     {

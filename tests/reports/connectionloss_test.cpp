@@ -14,6 +14,7 @@
 #include "reports/pjhbb.h"
 #include "stock/pjhysd.h"
 
+#include <memory>
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDateEdit>
@@ -63,7 +64,8 @@ QStringList failures(const ScriptedPrompt &p)
 class ConnectionLossTest : public QObject
 {
     Q_OBJECT
-    TestDatabase *mDb = nullptr;
+    // Owned here: an init() that skips is not followed by cleanup().
+    std::unique_ptr<TestDatabase> mDb;
 
     void endSessions()
     {
@@ -73,7 +75,7 @@ class ConnectionLossTest : public QObject
 private Q_SLOTS:
     void init()
     {
-        mDb = new TestDatabase;
+        mDb = std::make_unique<TestDatabase>();
         REQUIRE_DB(*mDb);
         if (!TestDatabase::isPostgres())
             QSKIP("the embedded database has no session to lose");
@@ -83,8 +85,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        delete mDb;
-        mDb = nullptr;
+        mDb.reset();
     }
 
     // 编辑 reads the document again; the save that was asked while the session ended fails
@@ -98,7 +99,7 @@ private Q_SLOTS:
         exec(QStringLiteral("UPDATE proofm SET F_qty = 2, f_storeloc = 'A区', f_enddate = '2028-01-01', f_goodsproofno = 'B1'"));
         exec(QStringLiteral("INSERT INTO storeloc (F_storeloc) VALUES ('A区')"));
         PromptsWithRestart prompts;
-        prompts.tdb = mDb;
+        prompts.tdb = mDb.get();
         Tfmjhysd w;
         w.show();
         QCOMPARE(w.lines()->text(1, Acceptance::Qty), QStringLiteral("2"));
