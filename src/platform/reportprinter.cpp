@@ -164,6 +164,11 @@ bool ReportDocument::paint(QPrinter *printer, QWidget *parent, bool *cancelled) 
     return painter.end();
 }
 
+std::unique_ptr<ReportPages> ReportDocument::pages(const QPageLayout &layout, int resolution) const
+{
+    return std::make_unique<ReportPages>(mParts, mPage, layout, resolution);
+}
+
 namespace ReportOutput {
 
 bool hasDefaultPrinter()

@@ -5,9 +5,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QPageLayout;
 class QPrinter;
+class ReportPages;
 class QWidget;
 
 // A report filled with its data, ready for a printer, a preview or a PDF file. Layout happens
@@ -37,6 +39,8 @@ public:
     // On a real printer the pages are all prepared before the first one is sent, so a
     // cancelled job prints nothing.
     bool paint(QPrinter *printer, QWidget *parent = nullptr, bool *cancelled = nullptr) const;
+    // The pages on `layout` at `resolution` dpi, laid out as they are asked for (a preview).
+    std::unique_ptr<ReportPages> pages(const QPageLayout &layout, int resolution) const;
 
 private:
     RenderedReport mParts;
