@@ -3,6 +3,7 @@
 // preview. The argument is the number of rows printed (0: all of them).
 //
 //   BM_Pdf           the filled template into a PDF file (what "打印机" without a printer does)
+//   BM_FirstPage     the pages of the report set up and the first one drawn for the screen
 //   BM_PreviewShown  from "确定" to the preview on screen with its first page
 //   BM_OneDocument   the layout this program used before: every row in one text document,
 //                    paginated and painted at once (for the before/after comparison only)
@@ -15,6 +16,7 @@
 #include "platform/core/reportdata.h"
 #include "platform/core/reporttemplate.h"
 #include "platform/modal.h"
+#include "platform/reportpages.h"
 #include "platform/reportprinter.h"
 #include "reports/core/gsprecords.h"
 #include "reports/core/retailsalesqueries.h"
@@ -143,6 +145,28 @@ void BM_PreviewShown(benchmark::State &state, Report report)
     state.counters["pages"] = pages;
 }
 
+// The first page as a preview shows it: the pages set up on the report and the first one
+// drawn; the rest are laid out later.
+void BM_FirstPage(benchmark::State &state, Report report)
+{
+    ReportDocument doc;
+    if (!documentOf(state, report, &doc))
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    doc.applyPageLayout(&printer);
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const auto pages = doc.pages(printer.pageLayout(), printer.resolution());
+        if (!pages->prepare(0)) {
+            state.SkipWithError("no page");
+            return;
+        }
+        benchmark::DoNotOptimize(pages->pageImage(0, QSize(800, 566)));
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+    }
+}
+
 // The former layout, kept here to compare with: one document of every row.
 void BM_OneDocument(benchmark::State &state, Report report)
 {
@@ -189,6 +213,8 @@ void BM_OneDocument(benchmark::State &state, Report report)
 
 BENCHMARK_CAPTURE(BM_Pdf, prescriptions, Prescriptions)->Arg(2000)->Arg(8000)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_Pdf, goods_sales, GoodsSales)->Arg(2000)->Arg(8000)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_FirstPage, prescriptions, Prescriptions)->Arg(2000)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_FirstPage, goods_sales, GoodsSales)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_PreviewShown, prescriptions, Prescriptions)->Arg(2000)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_OneDocument, prescriptions, Prescriptions)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_OneDocument, goods_sales, GoodsSales)->Arg(2000)->Arg(4000)->Arg(8000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

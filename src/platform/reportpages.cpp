@@ -1,11 +1,13 @@
 #include "platform/reportpages.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextTable>
 
 #include <optional>
@@ -416,6 +418,495 @@ private:
     mutable int mCachedSlice = -1;
 };
 
+// One cell of a row as the rows table of a long report writes it: plain text in a <td> whose
+// only attributes are an alignment and "white-space: nowrap".
+struct Cell {
+    QString text;
+    Qt::Alignment align = Qt::AlignLeft;
+    bool wrap = true;
+};
+using Line = QList<Cell>;
+
+bool isSpace(QChar c)
+{
+    return c == u' ' || c == u'\n' || c == u'\t' || c == u'\r' || c == u'\f';
+}
+
+void skipSpaces(QStringView s, qsizetype *i)
+{
+    while (*i < s.size() && isSpace(s.at(*i)))
+        ++*i;
+}
+
+bool takeTag(QStringView s, qsizetype *i, QStringView tag)
+{
+    if (s.mid(*i, tag.size()).compare(tag, Qt::CaseInsensitive) != 0)
+        return false;
+    *i += tag.size();
+    return true;
+}
+
+// Text between tags as it prints: entities decoded, runs of white space one space, trimmed.
+bool cellText(QStringView raw, QString *out)
+{
+    out->clear();
+    out->reserve(raw.size());
+    bool space = false;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        QChar c = raw.at(i);
+        if (isSpace(c)) {
+            space = !out->isEmpty();
+            continue;
+        }
+        if (space) {
+            *out += u' ';
+            space = false;
+        }
+        if (c != u'&') {
+            *out += c;
+            continue;
+        }
+        const qsizetype end = raw.indexOf(u';', i);
+        if (end < 0 || end - i > 10)
+            return false;
+        const QStringView name = raw.mid(i + 1, end - i - 1);
+        if (name == u"amp")
+            *out += u'&';
+        else if (name == u"lt")
+            *out += u'<';
+        else if (name == u"gt")
+            *out += u'>';
+        else if (name == u"quot")
+            *out += u'"';
+        else if (name == u"apos")
+            *out += u'\'';
+        else if (name == u"nbsp")
+            *out += QChar(0xA0);
+        else if (name.startsWith(u'#')) {
+            bool ok = false;
+            const uint code = name.size() > 1 && (name.at(1) == u'x' || name.at(1) == u'X')
+                                  ? name.mid(2).toUInt(&ok, 16)
+                                  : name.mid(1).toUInt(&ok, 10);
+            if (!ok || code == 0 || code > 0x10FFFF)
+                return false;
+            *out += QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1);
+        } else {
+            return false;
+        }
+        i = end;
+    }
+    return true;
+}
+
+// The attributes of a <td>: align, and a style of nothing but "white-space: nowrap".
+bool cellAttributes(QStringView attrs, Cell *cell)
+{
+    qsizetype i = 0;
+    for (;;) {
+        skipSpaces(attrs, &i);
+        if (i >= attrs.size())
+            return true;
+        const qsizetype eq = attrs.indexOf(u'=', i);
+        if (eq < 0)
+            return false;
+        const QStringView name = attrs.mid(i, eq - i).trimmed();
+        i = eq + 1;
+        skipSpaces(attrs, &i);
+        if (i >= attrs.size() || (attrs.at(i) != u'"' && attrs.at(i) != u'\''))
+            return false;
+        const qsizetype close = attrs.indexOf(attrs.at(i), i + 1);
+        if (close < 0)
+            return false;
+        const QString value = attrs.mid(i + 1, close - i - 1).trimmed().toString().toLower();
+        i = close + 1;
+        if (name.compare(u"align", Qt::CaseInsensitive) == 0) {
+            if (value == u"left")
+                cell->align = Qt::AlignLeft;
+            else if (value == u"right")
+                cell->align = Qt::AlignRight;
+            else if (value == u"center")
+                cell->align = Qt::AlignHCenter;
+            else
+                return false;
+        } else if (name.compare(u"style", Qt::CaseInsensitive) == 0) {
+            QString style = value;
+            style.remove(u' ');
+            while (style.endsWith(u';'))
+                style.chop(1);
+            if (style != u"white-space:nowrap")
+                return false;
+            cell->wrap = false;
+        } else {
+            return false;
+        }
+    }
+}
+
+// The table rows of one report row; false for any markup this layout does not draw itself.
+bool parseLines(QStringView s, QList<Line> *lines)
+{
+    lines->clear();
+    qsizetype i = 0;
+    for (;;) {
+        skipSpaces(s, &i);
+        if (i >= s.size())
+            return !lines->isEmpty();
+        if (!takeTag(s, &i, u"<tr>"))
+            return false;
+        Line line;
+        for (;;) {
+            skipSpaces(s, &i);
+            if (takeTag(s, &i, u"</tr>"))
+                break;
+            if (!takeTag(s, &i, u"<td"))
+                return false;
+            const qsizetype tagEnd = s.indexOf(u'>', i);
+            if (tagEnd < 0 || (tagEnd > i && !isSpace(s.at(i))))
+                return false;
+            Cell cell;
+            if (!cellAttributes(s.mid(i, tagEnd - i), &cell))
+                return false;
+            i = tagEnd + 1;
+            const qsizetype textEnd = s.indexOf(u'<', i);
+            if (textEnd < 0 || !cellText(s.mid(i, textEnd - i), &cell.text))
+                return false;
+            i = textEnd;
+            if (!takeTag(s, &i, u"</td>"))
+                return false;
+            line << cell;
+        }
+        *lines << line;
+    }
+}
+
+// The opening of the rows table: the <table> tag, then its column titles in a <thead>, which
+// every page repeats.
+bool headerOnly(QStringView tableOpen)
+{
+    static const QRegularExpression re(QStringLiteral("^<table\\b[^>]*>\\s*<thead>.*</thead>\\s*(<tbody>\\s*)?$"),
+                                       QRegularExpression::CaseInsensitiveOption
+                                           | QRegularExpression::DotMatchesEverythingOption);
+    return re.match(tableOpen).hasMatch();
+}
+
+QTextTable *lastTable(QTextDocument *doc)
+{
+    const QList<QTextFrame *> frames = doc->rootFrame()->childFrames();
+    return frames.isEmpty() ? nullptr : qobject_cast<QTextTable *>(frames.last());
+}
+
+// A long report whose rows table holds plain text cells: the title, the column titles and what
+// follows the rows are laid out as text documents, the rows are measured and drawn here, a few
+// microseconds a cell instead of the milliseconds a row of a text document takes.
+class TableEngine : public ReportPages::Engine
+{
+public:
+    static std::unique_ptr<TableEngine> create(const RenderedReport &parts, const RowTable &table, int resolution,
+                                               const QSizeF &pageSize)
+    {
+        if (!headerOnly(table.tableOpen))
+            return nullptr;
+        auto engine = std::unique_ptr<TableEngine>(new TableEngine(parts, resolution, pageSize));
+        if (!engine->measureTable(table))
+            return nullptr;
+        QList<Line> lines;
+        for (const QString &row : parts.rows) {
+            if (!parseLines(row, &lines))
+                return nullptr;
+            for (const Line &line : std::as_const(lines))
+                if (line.size() != engine->mLeft.size())
+                    return nullptr;
+        }
+        if (!engine->measureTail(table))
+            return nullptr;
+        return engine;
+    }
+
+    bool prepareMore() override
+    {
+        if (complete())
+            return false;
+        const int stopAt = int(mPages.size()) + kSlicePages;
+        const int rows = int(mParts.rows.size());
+        QList<Line> lines;
+        while (mNext < rows && mPages.size() < stopAt) {
+            parseLines(mParts.rows.at(mNext), &lines);
+            const qreal h = rowHeight(lines);
+            if (mPages.isEmpty() || (mY + h > mPageSize.height() && mNext > mPages.last().first)) {
+                mPages << Page{mNext, mNext};
+                mY = mPages.size() == 1 ? mFirstRowTop : mFirstRowTop - mTableTop;
+            }
+            mY += h;
+            ++mNext;
+            mPages.last().end = mNext;
+        }
+        if (mNext == rows && !mDone) {
+            // What follows the rows goes under the last one, or on a page of its own.
+            if (mY + mTailHeight > mPageSize.height())
+                mPages << Page{rows, rows};
+            mDone = true;
+        }
+        return !complete();
+    }
+    // The page still taking rows is not counted until it is full.
+    int pageCount() const override { return int(mPages.size()) - (mDone ? 0 : 1); }
+    bool complete() const override { return mDone; }
+    int rowsDone() const override { return mPages.size() > 1 ? mPages.at(pageCount() - 1).end : 0; }
+
+    void paint(QPainter *painter, int page) const override
+    {
+        const Page &p = mPages.at(page);
+        painter->save();
+        // The title and column titles on the first page, the column titles on the others.
+        const qreal top = page == 0 ? 0 : mTableTop;
+        painter->save();
+        painter->setClipRect(QRectF(0, 0, mPageSize.width(), mFirstRowTop - top));
+        painter->translate(0, -top);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = QRectF(0, top, mPageSize.width(), mFirstRowTop - top);
+        context.palette.setColor(QPalette::Text, Qt::black);
+        mHead->documentLayout()->draw(painter, context);
+        painter->restore();
+
+        qreal y = mFirstRowTop - top;
+        QList<Line> lines;
+        QList<qreal> rules{y};
+        painter->setFont(mFont);
+        painter->setPen(Qt::black);
+        for (int r = p.first; r < p.end; ++r) {
+            parseLines(mParts.rows.at(r), &lines);
+            for (const Line &line : std::as_const(lines)) {
+                y += drawLine(painter, line, y);
+                rules << y;
+            }
+        }
+        if (mBorder > 0 && p.end > p.first) {
+            painter->setPen(QPen(mBorderColor, mBorder, Qt::SolidLine, Qt::FlatCap));
+            for (const qreal x : mRules)
+                painter->drawLine(QPointF(x, rules.first()), QPointF(x, rules.last()));
+            for (const qreal ry : std::as_const(rules))
+                painter->drawLine(QPointF(mRules.first() - mBorder / 2, ry), QPointF(mRules.last() + mBorder / 2, ry));
+        }
+        if (page == mPages.size() - 1 && mDone) {
+            painter->translate(0, (p.end > p.first ? y : 0) - mTailOffset);
+            QAbstractTextDocumentLayout::PaintContext tail;
+            tail.palette.setColor(QPalette::Text, Qt::black);
+            mTail->documentLayout()->draw(painter, tail);
+        }
+        painter->restore();
+    }
+
+private:
+    struct Page {
+        int first = 0;
+        int end = 0;
+    };
+
+    TableEngine(const RenderedReport &parts, int resolution, const QSizeF &pageSize)
+        : mParts(parts), mDevice(deviceOf(resolution)), mPageSize(pageSize)
+    {
+    }
+
+    // The title and column titles, laid out with two rows of one-character cells under them:
+    // where those rows stand gives where the report's rows go, in which font and how far apart.
+    bool measureTable(const RowTable &table)
+    {
+        QList<Line> first;
+        if (!parseLines(mParts.rows.first(), &first) || first.first().isEmpty())
+            return false;
+        const qsizetype columns = first.first().size();
+        QString probe = QStringLiteral("<tr>");
+        for (qsizetype c = 0; c < columns; ++c)
+            probe += QStringLiteral("<td>0</td>");
+        probe += QStringLiteral("</tr>");
+        mHead = layoutOn(mParts.head + probe + probe + QStringLiteral("</table></body>"), &mDevice);
+        QTextTable *rows = lastTable(mHead.get());
+        mColumns = columnWidths(mParts, table, &mDevice, mPageSize.width());
+        if (!rows || rows->columns() != columns || rows->rows() != table.rowsBefore + 2
+            || mColumns.size() != columns)
+            return false;
+        QTextTableFormat format = rows->format();
+        if (format.cellSpacing() > 0 && !format.borderCollapse())
+            return false;
+        format.setColumnWidthConstraints(mColumns);
+        rows->setFormat(format);
+        mHead->setTextWidth(mPageSize.width());
+
+        auto blockOf = [rows](int row, int column) {
+            return rows->cellAt(row, column).firstCursorPosition().block();
+        };
+        QAbstractTextDocumentLayout *layout = mHead->documentLayout();
+        for (int c = 0; c < columns; ++c) {
+            const QRectF r = layout->blockBoundingRect(blockOf(table.rowsBefore, c));
+            mLeft << r.left();
+            mRight << r.right();
+        }
+        const QTextBlock probeBlock = blockOf(table.rowsBefore, 0);
+        const QTextLayout *text = probeBlock.layout();
+        if (!text || text->lineCount() != 1)
+            return false;
+        mLineHeight = text->lineAt(0).height();
+        mAscent = text->lineAt(0).ascent();
+        mFont = probeBlock.begin().fragment().charFormat().font().resolve(mHead->defaultFont());
+        const qreal firstText = layout->blockBoundingRect(probeBlock).top();
+        const qreal pitch = layout->blockBoundingRect(blockOf(table.rowsBefore + 1, 0)).top() - firstText;
+        mPad = (pitch - mLineHeight) / 2;
+        if (mPad < 0)
+            return false;
+        mFirstRowTop = firstText - mPad;
+        mTableTop = layout->blockBoundingRect(blockOf(0, 0)).top() - mPad;
+        // The first row leaves room for some rows; a title taller than a page is left to the
+        // text document.
+        if (mFirstRowTop + 4 * pitch > mPageSize.height() || mTableTop < 0 || mTableTop >= mFirstRowTop)
+            return false;
+
+        mBorder = format.border() * mDevice.logicalDpiY() / 96.0;
+        mBorderColor = format.borderBrush().style() == Qt::NoBrush ? QColor(Qt::darkGray) : format.borderBrush().color();
+        const qreal gap = columns > 1 ? mLeft.at(1) - mRight.at(0) : 2 * mPad;
+        mRules << mLeft.first() - gap / 2;
+        for (int c = 0; c + 1 < columns; ++c)
+            mRules << (mRight.at(c) + mLeft.at(c + 1)) / 2;
+        mRules << mRight.last() + gap / 2;
+        mMetrics.emplace(mFont, &mDevice);
+        return true;
+    }
+
+    // What follows the rows: more rows of the table (totals) or the end of the table, and the
+    // rest of the page, as a text document of its own.
+    bool measureTail(const RowTable &table)
+    {
+        static const QRegularExpression tableEnd(QStringLiteral("^\\s*</table\\s*>"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        const auto end = tableEnd.match(mParts.tail);
+        QString html = table.bodyOpen;
+        if (end.hasMatch())
+            html += mParts.tail.mid(end.capturedEnd());
+        else
+            html += table.tableOpen.left(table.tableOpen.indexOf(u'>') + 1) + mParts.tail;
+        mTail = layoutOn(html, &mDevice);
+        if (!end.hasMatch()) {
+            QTextTable *rows = nullptr;
+            const QList<QTextFrame *> frames = mTail->rootFrame()->childFrames();
+            if (!frames.isEmpty())
+                rows = qobject_cast<QTextTable *>(frames.first());
+            if (!rows || rows->columns() != mColumns.size())
+                return false;
+            QTextTableFormat format = rows->format();
+            format.setColumnWidthConstraints(mColumns);
+            rows->setFormat(format);
+        }
+        mTail->setTextWidth(mPageSize.width());
+        if (!end.hasMatch()) {
+            // Its table continues the rows' borders.
+            const QTextTable *rows = qobject_cast<QTextTable *>(mTail->rootFrame()->childFrames().first());
+            const QTextBlock block = rows->cellAt(0, 0).firstCursorPosition().block();
+            mTailOffset = mTail->documentLayout()->blockBoundingRect(block).top() - mPad;
+        }
+        mTailHeight = mTail->size().height() - mTailOffset;
+        return mTailHeight < mPageSize.height() - mFirstRowTop;
+    }
+
+    // Lines of text a cell takes in its column.
+    int linesOf(const Cell &cell, int column) const
+    {
+        const qreal width = mRight.at(column) - mLeft.at(column);
+        if (!cell.wrap || cell.text.isEmpty() || mMetrics->horizontalAdvance(cell.text) <= width)
+            return 1;
+        QTextLayout layout(cell.text, mFont, &mDevice);
+        layout.setTextOption(wrapping(cell));
+        layout.beginLayout();
+        int lines = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            ++lines;
+        }
+        layout.endLayout();
+        return qMax(1, lines);
+    }
+
+    static QTextOption wrapping(const Cell &cell)
+    {
+        QTextOption option(cell.align);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        return option;
+    }
+
+    qreal lineHeight(const Line &line) const
+    {
+        int most = 1;
+        for (int c = 0; c < line.size(); ++c)
+            most = qMax(most, linesOf(line.at(c), c));
+        return 2 * mPad + most * mLineHeight;
+    }
+
+    qreal rowHeight(const QList<Line> &lines) const
+    {
+        qreal h = 0;
+        for (const Line &line : lines)
+            h += lineHeight(line);
+        return h;
+    }
+
+    qreal drawLine(QPainter *painter, const Line &line, qreal top) const
+    {
+        int most = 1;
+        for (int c = 0; c < line.size(); ++c) {
+            const Cell &cell = line.at(c);
+            if (cell.text.isEmpty())
+                continue;
+            const qreal left = mLeft.at(c);
+            const qreal width = mRight.at(c) - left;
+            const qreal advance = mMetrics->horizontalAdvance(cell.text);
+            if (!cell.wrap || advance <= width) {
+                qreal x = left;
+                if (cell.align & Qt::AlignRight)
+                    x = left + width - advance;
+                else if (cell.align & Qt::AlignHCenter)
+                    x = left + (width - advance) / 2;
+                painter->drawText(QPointF(x, top + mPad + mAscent), cell.text);
+                continue;
+            }
+            QTextLayout layout(cell.text, mFont, &mDevice);
+            layout.setTextOption(wrapping(cell));
+            layout.beginLayout();
+            int lines = 0;
+            for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+                l.setLineWidth(width);
+                l.setPosition(QPointF(0, lines * mLineHeight));
+                ++lines;
+            }
+            layout.endLayout();
+            layout.draw(painter, QPointF(left, top + mPad));
+            most = qMax(most, lines);
+        }
+        return 2 * mPad + most * mLineHeight;
+    }
+
+    const RenderedReport mParts;
+    mutable QImage mDevice;
+    QSizeF mPageSize;
+    std::unique_ptr<QTextDocument> mHead;
+    std::unique_ptr<QTextDocument> mTail;
+    QList<QTextLength> mColumns;
+    QList<qreal> mLeft, mRight, mRules;
+    QFont mFont;
+    std::optional<QFontMetricsF> mMetrics;
+    QColor mBorderColor;
+    qreal mBorder = 0;
+    qreal mLineHeight = 0;
+    qreal mAscent = 0;
+    qreal mPad = 0;
+    qreal mTableTop = 0;
+    qreal mFirstRowTop = 0;
+    qreal mTailHeight = 0;
+    qreal mTailOffset = 0;
+
+    QList<Page> mPages;
+    int mNext = 0;
+    qreal mY = 0;
+    bool mDone = false;
+};
+
 } // namespace
 
 ReportPages::ReportPages(const RenderedReport &parts, const PageSpec &page, const QPageLayout &layout, int resolution)
@@ -424,6 +915,11 @@ ReportPages::ReportPages(const RenderedReport &parts, const PageSpec &page, cons
     const QSizeF pageSize = layout.paintRectPixels(resolution).size();
     const auto rowTable = page.continuous() || parts.rows.size() <= kFirstSliceRows ? std::nullopt : findRowTable(parts);
     if (rowTable) {
+        if (auto table = TableEngine::create(parts, *rowTable, resolution, pageSize)) {
+            table->prepareMore();
+            mEngine = std::move(table);
+            return;
+        }
         auto slices = std::make_unique<SliceEngine>(parts, *rowTable, resolution, pageSize);
         slices->prepareMore();
         if (!slices->failed()) {

@@ -91,6 +91,8 @@ class ReportTemplateTest : public QObject
             qWarning() << error;
             return QString();
         }
+        if (qEnvironmentVariableIsSet("KEEPPDF"))
+            QFile::copy(path, qEnvironmentVariable("KEEPPDF") + u'/' + file);
         return path;
     }
 
