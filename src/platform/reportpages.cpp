@@ -632,9 +632,9 @@ public:
         while (mNext < rows && mPages.size() < stopAt) {
             parseLines(mParts.rows.at(mNext), &lines);
             const qreal h = rowHeight(lines);
-            if (mPages.isEmpty() || (mY + h > mPageSize.height() && mNext > mPages.last().first)) {
+            if (mPages.isEmpty() || (mY + h + mBorder / 2 > mPageSize.height() && mNext > mPages.last().first)) {
                 mPages << Page{mNext, mNext};
-                mY = mPages.size() == 1 ? mFirstRowTop : mFirstRowTop - mTableTop;
+                mY = mPages.size() == 1 ? mFirstRowTop : mContinuedRowTop;
             }
             mY += h;
             ++mNext;
@@ -659,16 +659,17 @@ public:
         painter->save();
         // The title and column titles on the first page, the column titles on the others.
         const qreal top = page == 0 ? 0 : mTableTop;
+        const qreal y0 = page == 0 ? mFirstRowTop : mContinuedRowTop;
         painter->save();
-        painter->setClipRect(QRectF(0, 0, mPageSize.width(), mFirstRowTop - top));
-        painter->translate(0, -top);
+        painter->translate(0, y0 - mFirstRowTop);
+        painter->setClipRect(QRectF(0, top, mPageSize.width(), mFirstRowTop - top));
         QAbstractTextDocumentLayout::PaintContext context;
         context.clip = QRectF(0, top, mPageSize.width(), mFirstRowTop - top);
         context.palette.setColor(QPalette::Text, Qt::black);
         mHead->documentLayout()->draw(painter, context);
         painter->restore();
 
-        qreal y = mFirstRowTop - top;
+        qreal y = y0;
         QList<Line> lines;
         QList<qreal> rules{y};
         painter->setFont(mFont);
@@ -768,7 +769,32 @@ private:
             mRules << (mRight.at(c) + mLeft.at(c + 1)) / 2;
         mRules << mRight.last() + gap / 2;
         mMetrics.emplace(mFont, &mDevice);
-        return true;
+        return continuedRowTop(probe, pitch);
+    }
+
+    // Where rows start on the pages after the first, under the repeated column titles: as the
+    // text document places them, found by laying out probe rows over the first page.
+    bool continuedRowTop(const QString &probe, qreal pitch)
+    {
+        const int count = int(mPageSize.height() / pitch) + 2;
+        auto doc = layoutOn(mParts.head + probe.repeated(count) + QStringLiteral("</table></body>"), &mDevice);
+        QTextTable *rows = lastTable(doc.get());
+        if (!rows || rows->rows() < count)
+            return false;
+        QTextTableFormat format = rows->format();
+        format.setColumnWidthConstraints(mColumns);
+        rows->setFormat(format);
+        doc->setPageSize(mPageSize);
+        const int first = rows->rows() - count;
+        for (int r = first; r < rows->rows(); ++r) {
+            const QTextBlock block = rows->cellAt(r, 0).firstCursorPosition().block();
+            const qreal top = doc->documentLayout()->blockBoundingRect(block).top();
+            if (top >= mPageSize.height()) {
+                mContinuedRowTop = top - mPageSize.height() - mPad;
+                return mContinuedRowTop >= mFirstRowTop - mTableTop && mContinuedRowTop + 4 * pitch < mPageSize.height();
+            }
+        }
+        return false;
     }
 
     // What follows the rows: more rows of the table (totals) or the end of the table, and the
@@ -898,6 +924,7 @@ private:
     qreal mPad = 0;
     qreal mTableTop = 0;
     qreal mFirstRowTop = 0;
+    qreal mContinuedRowTop = 0;
     qreal mTailHeight = 0;
     qreal mTailOffset = 0;
 

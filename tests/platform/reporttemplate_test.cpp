@@ -91,8 +91,6 @@ class ReportTemplateTest : public QObject
             qWarning() << error;
             return QString();
         }
-        if (qEnvironmentVariableIsSet("KEEPPDF"))
-            QFile::copy(path, qEnvironmentVariable("KEEPPDF") + u'/' + file);
         return path;
     }
 
@@ -465,6 +463,39 @@ private Q_SLOTS:
         }
         QCOMPARE(seen, expected);
         QVERIFY2(pages.last().simplified().contains(end), qPrintable(pages.last().simplified().right(200)));
+    }
+
+    // A long rows table is drawn without a text document: its pages break where the text
+    // document breaks a short report's pages, and its cells read as the values were given.
+    void longTablesPrintAsShortOnes()
+    {
+        const QString tpl = shippedTemplate(QStringLiteral("sample_report"));
+        QVERIFY(!tpl.isEmpty());
+        auto pagesOf = [&](const ReportData &d, const QString &file) {
+            return PdfText::text(pdfOf(tpl, d, {}, file)).split(QChar('\f'), Qt::SkipEmptyParts);
+        };
+        static const QRegularExpression code(QStringLiteral("G\\d{5}"));
+        auto codesOn = [](const QString &page) {
+            QStringList codes;
+            for (auto it = code.globalMatch(page); it.hasNext();)
+                codes << it.next().captured();
+            return codes;
+        };
+        const QStringList shortPages = pagesOf(numberedGoods(200), QStringLiteral("short.pdf"));
+        const QStringList longPages = pagesOf(numberedGoods(1000), QStringLiteral("long.pdf"));
+        QVERIFY(shortPages.size() >= 3);
+        for (int p = 0; p + 1 < shortPages.size(); ++p)
+            QCOMPARE(codesOn(longPages.at(p)), codesOn(shortPages.at(p)));
+
+        ReportData odd = numberedGoods(300);
+        const QString marked = QStringLiteral("A&B <i>x</i> \"q\" 'y' 50%");
+        odd.rows[150][2] = marked;
+        odd.rows[151][2] = QString();
+        odd.rows[152][2] = QStringLiteral("  两个   空格  ");
+        const QString text = PdfText::text(pdfOf(tpl, odd, {}, QStringLiteral("odd.pdf")));
+        QVERIFY2(text.contains(marked), qPrintable(text.mid(text.indexOf(QStringLiteral("G00151")), 200)));
+        QVERIFY(text.contains(QStringLiteral("两个 空格")));
+        QVERIFY(text.contains(QStringLiteral("G00152")));
     }
 
     // 取消 in the progress dialog: no file, no message, nothing left on screen.
