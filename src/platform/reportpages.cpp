@@ -632,7 +632,7 @@ public:
         while (mNext < rows && mPages.size() < stopAt) {
             parseLines(mParts.rows.at(mNext), &lines);
             const qreal h = rowHeight(lines);
-            if (mPages.isEmpty() || (mY + h + mBorder / 2 > mPageSize.height() && mNext > mPages.last().first)) {
+            if (mPages.isEmpty() || (mY + h > mPageSize.height() && mNext > mPages.last().first)) {
                 mPages << Page{mNext, mNext};
                 mY = mPages.size() == 1 ? mFirstRowTop : mContinuedRowTop;
             }

@@ -466,11 +466,52 @@ private Q_SLOTS:
     }
 
     // A long rows table is drawn without a text document: its pages break where the text
-    // document breaks a short report's pages, and its cells read as the values were given.
+    // document breaks a short report's pages, what follows the rows (totals in the table, a
+    // line under it) comes last, and its cells read as the values were given.
+    void longTablesPrintAsShortOnes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("report") << "sample_report" << "合计：1000 种 1000";
+        QTest::newRow("document, totals in the table") << "buy" << "合计（1000 行） 1000";
+    }
     void longTablesPrintAsShortOnes()
     {
-        const QString tpl = shippedTemplate(QStringLiteral("sample_report"));
+        QFETCH(QString, name);
+        QFETCH(QString, end);
+        const QString tpl = shippedTemplate(name);
         QVERIFY(!tpl.isEmpty());
+        // The sample report's own columns, or every field a document names: a code, names
+        // of which every seventh wraps, figures of 1. Names of one length, so that the short
+        // report's columns come out as wide as the long one's.
+        auto rowsOf = [&](int count) {
+            if (name == u"sample_report")
+                return numberedGoods(count);
+            ReportData d;
+            const QRegularExpression tag(QStringLiteral("\\{\\{[#^/]?\\s*([^{}\\s#^/>.]+)\\s*\\}\\}"));
+            for (auto it = tag.globalMatch(tpl); it.hasNext();) {
+                const QString field = it.next().captured(1);
+                if (!d.columns.contains(field) && field != u"rows" && field != u"rowcount")
+                    d.columns << field;
+            }
+            const ReportData goods = numberedGoods(count);
+            for (int i = 0; i < count; ++i) {
+                QVariantList row;
+                for (const QString &c : std::as_const(d.columns)) {
+                    if (c == u"F_spid")
+                        row << goods.rows.at(i).at(1);
+                    else if (c == u"F_goodsname")
+                        row << (i % 7 == 6 ? QStringLiteral("复方甘草口服溶液（大包装）小儿氨酚黄那敏颗粒")
+                                           : QStringLiteral("阿莫西林胶囊"));
+                    else if (c == u"F_qty" || c == u"F_taxmoney" || c == u"F_taxprice")
+                        row << 1;
+                    else
+                        row << QStringLiteral("甲");
+                }
+                d.rows << row;
+            }
+            return d;
+        };
         auto pagesOf = [&](const ReportData &d, const QString &file) {
             return PdfText::text(pdfOf(tpl, d, {}, file)).split(QChar('\f'), Qt::SkipEmptyParts);
         };
@@ -481,20 +522,31 @@ private Q_SLOTS:
                 codes << it.next().captured();
             return codes;
         };
-        const QStringList shortPages = pagesOf(numberedGoods(200), QStringLiteral("short.pdf"));
-        const QStringList longPages = pagesOf(numberedGoods(1000), QStringLiteral("long.pdf"));
+        const QStringList shortPages = pagesOf(rowsOf(200), QStringLiteral("short.pdf"));
+        const QStringList longPages = pagesOf(rowsOf(1000), QStringLiteral("long.pdf"));
         QVERIFY(shortPages.size() >= 3);
         for (int p = 0; p + 1 < shortPages.size(); ++p)
             QCOMPARE(codesOn(longPages.at(p)), codesOn(shortPages.at(p)));
+        QStringList all;
+        for (const QString &page : longPages)
+            all << codesOn(page);
+        QCOMPARE(all.size(), 1000);
+        QCOMPARE(all.last(), QStringLiteral("G01000"));
+        QVERIFY2(longPages.last().simplified().contains(end), qPrintable(longPages.last().simplified().right(200)));
 
-        ReportData odd = numberedGoods(300);
+        ReportData odd = rowsOf(300);
         const QString marked = QStringLiteral("A&B <i>x</i> \"q\" 'y' 50%");
-        odd.rows[150][2] = marked;
-        odd.rows[151][2] = QString();
-        odd.rows[152][2] = QStringLiteral("  两个   空格  ");
-        const QString text = PdfText::text(pdfOf(tpl, odd, {}, QStringLiteral("odd.pdf")));
-        QVERIFY2(text.contains(marked), qPrintable(text.mid(text.indexOf(QStringLiteral("G00151")), 200)));
-        QVERIFY(text.contains(QStringLiteral("两个 空格")));
+        const int nameColumn = int(odd.columns.indexOf(name == u"buy" ? QStringLiteral("F_goodsname") : QStringLiteral("品名")));
+        odd.rows[150][nameColumn] = marked;
+        odd.rows[151][nameColumn] = QString();
+        odd.rows[152][nameColumn] = QStringLiteral("  两个   空格  ");
+        // A narrow column wraps the marked text, and the text layer reads a page line by line:
+        // each word is looked for.
+        QString text = PdfText::text(pdfOf(tpl, odd, {}, QStringLiteral("odd.pdf")));
+        text.remove(QRegularExpression(QStringLiteral("\\s")));
+        for (const QString &word : marked.split(u' '))
+            QVERIFY2(text.contains(word), qPrintable(word + u' ' + text.mid(text.indexOf(QStringLiteral("G00151")), 200)));
+        QVERIFY(text.contains(QStringLiteral("两个空格")));
         QVERIFY(text.contains(QStringLiteral("G00152")));
     }
 
