@@ -145,6 +145,26 @@ void BM_PreviewShown(benchmark::State &state, Report report)
     state.counters["pages"] = pages;
 }
 
+// Filling the template with the rows: what happens between "确定" and the first page.
+void BM_Fill(benchmark::State &state, Report report)
+{
+    ReportDocument doc;
+    if (!documentOf(state, report, &doc))
+        return;
+    ReportData data = yearRows(report);
+    ReportTemplate tpl;
+    QString error;
+    tpl.open(report == Prescriptions ? QStringLiteral("cfdj") : QStringLiteral("spxs"), ReportTemplate::IfMissing::Fail,
+             &error);
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        ReportDocument filled;
+        ReportDocument::build(tpl.text(), data, ReportMarks{}, &filled, &error);
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+    }
+}
+
 // The first page as a preview shows it: the pages set up on the report and the first one
 // drawn; the rest are laid out later.
 void BM_FirstPage(benchmark::State &state, Report report)
@@ -213,6 +233,7 @@ void BM_OneDocument(benchmark::State &state, Report report)
 
 BENCHMARK_CAPTURE(BM_Pdf, prescriptions, Prescriptions)->Arg(2000)->Arg(8000)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_Pdf, goods_sales, GoodsSales)->Arg(2000)->Arg(8000)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Fill, prescriptions, Prescriptions)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_FirstPage, prescriptions, Prescriptions)->Arg(2000)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_FirstPage, goods_sales, GoodsSales)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_PreviewShown, prescriptions, Prescriptions)->Arg(2000)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -83,8 +83,9 @@ void Tfmdy::RzBitBtn1Click()
     QString error;
     ReportDocument doc;
     if (!tpl.open(mUi->RzComboBox1->currentText(), ReportTemplate::IfMissing::Fail, &error)
-        || !ReportDocument::build(tpl.text(), reportData(), marks(), &doc, &error)) {
-        Prompt::error(error, QStringLiteral("错误"), this);
+        || !ReportDocument::fill(tpl.text(), reportData(), marks(), &doc, &error, this)) {
+        if (!error.isEmpty())
+            Prompt::error(error, QStringLiteral("错误"), this);
         return;
     }
     const QPointer<Tfmdy> self(this);

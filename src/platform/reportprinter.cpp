@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPainter>
@@ -18,7 +19,11 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProgressDialog>
+#include <QThreadPool>
+#include <QTimer>
 #include <QToolBar>
+
+#include <atomic>
 
 #include <memory>
 
@@ -59,6 +64,23 @@ public:
         return !mDialog.wasCanceled();
     }
 
+    // Waits for `done` while the program runs; false once the user has cancelled.
+    bool waitFor(const std::function<bool()> &done)
+    {
+        mDialog.setRange(0, 0);
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (done() || mDialog.wasCanceled())
+                loop.quit();
+        });
+        QObject::connect(&mDialog, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
+        poll.start(15);
+        if (!done())
+            loop.exec();
+        return !mDialog.wasCanceled() || done();
+    }
+
     // Sending the prepared pages to the printer is not stopped halfway.
     void sending()
     {
@@ -89,6 +111,38 @@ bool ReportDocument::build(const QString &templateText, const ReportData &data, 
         return false;
     *out = ReportDocument(parts, page);
     return true;
+}
+
+bool ReportDocument::fill(const QString &templateText, const ReportData &data, const ReportMarks &marks,
+                          ReportDocument *out, QString *error, QWidget *parent)
+{
+    // Below this many rows filling takes less than a blink.
+    constexpr qsizetype kThreadRows = 2000;
+    if (data.rows.size() < kThreadRows)
+        return build(templateText, data, marks, out, error);
+    struct Job {
+        std::atomic<bool> done{false};
+        bool ok = false;
+        ReportDocument doc;
+        QString error;
+    };
+    // Owned by the worker too: a cancelled job finishes on its own and is dropped.
+    auto job = std::make_shared<Job>();
+    QThreadPool::globalInstance()->start([job, templateText, data, marks] {
+        job->ok = build(templateText, data, marks, &job->doc, &job->error);
+        job->done.store(true, std::memory_order_release);
+    });
+    PrintProgress progress(parent, 0);
+    if (!progress.waitFor([&job] { return job->done.load(std::memory_order_acquire); })) {
+        if (error)
+            error->clear();
+        return false;
+    }
+    if (error)
+        *error = job->error;
+    if (job->ok)
+        *out = std::move(job->doc);
+    return job->ok;
 }
 
 void ReportDocument::applyPageLayout(QPrinter *printer) const

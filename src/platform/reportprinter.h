@@ -27,6 +27,12 @@ public:
     static bool build(const QString &templateText, const ReportData &data, const ReportMarks &marks,
                       ReportDocument *out, QString *error);
 
+    // As build(), for the print module: a long report is filled on a worker thread behind the
+    // print progress dialog over `parent`, so the program stays alive; false with an empty
+    // error when the user cancels.
+    static bool fill(const QString &templateText, const ReportData &data, const ReportMarks &marks,
+                     ReportDocument *out, QString *error, QWidget *parent);
+
     QString html() const { return mParts.html(); }
     PageSpec page() const { return mPage; }
     int rowCount() const { return int(mParts.rows.size()); }

@@ -577,6 +577,46 @@ private Q_SLOTS:
         QVERIFY(!progressDialog());
     }
 
+    // Filling a long report runs beside the event loop behind the progress dialog: the same
+    // document as build() gives, or nothing and no message when cancelled.
+    void fillingALongReportKeepsTheProgramAlive()
+    {
+        const QString tpl = shippedTemplate(QStringLiteral("sample_report"));
+        const ReportData data = numberedGoods(20000);
+        ReportDocument built;
+        QString error;
+        QVERIFY(ReportDocument::build(tpl, data, {}, &built, &error));
+
+        int ticks = 0;
+        bool sawProgress = false;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            ++ticks;
+            if (QProgressDialog *d = progressDialog())
+                sawProgress = sawProgress || d->isVisible();
+        });
+        tick.start(0);
+        ReportDocument filled;
+        QVERIFY(ReportDocument::fill(tpl, data, {}, &filled, &error, nullptr));
+        QVERIFY(sawProgress);
+        QVERIFY(ticks > 1);
+        QCOMPARE(filled.rowCount(), 20000);
+        QCOMPARE(filled.html(), built.html());
+        QVERIFY(!progressDialog());
+
+        QObject::disconnect(&tick, nullptr, nullptr, nullptr);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            if (QProgressDialog *d = progressDialog(); d && d->isVisible())
+                d->cancel();
+        });
+        error = QStringLiteral("unset");
+        ReportDocument cancelled;
+        QVERIFY(!ReportDocument::fill(tpl, data, {}, &cancelled, &error, nullptr));
+        QCOMPARE(error, QString());
+        QCOMPARE(cancelled.rowCount(), 0);
+        QVERIFY(!progressDialog());
+    }
+
     void templatesWithoutMarksPrintTheSameWhateverTheMarks_data()
     {
         QTest::addColumn<QString>("name");

@@ -113,7 +113,8 @@ mu::data buildData(const ReportData &data, const ReportMarks &marks)
     }
 
     mu::data root;
-    mu::data rows(mu::data::type::list);
+    mu::list rows;
+    rows.reserve(data.rows.size());
     QList<double> sums(used.size(), 0.0);
     QList<int> counts(used.size(), 0);
     QList<bool> numeric(used.size(), true);
@@ -137,7 +138,7 @@ mu::data buildData(const ReportData &data, const ReportMarks &marks)
                 numeric[i] = false;
             }
         }
-        rows.push_back(row);
+        rows.push_back(std::move(row));
     }
     if (data.rows.isEmpty())
         for (const auto &key : keys)
@@ -158,7 +159,9 @@ mu::data buildData(const ReportData &data, const ReportMarks &marks)
         if (!key.empty())
             root.set(key, textData(value));
     }
-    root.set("rows", rows);
+    // A year's rows are hundreds of thousands of values: moved into the tree, not copied.
+    root.set("rows", mu::data(mu::data::type::list));
+    const_cast<mu::list &>(root.get("rows")->list_value()) = std::move(rows);
     root.set("sum", sum);
     root.set("sum2", sum2);
     root.set("count", count);
