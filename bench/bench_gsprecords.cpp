@@ -171,6 +171,25 @@ void BM_TitleClick(benchmark::State &state)
     state.counters["rows"] = reg.grid->model()->rowCount();
 }
 
+// 打印 of the year's register after "查询": the rows copied for the print module (the rest
+// read first), what stands between the click and the module on screen.
+void BM_PrintRows(benchmark::State &state)
+{
+    if (!openDatabase(state))
+        return;
+    YearRegister reg;
+    int rows = 0;
+    for (auto _ : state) {
+        reg.query();
+        QElapsedTimer t;
+        t.start();
+        const ReportData data = static_cast<const Tfmgspmb &>(reg.window).ADOQuery1()->reportData();
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        rows = int(data.rows.size());
+    }
+    state.counters["rows"] = rows;
+}
+
 // 导出 of the year's register after "查询" (the rows read as shown so far), to the workbook
 // written.
 void BM_Export(benchmark::State &state)
@@ -208,6 +227,7 @@ BENCHMARK_CAPTURE(BM_Register, splits_month, GspRecords::Register::Splits, "2025
 BENCHMARK_CAPTURE(BM_Register, prescriptions_month, GspRecords::Register::Prescriptions, "2025-12-01")
     ->Unit(benchmark::kMillisecond);
 
+BENCHMARK(BM_PrintRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(BM_Window, prescriptions_year, make<Tfmcfxs>, "2025-01-01")
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_Window, prescriptions_year_read_all, make<Tfmcfxs>, "2025-01-01", true)
