@@ -5,7 +5,9 @@
 #include "app/pdm.h"
 #include "app/sortcolumn.h"
 #include "app/windows.h"
+#include "platform/printprogress.h"
 
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QSortFilterProxyModel>
@@ -14,6 +16,8 @@
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QTableView>
+
+#include <optional>
 
 class RowFilterProxy : public QSortFilterProxyModel
 {
@@ -181,6 +185,27 @@ ReportData DataSet::reportData() const
         data.rows << row;
     }
     return data;
+}
+
+bool DataSet::readAllRows(QWidget *parent, int quietMs)
+{
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    std::optional<PrintProgress> progress;
+    while (mSource->canFetchMore()) {
+        const int before = mSource->rowCount();
+        mSource->fetchMore();
+        if (mSource->rowCount() == before)
+            break;
+        if (sinceEvents.elapsed() < (progress ? 50 : quietMs))
+            continue;
+        if (!progress)
+            progress.emplace(parent, 0);
+        if (!progress->reading(mSource->rowCount()))
+            return false;
+        sinceEvents.restart();
+    }
+    return true;
 }
 
 int DataSet::fieldIndex(const QString &name) const

@@ -71,6 +71,10 @@ public:
     int sourceRow(int row) const;
     // The shown rows under their field names, for a print template.
     ReportData reportData() const;
+    // Reads the rows not read yet, for a printout of all of them. A long read shows the print
+    // progress over `parent` and keeps the program running; false when the user cancels it
+    // (the rows read so far stay). A read shorter than `quietMs` shows nothing.
+    bool readAllRows(QWidget *parent, int quietMs = 300);
 
     // Client-side filter over the fetched rows; an empty function shows every row.
     using RowFilter = std::function<bool(const QSqlRecord &row)>;

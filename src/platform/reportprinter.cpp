@@ -4,6 +4,7 @@
 #include "platform/core/apppaths.h"
 #include "platform/core/privatefile.h"
 #include "platform/modal.h"
+#include "platform/printprogress.h"
 #include "platform/prompt.h"
 #include "platform/reportpages.h"
 
@@ -18,7 +19,6 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QProgressDialog>
 #include <QThreadPool>
 #include <QTimer>
 #include <QToolBar>
@@ -37,62 +37,6 @@ QPageLayout layoutOf(const QSizeF &sizeMm, const QMarginsF &marginsMm)
                        QPageLayout::Portrait, marginsMm, QPageLayout::Millimeter);
 }
 
-// The progress of a long print job; the program keeps running between pages.
-class PrintProgress
-{
-public:
-    PrintProgress(QWidget *parent, int rows)
-        : mGuard(parent ? parent : QApplication::activeWindow()),
-          mDialog(QStringLiteral("正在准备打印页面..."), QStringLiteral("取消"), 0, rows,
-                  parent ? parent : QApplication::activeWindow())
-    {
-        mDialog.setObjectName(QStringLiteral("ReportProgress"));
-        mDialog.setWindowTitle(QStringLiteral("打印"));
-        mDialog.setWindowModality(Qt::ApplicationModal);
-        mDialog.setAutoClose(false);
-        mDialog.setAutoReset(false);
-        mDialog.setMinimumDuration(0);
-        mDialog.setValue(0);
-    }
-
-    // False once the user has cancelled.
-    bool update(int rowsDone, int pages)
-    {
-        mDialog.setLabelText(QStringLiteral("正在准备打印页面：第 %1 页").arg(pages));
-        mDialog.setValue(rowsDone);
-        QCoreApplication::processEvents();
-        return !mDialog.wasCanceled();
-    }
-
-    // Waits for `done` while the program runs; false once the user has cancelled.
-    bool waitFor(const std::function<bool()> &done)
-    {
-        mDialog.setRange(0, 0);
-        QEventLoop loop;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (done() || mDialog.wasCanceled())
-                loop.quit();
-        });
-        QObject::connect(&mDialog, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
-        poll.start(15);
-        if (!done())
-            loop.exec();
-        return !mDialog.wasCanceled() || done();
-    }
-
-    // Sending the prepared pages to the printer is not stopped halfway.
-    void sending()
-    {
-        mDialog.setCancelButton(nullptr);
-        mDialog.setLabelText(QStringLiteral("正在打印..."));
-    }
-
-private:
-    // The window that prints stays, and does not print again, while the pages are prepared.
-    BoxGuard mGuard;
-    QProgressDialog mDialog;
-};
 
 } // namespace
 
@@ -345,8 +289,9 @@ bool previewTemplate(const QString &name, const ReportData &data, const ReportMa
     QString error;
     ReportDocument doc;
     if (!tpl.open(name, ReportTemplate::IfMissing::Fail, &error)
-        || !ReportDocument::build(tpl.text(), data, marks, &doc, &error)) {
-        Prompt::error(error, QStringLiteral("错误"), parent);
+        || !ReportDocument::fill(tpl.text(), data, marks, &doc, &error, parent)) {
+        if (!error.isEmpty())
+            Prompt::error(error, QStringLiteral("错误"), parent);
         return false;
     }
     preview(doc, tpl.name(), parent);

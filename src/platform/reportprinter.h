@@ -80,7 +80,8 @@ bool print(const ReportDocument &doc, const QString &name, QWidget *parent = nul
 void preview(const ReportDocument &doc, const QString &title, QWidget *parent = nullptr);
 
 // The preview of template `name` from report/ (any letter case) filled with `data` and the
-// variables in `marks`. A missing or malformed template is reported to the user; false then.
+// variables in `marks`. A missing or malformed template is reported to the user; false then,
+// and when the user cancels filling a long one.
 bool previewTemplate(const QString &name, const ReportData &data, const ReportMarks &marks,
                      QWidget *parent = nullptr);
 

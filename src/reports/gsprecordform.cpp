@@ -97,6 +97,8 @@ void GspRecordForm::printReport()
 {
     // The templates read the statement's field names (the grid's titles repeat: 拆零数量); the
     // rows in the order and under the filter the grid shows them.
+    if (!ADOQuery1()->readAllRows(this))
+        return;
     ReportData data = ADOQuery1()->reportData();
     fmdy = new Tfmdy(this);
     fmdy->LoadTemplates(ReportKey);

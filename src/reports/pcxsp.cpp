@@ -78,5 +78,6 @@ void Tfmcxsp::printReport()
                        {QStringLiteral("RQ2"), mFilter.end},
                        {QStringLiteral("YW"), mUi->ComboBox1->currentText()},
                        {QStringLiteral("SP"), mUi->Edit1->text()}};
-    ReportOutput::previewTemplate(QStringLiteral("CXSP"), summaryReportData(), marks, this);
+    if (const auto data = summaryReportData())
+        ReportOutput::previewTemplate(QStringLiteral("CXSP"), *data, marks, this);
 }

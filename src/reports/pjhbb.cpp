@@ -68,6 +68,8 @@ void Tfmjhbb::RzBitBtn2Click()
 {
     if (!ADOQuery1()->isOpen())
         return;
+    if (!ADOQuery1()->readAllRows(this))
+        return;
     fmdy = new Tfmdy(this);
     fmdy->LoadTemplates(QStringLiteral("jhbb"));
     fmdy->bindDataSet(ADOQuery1()->reportData());

@@ -68,8 +68,11 @@ void Tfmsky::summaryRowClicked(int row, const QVariant &cashier)
 
 void Tfmsky::printReport()
 {
+    const auto data = summaryReportData();
+    if (!data)
+        return;
     fmdy = new Tfmdy(this);
     fmdy->LoadTemplates(QStringLiteral("skycx"));
-    fmdy->bindDataSet(summaryReportData());
+    fmdy->bindDataSet(*data);
     fmdy->show();
 }

@@ -112,5 +112,6 @@ void Tfmsp::printReport()
                        {QStringLiteral("RQ2"), mFilter.end},
                        {QStringLiteral("YW"), mUi->ComboBox1->currentText()},
                        {QStringLiteral("SP"), mUi->Edit1->text()}};
-    ReportOutput::previewTemplate(QStringLiteral("spxs"), summaryReportData(), marks, this);
+    if (const auto data = summaryReportData())
+        ReportOutput::previewTemplate(QStringLiteral("spxs"), *data, marks, this);
 }

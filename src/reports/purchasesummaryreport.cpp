@@ -27,5 +27,6 @@ void PurchaseSummaryReport::previewSummary(const QString &templateName, QLineEdi
     marks.variables = {{QStringLiteral("rq1"), mFilter.start},
                        {QStringLiteral("rq2"), mFilter.end},
                        {QStringLiteral("ks"), field->text()}};
-    ReportOutput::previewTemplate(templateName, summaryReportData(), marks, this);
+    if (const auto data = summaryReportData())
+        ReportOutput::previewTemplate(templateName, *data, marks, this);
 }

@@ -52,5 +52,6 @@ void Tfmxsy::printReport()
 {
     ReportMarks marks;
     marks.variables = {{QStringLiteral("rq1"), mFilter.start}, {QStringLiteral("rq2"), mFilter.end}};
-    ReportOutput::previewTemplate(QStringLiteral("xsy"), summaryReportData(), marks, this);
+    if (const auto data = summaryReportData())
+        ReportOutput::previewTemplate(QStringLiteral("xsy"), *data, marks, this);
 }

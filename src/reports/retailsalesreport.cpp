@@ -101,8 +101,10 @@ void RetailSalesReport::exportGrid(QTableView *grid)
         ExportGridToExcel(grid, file);
 }
 
-ReportData RetailSalesReport::summaryReportData() const
+std::optional<ReportData> RetailSalesReport::summaryReportData()
 {
+    if (!mSummary->readAllRows(this))
+        return std::nullopt;
     return mSummary->reportData();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "app/core/pickquery.h"
 #include "app/dataset.h"
 #include "platform/core/reportdata.h"
@@ -68,8 +70,9 @@ protected:
     qint64 summaryTotalFen(const QString &field) const;
     // A grid's rows into a workbook the user names; cancelled: nothing written.
     void exportGrid(QTableView *grid);
-    // The summary's rows under their field names, for a template.
-    ReportData summaryReportData() const;
+    // The summary's rows under their field names for a template, read to the last one; nothing when the user
+    // cancels the read.
+    std::optional<ReportData> summaryReportData();
 
     void showEvent(QShowEvent *event) override;
 

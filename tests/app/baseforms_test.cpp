@@ -12,6 +12,10 @@
 #include "platform/core/dialect.h"
 #include "platform/prompt.h"
 
+#include <QProgressDialog>
+#include <QSqlDriver>
+#include <QTimer>
+#include <QApplication>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -271,6 +275,45 @@ private Q_SLOTS:
             codes << row.at(code).toString();
         QCOMPARE(codes, shown);
         delete fmdy;
+    }
+
+    // Reading every row for a printout shows the print progress and stops at 取消, keeping
+    // the rows read so far; read again, it reaches the last row.
+    void readingEveryRowCanBeStopped()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        if (QSqlDatabase::database().driver()->hasFeature(QSqlDriver::QuerySize))
+            QSKIP("this engine hands every row over at once");
+        DataSet ds;
+        QVERIFY(ds.open(QStringLiteral(
+                                "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 5000) SELECT x FROM c"),
+                            {}, QSqlDatabase::database(), DataSet::Fetch::AsShown));
+        QVERIFY(ds.rowCount() < 5000);
+        auto progress = [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == u"ReportProgress" && w->isVisible())
+                    return qobject_cast<QProgressDialog *>(w);
+            return static_cast<QProgressDialog *>(nullptr);
+        };
+        bool shown = false;
+        QTimer cancel;
+        QObject::connect(&cancel, &QTimer::timeout, [&] {
+            if (QProgressDialog *d = progress()) {
+                shown = true;
+                d->cancel();
+            }
+        });
+        cancel.start(0);
+        QVERIFY(!ds.readAllRows(nullptr, 0));
+        QVERIFY(shown);
+        const int read = ds.rowCount();
+        QVERIFY(read > 0 && read < 5000);
+        cancel.stop();
+        QVERIFY(ds.readAllRows(nullptr, 0));
+        QCOMPARE(ds.rowCount(), 5000);
+        QCOMPARE(ds.value(4999, 0).toInt(), 5000);
+        QVERIFY(!progress());
     }
 
     void exportOfTheResult()
