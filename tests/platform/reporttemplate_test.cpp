@@ -465,6 +465,62 @@ private Q_SLOTS:
         QVERIFY2(pages.last().simplified().contains(end), qPrintable(pages.last().simplified().right(200)));
     }
 
+    // Rows of plain values are rendered once and copied with each row's values: the same text
+    // as the template engine gives row by row, for every shipped template and for sections
+    // that are not plain (a condition on a row's value, an unescaped value).
+    void stampedRowsReadAsRenderedRows_data()
+    {
+        QTest::addColumn<QString>("tpl");
+        const QDir dir(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("report")));
+        const QStringList files = dir.entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name);
+        QVERIFY(files.size() > 20);
+        for (const QString &file : files)
+            QTest::newRow(qPrintable(file)) << shippedTemplate(QFileInfo(file).completeBaseName());
+        QTest::newRow("condition on a value") << "<p>{{名称}}</p>{{#rows}}<tr>{{#数量}}<td>{{数量}}</td>{{/数量}}"
+                                                 "{{^数量}}<td>无</td>{{/数量}}</tr>{{/rows}}<p>{{rowcount}}</p>";
+        QTest::newRow("unescaped value") << "{{#rows}}<tr><td>{{{名称}}}</td><td>{{名称}}</td></tr>\n{{/rows}}";
+        QTest::newRow("head values and marks in rows")
+            << "<table>\n  {{#rows}}\n<tr><td>{{名称}}</td><td>{{RQ1}}</td><td>{{sum.数量}}</td><td>{{rowcount}}</td></tr>\n"
+               "  {{/rows}}\n</table>{{名称}}";
+    }
+    void stampedRowsReadAsRenderedRows()
+    {
+        QFETCH(QString, tpl);
+        QVERIFY(!tpl.isEmpty());
+        // Every field the template names, in the order met: text with characters to escape,
+        // empty values, figures.
+        ReportData d;
+        const QRegularExpression tag(QStringLiteral("\\{\\{[#^/{&]?\\s*([^{}\\s#^/>.&]+)\\s*\\}?\\}\\}"));
+        for (auto it = tag.globalMatch(tpl); it.hasNext();) {
+            const QString field = it.next().captured(1);
+            if (!d.columns.contains(field) && field != u"rows" && field != u"rowcount" && field != u"RQ1")
+                d.columns << field;
+        }
+        for (int r = 0; r < 7; ++r) {
+            QVariantList row;
+            for (int c = 0; c < d.columns.size(); ++c) {
+                switch ((r + c) % 4) {
+                case 0: row << QStringLiteral("A&B <i>%1</i> \"q\" 'y'").arg(r); break;
+                case 1: row << QVariant(); break;
+                case 2: row << 1.5 * r; break;
+                default: row << QStringLiteral("第%1行").arg(r);
+                }
+            }
+            d.rows << row;
+        }
+        const ReportMarks marks{QStringLiteral("补"), QStringLiteral("*"), {{QStringLiteral("RQ1"), QStringLiteral("2025-01-01")}}};
+        RenderedReport stamped, plain;
+        QString error;
+        QVERIFY2(ReportTemplate::render(tpl, d, marks, &stamped, &error), qPrintable(error));
+        ReportTemplate::setRowStamping(false);
+        const bool ok = ReportTemplate::render(tpl, d, marks, &plain, &error);
+        ReportTemplate::setRowStamping(true);
+        QVERIFY2(ok, qPrintable(error));
+        QCOMPARE(stamped.html(), plain.html());
+        QCOMPARE(stamped.rows, plain.rows);
+        QCOMPARE(stamped.head, plain.head);
+    }
+
     // A long rows table is drawn without a text document: its pages break where the text
     // document breaks a short report's pages, what follows the rows (totals in the table, a
     // line under it) comes last, and its cells read as the values were given.

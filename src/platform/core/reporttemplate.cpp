@@ -61,6 +61,31 @@ std::string htmlEscape(const std::string &s)
     return out;
 }
 
+QString htmlEscaped(const QString &s)
+{
+    QString out;
+    out.reserve(s.size() + s.size() / 8);
+    for (const QChar c : s) {
+        switch (c.unicode()) {
+        case '&': out += QLatin1String("&amp;"); break;
+        case '<': out += QLatin1String("&lt;"); break;
+        case '>': out += QLatin1String("&gt;"); break;
+        case '"': out += QLatin1String("&quot;"); break;
+        case '\'': out += QLatin1String("&#39;"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+int countMatches(const QRegularExpression &re, const QString &text)
+{
+    int n = 0;
+    for (auto it = re.globalMatch(text); it.hasNext(); it.next())
+        ++n;
+    return n;
+}
+
 QString valueText(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
@@ -98,7 +123,88 @@ QString twoDecimals(double v)
     return NumberText::formatted(v, QStringLiteral("0.00"));
 }
 
-mu::data buildData(const ReportData &data, const ReportMarks &marks)
+// The rows of a long report are not rendered by the template engine one by one: it renders
+// one row whose values are these stamps, and each row is that text with its values put in.
+// A stamp is two control characters around the column's number, which no escaping touches.
+const QChar kStampOpen(0x01);
+const QChar kStampClose(0x02);
+
+QString stampOf(int i)
+{
+    return kStampOpen + QString::number(i) + kStampClose;
+}
+
+// Whether a template's rows section is stamped: one section, nothing in it but plain values
+// ({{name}}, no sections inside, no unescaped values), no changed delimiters.
+bool rowsAreStamped(const QString &text)
+{
+    static const QRegularExpression section(QStringLiteral(R"(\{\{\s*#\s*rows\s*\}\}(.*?)\{\{\s*/\s*rows\s*\}\})"),
+                                            QRegularExpression::CaseInsensitiveOption
+                                                | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression tag(QStringLiteral(R"(\{\{(.*?)\}\})"), QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression anyRows(QStringLiteral(R"(\{\{\s*[#^/]\s*rows\s*\}\})"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    if (text.contains(QStringLiteral("{{=")) || text.contains(kStampOpen) || text.contains(kStampClose))
+        return false;
+    const auto m = section.match(text);
+    if (!m.hasMatch() || countMatches(anyRows, text) != 2)
+        return false;
+    const QString inside = m.captured(1);
+    if (inside.contains(QStringLiteral("{{{")))
+        return false;
+    for (auto it = tag.globalMatch(inside); it.hasNext();) {
+        const QString name = it.next().captured(1).trimmed();
+        if (name.isEmpty() || QStringLiteral("#^/{&>=").contains(name.front()))
+            return false;
+    }
+    return true;
+}
+
+// The stamped row text cut at its stamps: literal, column, literal, ... literal.
+struct StampedRow {
+    QStringList literals;
+    QList<int> columns;
+
+    StampedRow(const QString &stamped, const QList<int> &used)
+    {
+        qsizetype pos = 0;
+        for (;;) {
+            const qsizetype open = stamped.indexOf(kStampOpen, pos);
+            const qsizetype close = open < 0 ? -1 : stamped.indexOf(kStampClose, open);
+            if (close < 0)
+                break;
+            literals << stamped.mid(pos, open - pos);
+            columns << used.at(stamped.mid(open + 1, close - open - 1).toInt());
+            pos = close + 1;
+        }
+        literals << stamped.mid(pos);
+    }
+
+    // Values escaped as the template engine escapes them.
+    QString with(const QVariantList &values) const
+    {
+        QString row = literals.first();
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const int c = columns.at(i);
+            row += htmlEscaped(valueText(c < values.size() ? values.at(c) : QVariant()));
+            row += literals.at(i + 1);
+        }
+        return row;
+    }
+};
+
+// Every row but the last carries what stands between it and the next.
+QStringList stampRows(const QString &inner, const QString &last, const ReportData &data, const QList<int> &used)
+{
+    const StampedRow innerRow(inner, used), lastRow(last, used);
+    QStringList rows;
+    rows.reserve(data.rows.size());
+    for (qsizetype r = 0; r < data.rows.size(); ++r)
+        rows << (r + 1 < data.rows.size() ? innerRow : lastRow).with(data.rows.at(r));
+    return rows;
+}
+
+mu::data buildData(const ReportData &data, const ReportMarks &marks, bool stamped, QList<int> *usedColumns)
 {
     // The first of several columns with one name wins (a "select *" over a join repeats the
     // key column).
@@ -119,6 +225,16 @@ mu::data buildData(const ReportData &data, const ReportMarks &marks)
     QList<int> counts(used.size(), 0);
     QList<bool> numeric(used.size(), true);
 
+    if (usedColumns)
+        *usedColumns = used;
+    if (stamped) {
+        // Two, so that what stands between two rows comes out too.
+        mu::data row;
+        for (int i = 0; i < used.size(); ++i)
+            row.set(keys.at(i), mu::data(stampOf(i).toStdString()));
+        rows.push_back(row);
+        rows.push_back(std::move(row));
+    }
     for (int r = 0; r < data.rows.size(); ++r) {
         const QVariantList &values = data.rows.at(r);
         mu::data row;
@@ -126,7 +242,8 @@ mu::data buildData(const ReportData &data, const ReportMarks &marks)
             const int c = used.at(i);
             const QVariant v = c < values.size() ? values.at(c) : QVariant();
             const QString text = valueText(v);
-            row.set(keys.at(i), textData(text));
+            if (!stamped)
+                row.set(keys.at(i), textData(text));
             if (r == 0)
                 root.set(keys.at(i), textData(text));
             if (text.trimmed().isEmpty())
@@ -138,7 +255,8 @@ mu::data buildData(const ReportData &data, const ReportMarks &marks)
                 numeric[i] = false;
             }
         }
-        rows.push_back(std::move(row));
+        if (!stamped)
+            rows.push_back(std::move(row));
     }
     if (data.rows.isEmpty())
         for (const auto &key : keys)
@@ -421,8 +539,12 @@ RenderedReport cutAtRows(const QString &marked, qsizetype rowCount)
 
 } // namespace
 
-bool ReportTemplate::render(const QString &text, const ReportData &data, const ReportMarks &marks,
-                            RenderedReport *out, QString *error)
+namespace {
+
+bool gRowStamping = true;
+
+bool renderParts(const QString &text, const ReportData &data, const ReportMarks &marks, bool stamped,
+                 RenderedReport *out, QString *error)
 {
     mu::mustache tmpl(withRowMarks(text).toStdString());
     if (!tmpl.is_valid()) {
@@ -431,7 +553,8 @@ bool ReportTemplate::render(const QString &text, const ReportData &data, const R
         return false;
     }
     tmpl.set_custom_escape(htmlEscape);
-    const mu::data root = buildData(data, marks);
+    QList<int> used;
+    const mu::data root = buildData(data, marks, stamped, &used);
     CaseInsensitiveContext context(&root);
     const std::string rendered = tmpl.render(context);
     if (!tmpl.is_valid()) {
@@ -439,9 +562,34 @@ bool ReportTemplate::render(const QString &text, const ReportData &data, const R
             *error = QStringLiteral("模版有错误：%1").arg(QString::fromStdString(tmpl.error_message()));
         return false;
     }
-    if (out)
+    if (!out)
+        return true;
+    if (!stamped) {
         *out = cutAtRows(QString::fromStdString(rendered), data.rows.size());
+        return true;
+    }
+    RenderedReport parts = cutAtRows(QString::fromStdString(rendered), 2);
+    if (parts.rows.size() != 2)
+        return renderParts(text, data, marks, false, out, error);
+    parts.rows = stampRows(parts.rows.at(0), parts.rows.at(1), data, used);
+    *out = std::move(parts);
     return true;
+}
+
+} // namespace
+
+void ReportTemplate::setRowStamping(bool on)
+{
+    gRowStamping = on;
+}
+
+bool ReportTemplate::render(const QString &text, const ReportData &data, const ReportMarks &marks,
+                            RenderedReport *out, QString *error)
+{
+    bool stamped = gRowStamping && out && data.rows.size() > 1 && rowsAreStamped(text);
+    for (const auto &[name, value] : marks.variables)
+        stamped = stamped && !value.contains(kStampOpen);
+    return renderParts(text, data, marks, stamped, out, error);
 }
 
 bool ReportTemplate::render(const QString &text, const ReportData &data, const ReportMarks &marks,

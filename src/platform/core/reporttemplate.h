@@ -67,6 +67,9 @@ public:
     QString text() const { return mText; }
     void setText(const QString &text) { mText = text; }
 
+    // Rows made of plain values are rendered once and copied with each row's values; tests
+    // turn that off to compare with the template engine's own rendering of every row.
+    static void setRowStamping(bool on);
     // Fills the tags with the data and marks. False with a reason when the template is malformed.
     static bool render(const QString &text, const ReportData &data, const ReportMarks &marks,
                        QString *html, QString *error);
