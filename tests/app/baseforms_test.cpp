@@ -68,8 +68,9 @@ protected:
 class Codes : public Tfmbase_edit
 {
 public:
-    QLineEdit *name = new QLineEdit;
-    QLineEdit *fee = new QLineEdit;
+    // Children of the window from the start: without a data set the panel never takes them.
+    QLineEdit *name = new QLineEdit(this);
+    QLineEdit *fee = new QLineEdit(this);
     QSqlTableModel *table = new QSqlTableModel(this);
 
     explicit Codes(bool bind = true)
