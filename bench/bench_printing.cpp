@@ -3,7 +3,8 @@
 // preview. The argument is the number of rows printed (0: all of them).
 //
 //   BM_Pdf           the filled template into a PDF file (what "打印机" without a printer does)
-//   BM_PreviewShown  from "确定" to the preview on screen with its first page
+//   BM_PreviewShown  from "确定" to the preview on screen with its first page drawn (the
+//                    pages counter: those prepared by then)
 //   BM_OneDocument   the layout this program used before: every row in one text document,
 //                    paginated and painted at once (for the before/after comparison only)
 //
@@ -15,6 +16,7 @@
 #include "platform/core/reportdata.h"
 #include "platform/core/reporttemplate.h"
 #include "platform/modal.h"
+#include "platform/reportpreview.h"
 #include "platform/reportprinter.h"
 #include "reports/core/gsprecords.h"
 #include "reports/core/retailsalesqueries.h"
@@ -26,7 +28,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPainter>
-#include <QPrintPreviewWidget>
+#include <QCoreApplication>
 #include <QPrinter>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -130,9 +132,13 @@ void BM_PreviewShown(benchmark::State &state, Report report)
         QElapsedTimer t;
         qint64 shown = 0;
         Modal::ScopedHook hook([&](QDialog *d) {
+            auto *preview = qobject_cast<ReportPreviewDialog *>(d);
             d->show();
+            // Shown: the window is on screen with its first page drawn.
+            while (preview->shownPages().isEmpty() && t.elapsed() < 600000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             shown = t.nsecsElapsed();
-            pages = d->findChild<QPrintPreviewWidget *>()->pageCount();
+            pages = preview->pageCount();
             d->hide();
             return int(QDialog::Accepted);
         });
