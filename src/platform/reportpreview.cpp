@@ -7,7 +7,6 @@
 
 #include <QAbstractScrollArea>
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QCache>
 #include <QFileInfo>
@@ -251,15 +250,11 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument &doc, QWidget *par
         a->setShortcuts(keys);
         return a;
     };
-    QAction *fitWidthAction = action("ActionFitWidth", QStringLiteral("适合宽度"), "fit-width");
-    QAction *fitPageAction = action("ActionFitPage", QStringLiteral("适合页面"), "fit-page");
-    fitWidthAction->setCheckable(true);
-    fitPageAction->setCheckable(true);
-    fitWidthAction->setChecked(true);
-    auto *fits = new QActionGroup(this);
-    fits->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    fits->addAction(fitWidthAction);
-    fits->addAction(fitPageAction);
+    mFitWidthAction = action("ActionFitWidth", QStringLiteral("适合宽度"), "zoom-fit-width");
+    mFitPageAction = action("ActionFitPage", QStringLiteral("适合页面"), "zoom-fit-page");
+    mFitWidthAction->setCheckable(true);
+    mFitPageAction->setCheckable(true);
+    mFitWidthAction->setChecked(true);
     QAction *zoomInAction = action("ActionZoomIn", QStringLiteral("放大"), "zoom-in",
                                    {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal), QKeySequence::ZoomIn});
     QAction *zoomOutAction = action("ActionZoomOut", QStringLiteral("缩小"), "zoom-out",
@@ -283,7 +278,7 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument &doc, QWidget *par
     QAction *lastAction = action("ActionLastPage", QStringLiteral("末页"), "go-last", {QKeySequence::MoveToEndOfDocument});
     toolbar->addSeparator();
     QAction *setupAction = action("ActionPageSetup", QStringLiteral("页面设置"), "page-setup");
-    QAction *printAction = action("ActionPrint", QStringLiteral("打印"), "print");
+    QAction *printAction = action("ActionPrint", QStringLiteral("打印"), "printer");
     QAction *saveAction = action("ActionSavePdf", QStringLiteral("保存为PDF"), nullptr);
     QAction *closeAction = action("ActionClose", QStringLiteral("关闭"), nullptr);
 
@@ -313,8 +308,8 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument &doc, QWidget *par
 
     mBack = {firstAction, previousAction};
     mForward = {nextAction, lastAction};
-    connect(fitWidthAction, &QAction::triggered, this, &ReportPreviewDialog::fitWidth);
-    connect(fitPageAction, &QAction::triggered, this, &ReportPreviewDialog::fitPage);
+    connect(mFitWidthAction, &QAction::triggered, this, &ReportPreviewDialog::fitWidth);
+    connect(mFitPageAction, &QAction::triggered, this, &ReportPreviewDialog::fitPage);
     connect(zoomInAction, &QAction::triggered, this, &ReportPreviewDialog::zoomIn);
     connect(zoomOutAction, &QAction::triggered, this, &ReportPreviewDialog::zoomOut);
     connect(firstAction, &QAction::triggered, this, [this] { goToPage(0); });
@@ -335,15 +330,6 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument &doc, QWidget *par
     connect(mView->verticalScrollBar(), &QScrollBar::valueChanged, this, &ReportPreviewDialog::showState);
     // Scrolling by hand drops a page still waited for: the view does not jump away later.
     connect(mView->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { mWanted = -1; });
-    connect(fits, &QActionGroup::triggered, this, [this, fitWidthAction, fitPageAction] {
-        fitWidthAction->setChecked(mView->fit() == View::Fit::Width);
-        fitPageAction->setChecked(mView->fit() == View::Fit::Page);
-    });
-    for (QAction *zoom : {zoomInAction, zoomOutAction})
-        connect(zoom, &QAction::triggered, fits, [fitWidthAction, fitPageAction] {
-            fitWidthAction->setChecked(false);
-            fitPageAction->setChecked(false);
-        });
 
     mSlices = new QTimer(this);
     mSlices->setInterval(0);
@@ -414,21 +400,31 @@ void ReportPreviewDialog::goToPage(int page)
 void ReportPreviewDialog::fitWidth()
 {
     mView->setFit(View::Fit::Width);
+    showFit();
 }
 
 void ReportPreviewDialog::fitPage()
 {
     mView->setFit(View::Fit::Page);
+    showFit();
 }
 
 void ReportPreviewDialog::zoomIn()
 {
     mView->zoomBy(kZoomStep);
+    showFit();
 }
 
 void ReportPreviewDialog::zoomOut()
 {
     mView->zoomBy(1 / kZoomStep);
+    showFit();
+}
+
+void ReportPreviewDialog::showFit()
+{
+    mFitWidthAction->setChecked(mView->fit() == View::Fit::Width);
+    mFitPageAction->setChecked(mView->fit() == View::Fit::Page);
 }
 
 void ReportPreviewDialog::stopPreparing()

@@ -63,6 +63,7 @@ private:
     void printReport();
     void savePdf();
     void showState();
+    void showFit();
     void enterPage();
 
     ReportDocument mDoc;
@@ -74,6 +75,8 @@ private:
     QLabel *mProgressLabel;
     QProgressBar *mProgress;
     QPushButton *mCancel;
+    QAction *mFitWidthAction;
+    QAction *mFitPageAction;
     QList<QAction *> mBack, mForward;
     QTimer *mSlices;
     // The page to show once it is prepared (-1: none; past the end: the last page).

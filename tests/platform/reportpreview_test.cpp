@@ -204,6 +204,32 @@ private Q_SLOTS:
         QCOMPARE(box, QString::number(reached + 1));
     }
 
+    // The fit buttons show which fit is on: the one chosen last, none after a zoom.
+    void fitButtonsFollowTheZoom_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("width");
+        QTest::addColumn<bool>("page");
+        QTest::newRow("at first") << QStringList{} << true << false;
+        QTest::newRow("fit page") << QStringList{"ActionFitPage"} << false << true;
+        QTest::newRow("fit page twice") << QStringList{"ActionFitPage", "ActionFitPage"} << false << true;
+        QTest::newRow("fit page, then width") << QStringList{"ActionFitPage", "ActionFitWidth"} << true << false;
+        QTest::newRow("zoom in") << QStringList{"ActionZoomIn"} << false << false;
+        QTest::newRow("zoom out, then fit page") << QStringList{"ActionZoomOut", "ActionFitPage"} << false << true;
+    }
+    void fitButtonsFollowTheZoom()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(bool, width);
+        QFETCH(bool, page);
+        ReportPreviewDialog d(goodsList(3));
+        d.show();
+        for (const QString &step : std::as_const(steps))
+            action(&d, qPrintable(step))->trigger();
+        QCOMPARE(action(&d, "ActionFitWidth")->isChecked(), width);
+        QCOMPARE(action(&d, "ActionFitPage")->isChecked(), page);
+    }
+
     // 取消 stops the preparation and keeps the pages prepared so far on screen; closing
     // stops it at once. Either way the caller's window is free again afterwards.
     void stoppingWhilePreparing_data()
