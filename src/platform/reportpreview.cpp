@@ -36,6 +36,8 @@ constexpr int kGap = 12;
 constexpr qreal kZoomStep = 1.25;
 constexpr qreal kMinZoom = 0.1;
 constexpr qreal kMaxZoom = 4.0;
+// A narrow roll of paper fitted to a wide window would show letters an inch high.
+constexpr qreal kMaxFitZoom = 2.0;
 // Page pictures kept for redrawing without laying the pages out again.
 constexpr qsizetype kCacheBytes = 160 * 1024 * 1024;
 
@@ -166,8 +168,9 @@ private:
             return 1;
         const qreal width = (viewport()->width() - 2 * kGap) / paper.width();
         switch (mFit) {
-        case Fit::Width: return qMax(kMinZoom, width);
-        case Fit::Page: return qMax(kMinZoom, qMin(width, (viewport()->height() - 2 * kGap) / paper.height()));
+        case Fit::Width: return qBound(kMinZoom, width, kMaxFitZoom);
+        case Fit::Page:
+            return qBound(kMinZoom, qMin(width, (viewport()->height() - 2 * kGap) / paper.height()), kMaxFitZoom);
         case Fit::None: break;
         }
         return mZoom;
