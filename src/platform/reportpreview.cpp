@@ -276,6 +276,8 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument &doc, QWidget *par
     toolbar->addWidget(mPageBox);
     mCountLabel = new QLabel(this);
     mCountLabel->setObjectName(QStringLiteral("PageCount"));
+    // The buttons after it stay put while the count grows.
+    mCountLabel->setMinimumWidth(mCountLabel->fontMetrics().horizontalAdvance(QStringLiteral(" 共 99999 页… ")));
     toolbar->addWidget(mCountLabel);
     QAction *nextAction = action("ActionNextPage", QStringLiteral("下一页"), "go-next", {QKeySequence::MoveToNextPage});
     QAction *lastAction = action("ActionLastPage", QStringLiteral("末页"), "go-last", {QKeySequence::MoveToEndOfDocument});
