@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <climits>
+#include <functional>
 #include <cmath>
 
 namespace {
@@ -40,6 +41,8 @@ constexpr qreal kMaxZoom = 4.0;
 constexpr qreal kMaxFitZoom = 2.0;
 // Page pictures kept for redrawing without laying the pages out again.
 constexpr qsizetype kCacheBytes = 160 * 1024 * 1024;
+// How long the preparation waits for the first page to be drawn, in ms.
+constexpr int kFirstPaintWait = 500;
 
 QIcon previewIcon(const char *name)
 {
@@ -117,6 +120,9 @@ public:
     Fit fit() const { return mFit; }
     QList<int> shownPages() const { return mShown; }
 
+    // Called after each paint of the view.
+    std::function<void()> painted;
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
@@ -138,6 +144,8 @@ protected:
             painter.drawImage(rect, picture(page, size));
             mShown << page;
         }
+        if (painted)
+            painted();
     }
 
     void resizeEvent(QResizeEvent *) override
@@ -339,6 +347,10 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument &doc, QWidget *par
     mSlices = new QTimer(this);
     mSlices->setInterval(0);
     connect(mSlices, &QTimer::timeout, this, &ReportPreviewDialog::prepareSlice);
+    mView->painted = [this] {
+        if (mFirstPaint && !mView->shownPages().isEmpty())
+            QTimer::singleShot(0, this, &ReportPreviewDialog::firstPainted);
+    };
 
     // The first pages are laid out before the window shows; the rest come while it is open.
     mPages = mDoc.pages(mPrinter->pageLayout(), mPrinter->resolution());
@@ -370,7 +382,7 @@ bool ReportPreviewDialog::complete() const
 
 bool ReportPreviewDialog::preparing() const
 {
-    return mSlices->isActive();
+    return mSlices->isActive() || (mFirstPaint && !mStopped && !complete());
 }
 
 int ReportPreviewDialog::currentPage() const
@@ -443,6 +455,19 @@ void ReportPreviewDialog::stopPreparing()
 void ReportPreviewDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // The first page is drawn before the next slice is laid out: it would wait for the
+    // slice, and be laid out again for its picture. Should no paint come (a covered
+    // window), the preparation starts all the same.
+    mFirstPaint = true;
+    QTimer::singleShot(kFirstPaintWait, this, &ReportPreviewDialog::firstPainted);
+    showState();
+}
+
+void ReportPreviewDialog::firstPainted()
+{
+    if (!mFirstPaint)
+        return;
+    mFirstPaint = false;
     startPreparing();
 }
 
@@ -450,12 +475,13 @@ void ReportPreviewDialog::hideEvent(QHideEvent *event)
 {
     // A closed preview stops at once; nothing runs on for a window no one sees.
     mSlices->stop();
+    mFirstPaint = false;
     QDialog::hideEvent(event);
 }
 
 void ReportPreviewDialog::startPreparing()
 {
-    if (isVisible() && !mStopped && !complete())
+    if (isVisible() && !mFirstPaint && !mStopped && !complete())
         mSlices->start();
     showState();
 }
@@ -477,7 +503,7 @@ void ReportPreviewDialog::showState()
 {
     const int count = pageCount();
     const bool done = complete();
-    const bool running = mSlices->isActive();
+    const bool running = preparing();
     mCountLabel->setText(done ? QStringLiteral(" 共 %1 页 ").arg(count) : QStringLiteral(" 共 %1 页… ").arg(count));
     const int page = currentPage();
     // What the user is typing stays; a page waited for shows its number meanwhile.

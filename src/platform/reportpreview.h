@@ -56,6 +56,7 @@ protected:
 private:
     class View;
 
+    void firstPainted();
     void prepareSlice();
     void startPreparing();
     void relayout();
@@ -82,4 +83,6 @@ private:
     // The page to show once it is prepared (-1: none; past the end: the last page).
     int mWanted = -1;
     bool mStopped = false;
+    // Shown, and the first page not drawn yet.
+    bool mFirstPaint = false;
 };
