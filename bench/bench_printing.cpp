@@ -3,8 +3,10 @@
 // preview. The argument is the number of rows printed (0: all of them).
 //
 //   BM_Pdf           the filled template into a PDF file (what "打印机" without a printer does)
+//   BM_Fill          filling the template with the rows (what comes before the first page)
 //   BM_FirstPage     the pages of the report set up and the first one drawn for the screen
-//   BM_PreviewShown  from "确定" to the preview on screen with its first page
+//   BM_PreviewShown  from the preview's start to the preview on screen with its first page
+//                    drawn (the pages counter: those prepared by then)
 //   BM_OneDocument   the layout this program used before: every row in one text document,
 //                    paginated and painted at once (for the before/after comparison only)
 //
@@ -17,6 +19,7 @@
 #include "platform/core/reporttemplate.h"
 #include "platform/modal.h"
 #include "platform/reportpages.h"
+#include "platform/reportpreview.h"
 #include "platform/reportprinter.h"
 #include "reports/core/gsprecords.h"
 #include "reports/core/retailsalesqueries.h"
@@ -28,7 +31,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPainter>
-#include <QPrintPreviewWidget>
+#include <QCoreApplication>
 #include <QPrinter>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -132,9 +135,13 @@ void BM_PreviewShown(benchmark::State &state, Report report)
         QElapsedTimer t;
         qint64 shown = 0;
         Modal::ScopedHook hook([&](QDialog *d) {
+            auto *preview = qobject_cast<ReportPreviewDialog *>(d);
             d->show();
+            // Shown: the window is on screen with its first page drawn.
+            while (preview->shownPages().isEmpty() && t.elapsed() < 600000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             shown = t.nsecsElapsed();
-            pages = d->findChild<QPrintPreviewWidget *>()->pageCount();
+            pages = preview->pageCount();
             d->hide();
             return int(QDialog::Accepted);
         });

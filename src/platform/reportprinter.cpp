@@ -7,8 +7,8 @@
 #include "platform/printprogress.h"
 #include "platform/prompt.h"
 #include "platform/reportpages.h"
+#include "platform/reportpreview.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -16,12 +16,10 @@
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPainter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QThreadPool>
 #include <QTimer>
-#include <QToolBar>
 
 #include <atomic>
 
@@ -247,39 +245,9 @@ bool print(const ReportDocument &doc, const QString &name, QWidget *parent)
 
 void preview(const ReportDocument &doc, const QString &title, QWidget *parent)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    doc.applyPageLayout(&printer);
-    QPrintPreviewDialog dialog(&printer, parent);
-    dialog.setObjectName(QStringLiteral("ReportPreview"));
+    ReportPreviewDialog dialog(doc, parent);
     dialog.setWindowTitle(title);
     dialog.setProperty("reportHtml", doc.html());
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&doc, &dialog](QPrinter *p) {
-        bool cancelled = false;
-        // The first pages are prepared before the preview is on screen.
-        doc.paint(p, dialog.isVisible() ? &dialog : dialog.parentWidget(), &cancelled);
-        if (cancelled)
-            QMetaObject::invokeMethod(&dialog, &QDialog::reject, Qt::QueuedConnection);
-    });
-
-    if (auto *toolbar = dialog.findChild<QToolBar *>()) {
-        toolbar->addSeparator();
-        QAction *save = toolbar->addAction(QStringLiteral("保存为PDF"));
-        save->setObjectName(QStringLiteral("ActionSavePdf"));
-        QObject::connect(save, &QAction::triggered, &dialog, [&doc, &printer, &dialog] {
-            QString file = PromptService::instance().saveFileName(
-                &dialog, QStringLiteral("保存为PDF"), AppPaths::folder(QStringLiteral("print")),
-                QStringLiteral("PDF (*.pdf)"));
-            if (file.isEmpty())
-                return;
-            if (QFileInfo(file).suffix().compare(u"pdf", Qt::CaseInsensitive) != 0)
-                file += QStringLiteral(".pdf");
-            const QPageLayout layout = printer.pageLayout();
-            QString error;
-            if (!writePdf(doc, file, &error, &layout, &dialog) && !error.isEmpty())
-                Prompt::error(error, QStringLiteral("错误"), &dialog);
-        });
-    }
-    dialog.resize(900, 700);
     Modal::exec(&dialog);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/core/apppaths.h"
 #include "platform/modal.h"
 #include "platform/prompt.h"
+#include "platform/reportpreview.h"
 #include "platform/core/reporttemplate.h"
 #include "platform/templateeditor.h"
 
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -298,7 +298,10 @@ private Q_SLOTS:
                 return int(QDialog::Rejected);
             title = d->windowTitle();
             d->show();
-            pages = d->findChild<QPrintPreviewWidget *>()->pageCount();
+            auto *preview = qobject_cast<ReportPreviewDialog *>(d);
+            if (!QTest::qWaitFor([&] { return preview->complete(); }))
+                return int(QDialog::Rejected);
+            pages = preview->pageCount();
             d->findChild<QAction *>(QStringLiteral("ActionSavePdf"))->trigger();
             d->hide();
             return int(QDialog::Accepted);

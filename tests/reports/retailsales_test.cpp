@@ -24,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>

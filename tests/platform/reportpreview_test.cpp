@@ -1,0 +1,344 @@
+#include "pdftext.h"
+#include "testregistry.h"
+
+#include "platform/boxguard.h"
+#include "platform/modal.h"
+#include "platform/prompt.h"
+#include "platform/reportpages.h"
+#include "platform/reportpreview.h"
+#include "platform/reportprinter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPageSetupDialog>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// A goods list on A4 portrait, about thirty rows to a page.
+const char *kList = R"(<html><head><meta name="page-size" content="A4"><meta name="page-margins" content="10mm"></head>
+<body style="font-family: 'WenQuanYi Zen Hei'; font-size: 10pt;"><p>商品清单</p>
+<table width="100%" border="1" cellspacing="0" cellpadding="3">
+<thead><tr><th>编号</th><th>品名</th><th>数量</th></tr></thead>
+{{#rows}}<tr><td>{{编号}}</td><td>{{品名}}</td><td>{{数量}}</td></tr>
+{{/rows}}</table><p>共{{rowcount}}行</p></body></html>)";
+
+ReportDocument goodsList(int rows)
+{
+    ReportData data;
+    data.columns = {QStringLiteral("编号"), QStringLiteral("品名"), QStringLiteral("数量")};
+    for (int i = 1; i <= rows; ++i)
+        data.rows << QVariantList{QStringLiteral("G%1").arg(i, 5, 10, QChar('0')), QStringLiteral("阿莫西林胶囊%1").arg(i), i};
+    ReportDocument doc;
+    QString error;
+    if (!ReportDocument::build(QString::fromUtf8(kList), data, {}, &doc, &error))
+        qWarning() << error;
+    return doc;
+}
+
+// Every page of `doc` on the preview's layout, counted apart from the preview.
+int allPages(const ReportDocument &doc, const QPageLayout &layout)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    auto pages = doc.pages(layout, printer.resolution());
+    pages->prepareAll();
+    return pages->pageCount();
+}
+
+QAction *action(QWidget *w, const char *name)
+{
+    return w->findChild<QAction *>(QLatin1StringView(name));
+}
+
+ReportPreviewDialog *openPreview()
+{
+    return qobject_cast<ReportPreviewDialog *>(QApplication::activeModalWidget());
+}
+
+// Runs `act` on the preview once it is on screen with its first page drawn, in the preview's
+// own modal loop; the preview is left to whatever `act` does.
+void whenPreviewShows(const std::function<void(ReportPreviewDialog *)> &act)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+        ReportPreviewDialog *d = openPreview();
+        if (!d || d->shownPages().isEmpty())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act(d);
+    });
+    poll->start();
+}
+
+} // namespace
+
+class ReportPreviewTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The first page is on screen while most pages are still to come; the program keeps
+    // running meanwhile and the preview ends with every page.
+    void aLongReportShowsItsFirstPageAtOnceAndEndsWithEveryPage()
+    {
+        const ReportDocument doc = goodsList(3000);
+        int before = -1;
+        bool completeWhenShown = true;
+        int ticks = 0;
+        int pages = -1;
+        QString countText, progressText;
+        bool progressHidden = false;
+        QPageLayout layout;
+        Modal::ScopedHook hook([&](QDialog *d) {
+            auto *preview = qobject_cast<ReportPreviewDialog *>(d);
+            before = preview->pageCount();
+            d->show();
+            if (!QTest::qWaitFor([&] { return preview->shownPages().contains(0); }))
+                return int(QDialog::Rejected);
+            completeWhenShown = preview->complete();
+            progressText = d->findChild<QLabel *>(QStringLiteral("PreparingPages"))->text();
+            // Other work of the program goes on between the slices of pages.
+            QTimer other;
+            QObject::connect(&other, &QTimer::timeout, [&] { ticks += preview->complete() ? 0 : 1; });
+            other.start(1);
+            if (!QTest::qWaitFor([&] { return preview->complete(); }, 120000))
+                return int(QDialog::Rejected);
+            QTest::qWait(20);
+            pages = preview->pageCount();
+            countText = d->findChild<QLabel *>(QStringLiteral("PageCount"))->text().trimmed();
+            progressHidden = !d->findChild<QLabel *>(QStringLiteral("PreparingPages"))->isVisible();
+            layout = preview->pageLayout();
+            d->hide();
+            return int(QDialog::Accepted);
+        });
+        ReportOutput::preview(doc, QStringLiteral("商品清单"));
+        QVERIFY(before > 0);
+        QVERIFY(!completeWhenShown);
+        QVERIFY2(progressText.startsWith(QStringLiteral("正在准备页面：第 ")), qPrintable(progressText));
+        QVERIFY(ticks > 1);
+        const int expected = allPages(doc, layout);
+        QVERIFY2(expected > 50, qPrintable(QString::number(expected)));
+        QCOMPARE(pages, expected);
+        QCOMPARE(countText, QStringLiteral("共 %1 页").arg(expected));
+        QVERIFY(progressHidden);
+    }
+
+    // Each way to another page ends on that page: drawn, and its number in the page box.
+    // "#n" types n into the page box, "key:" presses keys, other steps are the actions.
+    void navigationReachesThePage_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<int>("expected"); // from 0; -1: the report's last page
+        QTest::newRow("next, next, previous") << QStringList{"ActionNextPage", "ActionNextPage", "ActionPreviousPage"} << 1;
+        QTest::newRow("last, then first") << QStringList{"ActionLastPage", "ActionFirstPage"} << 0;
+        QTest::newRow("last page of the whole report") << QStringList{"ActionLastPage"} << -1;
+        QTest::newRow("a typed page") << QStringList{"#3"} << 2;
+        QTest::newRow("a typed page not prepared yet") << QStringList{"#30"} << 29;
+        QTest::newRow("a typed page after 取消 prepares up to it") << QStringList{"StopPreparing", "#25"} << 24;
+        QTest::newRow("a typed page past the end") << QStringList{"#9999"} << -1;
+        QTest::newRow("a typed page 0") << QStringList{"ActionNextPage", "#0"} << 0;
+        QTest::newRow("PgDn twice, PgUp") << QStringList{"key:PgDown", "key:PgDown", "key:PgUp"} << 1;
+        QTest::newRow("Ctrl+End, Ctrl+Home") << QStringList{"key:Ctrl+End", "key:Ctrl+Home"} << 0;
+        QTest::newRow("next after zooming out") << QStringList{"ActionZoomOut", "ActionZoomOut", "ActionNextPage"} << 1;
+        QTest::newRow("fit page keeps the page") << QStringList{"#4", "ActionFitPage"} << 3;
+    }
+    void navigationReachesThePage()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(int, expected);
+        const ReportDocument doc = goodsList(1200);
+        int reached = -2, last = -3;
+        QString box;
+        bool drawn = false;
+        Modal::ScopedHook hook([&](QDialog *d) {
+            auto *preview = qobject_cast<ReportPreviewDialog *>(d);
+            d->show();
+            QApplication::setActiveWindow(d);
+            if (!QTest::qWaitForWindowActive(d) || !QTest::qWaitFor([&] { return !preview->shownPages().isEmpty(); }))
+                return int(QDialog::Rejected);
+            for (const QString &step : std::as_const(steps)) {
+                if (step.startsWith(u'#')) {
+                    auto *pageBox = d->findChild<QLineEdit *>(QStringLiteral("PageNumber"));
+                    pageBox->setFocus();
+                    pageBox->selectAll();
+                    QTest::keyClicks(pageBox, step.mid(1));
+                    QTest::keyClick(pageBox, Qt::Key_Return);
+                } else if (step.startsWith(QStringLiteral("key:"))) {
+                    QTest::keySequence(d, QKeySequence::fromString(step.mid(4)));
+                } else if (step == u"StopPreparing") {
+                    d->findChild<QPushButton *>(step)->click();
+                } else {
+                    action(d, qPrintable(step))->trigger();
+                }
+            }
+            // A page still to come is shown once it is prepared.
+            const auto arrived = [&] {
+                if (expected >= 0)
+                    return preview->currentPage() == expected;
+                return preview->complete() && preview->currentPage() == preview->pageCount() - 1;
+            };
+            (void)QTest::qWaitFor(arrived, 60000);
+            QTest::qWait(20);
+            reached = preview->currentPage();
+            last = preview->pageCount() - 1;
+            drawn = preview->shownPages().contains(reached);
+            box = d->findChild<QLineEdit *>(QStringLiteral("PageNumber"))->text();
+            d->hide();
+            return int(QDialog::Accepted);
+        });
+        ReportOutput::preview(doc, QStringLiteral("商品清单"));
+        QCOMPARE(reached, expected >= 0 ? expected : last);
+        QVERIFY(drawn);
+        QCOMPARE(box, QString::number(reached + 1));
+    }
+
+    // The fit buttons show which fit is on: the one chosen last, none after a zoom.
+    void fitButtonsFollowTheZoom_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("width");
+        QTest::addColumn<bool>("page");
+        QTest::newRow("at first") << QStringList{} << true << false;
+        QTest::newRow("fit page") << QStringList{"ActionFitPage"} << false << true;
+        QTest::newRow("fit page twice") << QStringList{"ActionFitPage", "ActionFitPage"} << false << true;
+        QTest::newRow("fit page, then width") << QStringList{"ActionFitPage", "ActionFitWidth"} << true << false;
+        QTest::newRow("zoom in") << QStringList{"ActionZoomIn"} << false << false;
+        QTest::newRow("zoom out, then fit page") << QStringList{"ActionZoomOut", "ActionFitPage"} << false << true;
+    }
+    void fitButtonsFollowTheZoom()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(bool, width);
+        QFETCH(bool, page);
+        ReportPreviewDialog d(goodsList(3));
+        d.show();
+        for (const QString &step : std::as_const(steps))
+            action(&d, qPrintable(step))->trigger();
+        QCOMPARE(action(&d, "ActionFitWidth")->isChecked(), width);
+        QCOMPARE(action(&d, "ActionFitPage")->isChecked(), page);
+    }
+
+    // 取消 stops the preparation and keeps the pages prepared so far on screen; closing
+    // stops it at once. Either way the caller's window is free again afterwards.
+    void stoppingWhilePreparing_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("stays");
+        QTest::newRow("取消") << "StopPreparing" << true;
+        QTest::newRow("关闭") << "ActionClose" << false;
+        QTest::newRow("Esc") << "Esc" << false;
+        QTest::newRow("the window's close button") << "close" << false;
+    }
+    void stoppingWhilePreparing()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, stays);
+        const ReportDocument doc = goodsList(3000);
+        QWidget caller;
+        caller.show();
+        QPointer<ReportPreviewDialog> seen;
+        bool wasPreparing = false, preparingAfter = true, visibleAfter = false;
+        int pagesAfter = -1, pagesLater = -2;
+        QString message;
+        whenPreviewShows([&](ReportPreviewDialog *d) {
+            seen = d;
+            wasPreparing = d->preparing();
+            if (how == u"StopPreparing")
+                d->findChild<QPushButton *>(how)->click();
+            else if (how == u"ActionClose")
+                action(d, "ActionClose")->trigger();
+            else if (how == u"Esc")
+                QTest::keyClick(d, Qt::Key_Escape);
+            else
+                d->close();
+            preparingAfter = d->preparing();
+            visibleAfter = d->isVisible();
+            pagesAfter = d->pageCount();
+            QTest::qWait(100);
+            pagesLater = d->pageCount();
+            message = d->findChild<QLabel *>(QStringLiteral("PreparingPages"))->text();
+            if (d->isVisible())
+                d->reject();
+        });
+        ReportOutput::preview(doc, QStringLiteral("商品清单"), &caller);
+        QVERIFY(wasPreparing);
+        QVERIFY(!preparingAfter);
+        QCOMPARE(visibleAfter, stays);
+        QCOMPARE(pagesLater, pagesAfter);
+        if (stays)
+            QCOMPARE(message, QStringLiteral("已停止准备页面，只显示前 %1 页").arg(pagesAfter));
+        QVERIFY(!seen); // gone with the call
+        QTest::qWait(20);
+        QVERIFY(!BoxGuard::isBusy(&caller));
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // A new page layout lays the pages out again; print and 保存为PDF then use it.
+    void pageSetupChangesWhatIsShownPrintedAndSaved()
+    {
+        const ReportDocument doc = goodsList(100);
+        QTemporaryDir dir;
+        const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+        const QString saved = dir.filePath(QStringLiteral("saved"));
+        ScriptedPrompt prompts;
+        prompts.fileNames.enqueue(saved);
+        int portraitPages = -1, landscapePages = -1;
+        QPageLayout::Orientation shown = QPageLayout::Portrait;
+        bool printDialog = false;
+        Modal::ScopedHook hook([&](QDialog *d) {
+            if (auto *setup = qobject_cast<QPageSetupDialog *>(d)) {
+                setup->printer()->setPageOrientation(QPageLayout::Landscape);
+                return int(QDialog::Accepted);
+            }
+            if (auto *print = qobject_cast<QPrintDialog *>(d)) {
+                printDialog = true;
+                print->printer()->setOutputFormat(QPrinter::PdfFormat);
+                print->printer()->setOutputFileName(printed);
+                return int(QDialog::Accepted);
+            }
+            auto *preview = qobject_cast<ReportPreviewDialog *>(d);
+            d->show();
+            if (!QTest::qWaitFor([&] { return preview->complete(); }))
+                return int(QDialog::Rejected);
+            portraitPages = preview->pageCount();
+            action(d, "ActionPageSetup")->trigger();
+            if (!QTest::qWaitFor([&] { return preview->complete() && !preview->shownPages().isEmpty(); }))
+                return int(QDialog::Rejected);
+            landscapePages = preview->pageCount();
+            shown = preview->pageLayout().orientation();
+            action(d, "ActionPrint")->trigger();
+            action(d, "ActionSavePdf")->trigger();
+            d->hide();
+            return int(QDialog::Accepted);
+        });
+        ReportOutput::preview(doc, QStringLiteral("商品清单"));
+        QCOMPARE(shown, QPageLayout::Landscape);
+        QVERIFY2(landscapePages > portraitPages, qPrintable(QStringLiteral("%1 %2").arg(portraitPages).arg(landscapePages)));
+        QVERIFY(printDialog);
+        QVERIFY2(prompts.texts().isEmpty(), qPrintable(prompts.lastText()));
+        for (const QString &file : {printed, saved + QStringLiteral(".pdf")}) {
+            QCOMPARE(PdfText::pageCount(file), landscapePages);
+            const QSizeF size = PdfText::pageSize(file);
+            QVERIFY2(size.width() > size.height(), qPrintable(file));
+            const QString text = PdfText::simplified(file);
+            QVERIFY(text.contains(QStringLiteral("G00001 阿莫西林胶囊1 1")));
+            QVERIFY(text.contains(QStringLiteral("共100行")));
+        }
+    }
+};
+
+#include "reportpreview_test.moc"
+
+PHARMA_TEST(ReportPreviewTest, Plain)
