@@ -6,6 +6,8 @@
 //   PHARMA_TEST_ENGINE=psql PHARMA_TEST_PGSERVER=<socketdir>:<port> build/bin/bench_counter
 // (scripts/bench.sh runs it on both engines.)
 
+#include "benchdb.h"
+
 #include "testdb.h"
 
 #include "platform/core/dialect.h"
@@ -185,12 +187,6 @@ BENCHMARK(BM_LookupById)->Unit(benchmark::kMicrosecond)->Iterations(400);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    gFixture.tdb.reset(); // drops the PostgreSQL database while the application still exists
-    return 0;
+    // The PostgreSQL database is dropped while the application still exists.
+    return runBenchmarksInCoreApplication(argc, argv, [] { gFixture.tdb.reset(); });
 }

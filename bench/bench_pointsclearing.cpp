@@ -116,12 +116,5 @@ BENCHMARK(BM_ClearFromWorkbook)->UseManualTime()->Unit(benchmark::kSecond)->Iter
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    gSetup.reset();
-    return 0;
+    return runBenchmarksInCoreApplication(argc, argv, [] { gSetup.reset(); });
 }

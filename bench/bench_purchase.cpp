@@ -232,12 +232,5 @@ BENCHMARK(BM_SupplierStockRows)->UseManualTime()->Unit(benchmark::kMillisecond)-
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    gDb.reset();
-    return 0;
+    return runBenchmarksInCoreApplication(argc, argv, [] { gDb.reset(); });
 }

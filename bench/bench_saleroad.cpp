@@ -362,12 +362,5 @@ BENCHMARK(BM_SaveTicket)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterat
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    gSetup.reset();
-    return 0;
+    return runBenchmarksInCoreApplication(argc, argv, [] { gSetup.reset(); });
 }

@@ -7,6 +7,8 @@
 //   PHARMA_BENCH_DATABASE=bench PHARMA_BENCH_DATADIR=DIR build/bin/bench_startup
 // Without PHARMA_BENCH_DATABASE a pharmacy is generated first (PHARMA_BENCH_SCALE, default 1).
 
+#include "benchdb.h"
+
 #include "datagen.h"
 
 #include <benchmark/benchmark.h>
@@ -136,11 +138,5 @@ BENCHMARK(BM_StartToLogin)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksInCoreApplication(argc, argv);
 }

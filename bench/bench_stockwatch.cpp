@@ -122,12 +122,5 @@ BENCHMARK(BM_SlowMoversShown)->Arg(90)->Arg(900)->UseManualTime()->Unit(benchmar
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    gDb.reset();
-    return 0;
+    return runBenchmarksInCoreApplication(argc, argv, [] { gDb.reset(); });
 }

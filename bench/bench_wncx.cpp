@@ -73,12 +73,5 @@ BENCHMARK(BM_TicketDefinitionOneMonth)->UseManualTime()->Unit(benchmark::kMillis
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    gDb.reset();
-    return 0;
+    return runBenchmarksInCoreApplication(argc, argv, [] { gDb.reset(); });
 }

@@ -1,6 +1,7 @@
 #include "benchdb.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -95,11 +96,10 @@ Percentiles percentiles(std::vector<double> micros)
     return p;
 }
 
-int runBenchmarksInApplication(int argc, char **argv, const std::function<void()> &atEnd)
+namespace {
+
+int runBenchmarks(int &argc, char **argv, const std::function<void()> &atEnd)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -108,4 +108,20 @@ int runBenchmarksInApplication(int argc, char **argv, const std::function<void()
     if (atEnd)
         atEnd();
     return 0;
+}
+
+} // namespace
+
+int runBenchmarksInApplication(int argc, char **argv, const std::function<void()> &atEnd)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return runBenchmarks(argc, argv, atEnd);
+}
+
+int runBenchmarksInCoreApplication(int argc, char **argv, const std::function<void()> &atEnd)
+{
+    QCoreApplication app(argc, argv);
+    return runBenchmarks(argc, argv, atEnd);
 }

@@ -47,6 +47,8 @@ bool openOnce(std::unique_ptr<BenchDatabase> &db);
 // The main of a benchmark whose windows or models need a Qt application: runs the benchmarks
 // named on the command line offscreen, then `atEnd` (closing the database) while Qt still runs.
 int runBenchmarksInApplication(int argc, char **argv, const std::function<void()> &atEnd);
+// The same for benchmarks that need no widgets (a QCoreApplication).
+int runBenchmarksInCoreApplication(int argc, char **argv, const std::function<void()> &atEnd = {});
 
 // Median and 99th percentile of timed samples, in microseconds.
 struct Percentiles {
