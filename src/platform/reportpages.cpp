@@ -24,10 +24,10 @@ QFont defaultFont()
 }
 
 // Text is laid out for a device of the printer's resolution; any device of that resolution
-// then prints it the same.
-QImage deviceOf(int resolution)
+// then prints it the same: the printer, or a picture of the page for the screen.
+QImage deviceOf(int resolution, const QSize &size = QSize(1, 1))
 {
-    QImage device(1, 1, QImage::Format_RGB32);
+    QImage device(size, QImage::Format_RGB32);
     const int dotsPerMeter = qRound(resolution / 0.0254);
     device.setDotsPerMeterX(dotsPerMeter);
     device.setDotsPerMeterY(dotsPerMeter);
@@ -839,22 +839,25 @@ private:
         if (!cell.wrap || cell.text.isEmpty() || mMetrics->horizontalAdvance(cell.text) <= width)
             return 1;
         QTextLayout layout(cell.text, mFont, &mDevice);
-        layout.setTextOption(wrapping(cell));
-        layout.beginLayout();
-        int lines = 0;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            ++lines;
-        }
-        layout.endLayout();
-        return qMax(1, lines);
+        return wrap(&layout, cell, width);
     }
 
-    static QTextOption wrapping(const Cell &cell)
+    // Breaks a cell's text into lines of `width`, one under the other, as the text document
+    // breaks it; the number of lines.
+    int wrap(QTextLayout *layout, const Cell &cell, qreal width) const
     {
         QTextOption option(cell.align);
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        return option;
+        layout->setTextOption(option);
+        layout->beginLayout();
+        int lines = 0;
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, lines * mLineHeight));
+            ++lines;
+        }
+        layout->endLayout();
+        return qMax(1, lines);
     }
 
     qreal lineHeight(const Line &line) const
@@ -893,17 +896,8 @@ private:
                 continue;
             }
             QTextLayout layout(cell.text, mFont, &mDevice);
-            layout.setTextOption(wrapping(cell));
-            layout.beginLayout();
-            int lines = 0;
-            for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
-                l.setLineWidth(width);
-                l.setPosition(QPointF(0, lines * mLineHeight));
-                ++lines;
-            }
-            layout.endLayout();
+            most = qMax(most, wrap(&layout, cell, width));
             layout.draw(painter, QPointF(left, top + mPad));
-            most = qMax(most, lines);
         }
         return 2 * mPad + most * mLineHeight;
     }
@@ -1014,11 +1008,8 @@ void ReportPages::paint(QPainter *painter, int page) const
 
 QImage ReportPages::pageImage(int page, const QSize &size) const
 {
-    QImage image(size, QImage::Format_RGB32);
+    QImage image = deviceOf(mResolution, size);
     image.fill(Qt::white);
-    const int dotsPerMeter = qRound(mResolution / 0.0254);
-    image.setDotsPerMeterX(dotsPerMeter);
-    image.setDotsPerMeterY(dotsPerMeter);
     const QRect full = mLayout.fullRectPixels(mResolution);
     const QRect paper = mLayout.paintRectPixels(mResolution);
     if (full.isEmpty())

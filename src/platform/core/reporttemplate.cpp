@@ -44,19 +44,29 @@ public:
     const mu::data *get_partial(const std::string &) const override { return nullptr; }
 };
 
+// What the escaped characters become, one list for the template engine's values and the
+// stamped rows' values; null for characters that stay.
+const char *entityOf(char16_t c)
+{
+    switch (c) {
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '"': return "&quot;";
+    case '\'': return "&#39;";
+    default: return nullptr;
+    }
+}
+
 std::string htmlEscape(const std::string &s)
 {
     std::string out;
     out.reserve(s.size() + s.size() / 8);
     for (const char c : s) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
-        }
+        if (const char *entity = entityOf(char16_t(static_cast<unsigned char>(c))))
+            out += entity;
+        else
+            out += c;
     }
     return out;
 }
@@ -66,24 +76,12 @@ QString htmlEscaped(const QString &s)
     QString out;
     out.reserve(s.size() + s.size() / 8);
     for (const QChar c : s) {
-        switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        case '\'': out += QLatin1String("&#39;"); break;
-        default: out += c;
-        }
+        if (const char *entity = entityOf(c.unicode()))
+            out += QLatin1String(entity);
+        else
+            out += c;
     }
     return out;
-}
-
-int countMatches(const QRegularExpression &re, const QString &text)
-{
-    int n = 0;
-    for (auto it = re.globalMatch(text); it.hasNext(); it.next())
-        ++n;
-    return n;
 }
 
 QString valueText(const QVariant &v)
@@ -147,7 +145,7 @@ bool rowsAreStamped(const QString &text)
     if (text.contains(QStringLiteral("{{=")) || text.contains(kStampOpen) || text.contains(kStampClose))
         return false;
     const auto m = section.match(text);
-    if (!m.hasMatch() || countMatches(anyRows, text) != 2)
+    if (!m.hasMatch() || text.count(anyRows) != 2)
         return false;
     const QString inside = m.captured(1);
     if (inside.contains(QStringLiteral("{{{")))
