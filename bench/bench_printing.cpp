@@ -48,12 +48,8 @@ enum Report { Prescriptions, GoodsSales };
 
 ReportData readRows(const PickQuery &p)
 {
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    q.prepare(p.text);
-    for (const QVariant &v : p.values)
-        q.addBindValue(v);
-    if (!q.exec())
+    QSqlQuery q = runForwardOnly(p);
+    if (!q.isActive())
         return ReportData();
     return ReportData::fromQuery(q);
 }

@@ -61,12 +61,7 @@ double secondsSince(std::chrono::steady_clock::time_point started)
 // Reads a pick list's rows to the end, as the list does; answers how many there were.
 int readAll(const PickQuery &pick)
 {
-    QSqlQuery q;
-    q.setForwardOnly(true);
-    q.prepare(pick.text);
-    for (const QVariant &v : pick.values)
-        q.addBindValue(v);
-    q.exec();
+    QSqlQuery q = runForwardOnly(pick);
     int rows = 0;
     while (q.next())
         ++rows;

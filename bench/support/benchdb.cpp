@@ -96,6 +96,17 @@ Percentiles percentiles(std::vector<double> micros)
     return p;
 }
 
+QSqlQuery runForwardOnly(const PickQuery &pick)
+{
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    q.prepare(pick.text);
+    for (const QVariant &v : pick.values)
+        q.addBindValue(v);
+    q.exec();
+    return q;
+}
+
 namespace {
 
 int runBenchmarks(int &argc, char **argv, const std::function<void()> &atEnd)

@@ -8,9 +8,11 @@
 //   PHARMA_TEST_PGSERVER, PHARMA_TEST_PGUSER   (psql) the server, "host:port" or "/socketdir:port"
 //   PHARMA_BENCH_SCALE      size of a throwaway pharmacy (1 = 50,000 goods, 2,000,000 ticket lines)
 
+#include "app/core/pickquery.h"
 #include "platform/core/connection.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 
 #include <functional>
@@ -49,6 +51,10 @@ bool openOnce(std::unique_ptr<BenchDatabase> &db);
 int runBenchmarksInApplication(int argc, char **argv, const std::function<void()> &atEnd);
 // The same for benchmarks that need no widgets (a QCoreApplication).
 int runBenchmarksInCoreApplication(int argc, char **argv, const std::function<void()> &atEnd = {});
+
+// A pick list's statement run forward only, as lists and printouts read it; inactive when it
+// failed.
+QSqlQuery runForwardOnly(const PickQuery &pick);
 
 // Median and 99th percentile of timed samples, in microseconds.
 struct Percentiles {
