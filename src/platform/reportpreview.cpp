@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -257,12 +258,16 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument &doc, QWidget *par
                             const QList<QKeySequence> &keys = {}) {
         QAction *a = toolbar->addAction(icon ? previewIcon(icon) : QIcon(), text);
         a->setObjectName(QLatin1StringView(name));
-        a->setToolTip(text);
         a->setShortcuts(keys);
+        // The key goes with the name, so that the keyboard alone reaches every button.
+        a->setToolTip(keys.isEmpty() ? text
+                                     : QStringLiteral("%1 (%2)").arg(text, keys.first().toString(QKeySequence::NativeText)));
         return a;
     };
-    mFitWidthAction = action("ActionFitWidth", QStringLiteral("适合宽度"), "zoom-fit-width");
-    mFitPageAction = action("ActionFitPage", QStringLiteral("适合页面"), "zoom-fit-page");
+    mFitWidthAction = action("ActionFitWidth", QStringLiteral("适合宽度"), "zoom-fit-width",
+                             {QKeySequence(Qt::CTRL | Qt::Key_1)});
+    mFitPageAction = action("ActionFitPage", QStringLiteral("适合页面"), "zoom-fit-page",
+                            {QKeySequence(Qt::CTRL | Qt::Key_2)});
     mFitWidthAction->setCheckable(true);
     mFitPageAction->setCheckable(true);
     mFitWidthAction->setChecked(true);
@@ -280,7 +285,12 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument &doc, QWidget *par
     mPageBox->setValidator(new QIntValidator(0, 9999999, mPageBox));
     mPageBox->setAlignment(Qt::AlignRight);
     mPageBox->setMaximumWidth(mPageBox->fontMetrics().horizontalAdvance(u'0') * 8 + 12);
-    mPageBox->setToolTip(QStringLiteral("页码"));
+    mPageBox->setToolTip(QStringLiteral("页码 (Ctrl+G)"));
+    auto *toPageBox = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this);
+    connect(toPageBox, &QShortcut::activated, mPageBox, [this] {
+        mPageBox->setFocus(Qt::ShortcutFocusReason);
+        mPageBox->selectAll();
+    });
     toolbar->addWidget(mPageBox);
     mCountLabel = new QLabel(this);
     mCountLabel->setObjectName(QStringLiteral("PageCount"));
@@ -290,10 +300,11 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument &doc, QWidget *par
     QAction *nextAction = action("ActionNextPage", QStringLiteral("下一页"), "go-next", {QKeySequence::MoveToNextPage});
     QAction *lastAction = action("ActionLastPage", QStringLiteral("末页"), "go-last", {QKeySequence::MoveToEndOfDocument});
     toolbar->addSeparator();
-    QAction *setupAction = action("ActionPageSetup", QStringLiteral("页面设置"), "page-setup");
-    QAction *printAction = action("ActionPrint", QStringLiteral("打印"), "printer");
-    QAction *saveAction = action("ActionSavePdf", QStringLiteral("保存为PDF"), nullptr);
-    QAction *closeAction = action("ActionClose", QStringLiteral("关闭"), nullptr);
+    QAction *setupAction = action("ActionPageSetup", QStringLiteral("页面设置"), "page-setup",
+                                  {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)});
+    QAction *printAction = action("ActionPrint", QStringLiteral("打印"), "printer", {QKeySequence::Print});
+    QAction *saveAction = action("ActionSavePdf", QStringLiteral("保存为PDF"), nullptr, {QKeySequence::Save});
+    QAction *closeAction = action("ActionClose", QStringLiteral("关闭"), nullptr, {QKeySequence(Qt::Key_Escape)});
 
     mView = new View(this);
 
@@ -368,7 +379,15 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument &doc, QWidget *par
     mView->setFocus();
 }
 
-ReportPreviewDialog::~ReportPreviewDialog() = default;
+ReportPreviewDialog::~ReportPreviewDialog()
+{
+    // A dialog destroyed while shown hides itself afterwards, and the page number box losing
+    // the focus then would update pages already gone: its children no longer reach it.
+    mSlices->stop();
+    const QList<QObject *> children = findChildren<QObject *>();
+    for (QObject *child : children)
+        QObject::disconnect(child, nullptr, this, nullptr);
+}
 
 int ReportPreviewDialog::pageCount() const
 {

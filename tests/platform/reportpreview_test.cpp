@@ -230,6 +230,30 @@ private Q_SLOTS:
         QCOMPARE(action(&d, "ActionFitPage")->isChecked(), page);
     }
 
+    // The keyboard alone reaches every button of the toolbar and the page number box.
+    void everyButtonHasAKey()
+    {
+        ReportPreviewDialog d(goodsList(3));
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        const QList<QAction *> actions = d.findChildren<QAction *>();
+        QVERIFY(actions.size() >= 12);
+        for (const QAction *a : actions)
+            if (a->objectName().startsWith(u"Action"))
+                QVERIFY2(!a->shortcut().isEmpty(), qPrintable(a->objectName()));
+
+        QTest::keyClick(&d, Qt::Key_2, Qt::ControlModifier);
+        QVERIFY(action(&d, "ActionFitPage")->isChecked());
+        QTest::keyClick(&d, Qt::Key_1, Qt::ControlModifier);
+        QVERIFY(action(&d, "ActionFitWidth")->isChecked());
+        auto *box = d.findChild<QLineEdit *>(QStringLiteral("PageNumber"));
+        QVERIFY(!box->hasFocus());
+        QTest::keyClick(&d, Qt::Key_G, Qt::ControlModifier);
+        QVERIFY(box->hasFocus());
+        QCOMPARE(box->selectedText(), box->text());
+        // The dialog goes while shown with the focus in the box: no crash on the way out.
+    }
+
     // 取消 stops the preparation and keeps the pages prepared so far on screen; closing
     // stops it at once. Either way the caller's window is free again afterwards.
     void stoppingWhilePreparing_data()
