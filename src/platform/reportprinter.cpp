@@ -29,8 +29,18 @@ namespace {
 
 std::function<bool()> gPrinterCheck;
 
+// A paper the page set-up knows (A4 turned to landscape, say) where the size is one, so that
+// opening the page set-up and confirming it keeps the paper; any other size as it stands.
 QPageLayout layoutOf(const QSizeF &sizeMm, const QMarginsF &marginsMm)
 {
+    const QPageSize::PageSizeId id = QPageSize::id(sizeMm, QPageSize::Millimeter, QPageSize::FuzzyOrientationMatch);
+    if (id != QPageSize::Custom) {
+        const QPageSize paper(id);
+        const QSizeF standard = paper.size(QPageSize::Millimeter);
+        const bool turned = (sizeMm.width() > sizeMm.height()) != (standard.width() > standard.height());
+        return QPageLayout(paper, turned ? QPageLayout::Landscape : QPageLayout::Portrait, marginsMm,
+                           QPageLayout::Millimeter);
+    }
     return QPageLayout(QPageSize(sizeMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
                        QPageLayout::Portrait, marginsMm, QPageLayout::Millimeter);
 }

@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPageLayout>
+#include <QPrinter>
 #include <QFile>
 #include <QProgressDialog>
 #include <QRegularExpression>
@@ -519,6 +521,45 @@ private Q_SLOTS:
         QCOMPARE(stamped.html(), plain.html());
         QCOMPARE(stamped.rows, plain.rows);
         QCOMPARE(stamped.head, plain.head);
+    }
+
+    // The printer takes the template's paper as a paper the page set-up knows, so that
+    // confirming the page set-up as it stands keeps it; an odd size stays as it is.
+    void thePageSetupKnowsTheTemplatesPaper_data()
+    {
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<int>("paper");
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QSizeF>("mm");
+        QTest::newRow("A4") << "A4" << int(QPageSize::A4) << int(QPageLayout::Portrait) << QSizeF(210, 297);
+        QTest::newRow("A4 landscape") << "A4 landscape" << int(QPageSize::A4) << int(QPageLayout::Landscape)
+                                      << QSizeF(297, 210);
+        QTest::newRow("A5 by its size") << "148mm 210mm" << int(QPageSize::A5) << int(QPageLayout::Portrait)
+                                        << QSizeF(148, 210);
+        QTest::newRow("an odd size") << "100mm 150mm" << int(QPageSize::Custom) << int(QPageLayout::Portrait)
+                                     << QSizeF(100, 150);
+    }
+    void thePageSetupKnowsTheTemplatesPaper()
+    {
+        QFETCH(QString, size);
+        QFETCH(int, paper);
+        QFETCH(int, orientation);
+        QFETCH(QSizeF, mm);
+        ReportDocument doc;
+        QString error;
+        QVERIFY2(ReportDocument::build(QStringLiteral("<html><head><meta name=\"page-size\" content=\"%1\"></head>"
+                                                      "<body>{{#rows}}{{名称}}{{/rows}}</body></html>")
+                                           .arg(size),
+                                       saleLines(), {}, &doc, &error),
+                 qPrintable(error));
+        QPrinter printer(QPrinter::HighResolution);
+        doc.applyPageLayout(&printer);
+        const QPageLayout layout = printer.pageLayout();
+        QCOMPARE(int(layout.pageSize().id()), paper);
+        QCOMPARE(int(layout.orientation()), orientation);
+        const QSizeF full = layout.fullRect(QPageLayout::Millimeter).size();
+        QVERIFY2(qAbs(full.width() - mm.width()) < 0.5 && qAbs(full.height() - mm.height()) < 0.5,
+                 qPrintable(QStringLiteral("%1 x %2").arg(full.width()).arg(full.height())));
     }
 
     // A long rows table is drawn without a text document: its pages break where the text
