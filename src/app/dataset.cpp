@@ -3,6 +3,7 @@
 #include "app/gridwidths.h"
 #include "app/numberdelegate.h"
 #include "app/pdm.h"
+#include "app/shownrows.h"
 #include "app/sortcolumn.h"
 #include "app/windows.h"
 #include "platform/printprogress.h"
@@ -103,6 +104,7 @@ DataSet::~DataSet() = default;
 bool DataSet::open(const QString &sql, const QVariantList &values, const QSqlDatabase &db, Fetch fetch)
 {
     mError.clear();
+    ++mGeneration;
     // A new query starts unsorted and unfiltered, as a reopened data set does.
     mProxy->setRowFilter({});
     mProxy->sort(-1);
@@ -147,6 +149,7 @@ void DataSet::fetchAll()
 
 void DataSet::close()
 {
+    ++mGeneration;
     mProxy->setRowFilter({});
     mProxy->sort(-1);
     mSource->clear();
@@ -176,36 +179,65 @@ ReportData DataSet::reportData() const
 {
     fetchAllRows(*mSource);
     ReportData data;
-    for (int c = 0; c < columnCount(); ++c)
-        data.columns << fieldName(c);
-    for (int r = 0; r < rowCount(); ++r) {
-        QVariantList row;
-        for (int c = 0; c < columnCount(); ++c)
-            row << value(r, c);
-        data.rows << row;
-    }
+    copyRows(&data, nullptr);
     return data;
 }
 
-bool DataSet::readAllRows(QWidget *parent, int quietMs)
+bool DataSet::copyRows(ReportData *data, const std::function<bool(int done, int rows)> &pass) const
 {
-    QElapsedTimer sinceEvents;
-    sinceEvents.start();
-    std::optional<PrintProgress> progress;
+    for (int c = 0; c < columnCount(); ++c)
+        data->columns << fieldName(c);
+    QList<int> all;
+    for (int c = 0; c < columnCount(); ++c)
+        all << c;
+    ShownRows shown(mProxy);
+    const int rows = shown.rowCount();
+    data->rows.reserve(rows);
+    for (int r = 0; r < rows; ++r) {
+        QVariantList row;
+        row.reserve(all.size());
+        shown.read(r, all, &row);
+        data->rows << std::move(row);
+        if (pass && (r & 127) == 127 && !pass(r + 1, rows))
+            return false;
+    }
+    return true;
+}
+
+bool DataSet::readRows(PrintPacer *pacer)
+{
     while (mSource->canFetchMore()) {
         const int before = mSource->rowCount();
         mSource->fetchMore();
         if (mSource->rowCount() == before)
             break;
-        if (sinceEvents.elapsed() < (progress ? 50 : quietMs))
-            continue;
-        if (!progress)
-            progress.emplace(parent, 0);
-        if (!progress->reading(mSource->rowCount()))
+        if (!pacer->pass([this](PrintProgress &p) { return p.reading(mSource->rowCount()); }))
             return false;
-        sinceEvents.restart();
     }
     return true;
+}
+
+bool DataSet::readAllRows(QWidget *parent, int quietMs)
+{
+    PrintPacer pacer(parent, quietMs);
+    return readRows(&pacer);
+}
+
+std::optional<ReportData> DataSet::printRows(QWidget *parent, int quietMs)
+{
+    PrintPacer pacer(parent, quietMs);
+    if (!readRows(&pacer))
+        return std::nullopt;
+    // The rows a grid shows go through its sort proxy and the query model value by value: for
+    // a year of rows seconds, so they are taken in slices with the events let through.
+    const quint64 generation = mGeneration;
+    ReportData data;
+    const bool copied = copyRows(&data, [&](int done, int rows) {
+        return pacer.pass([&](PrintProgress &p) { return p.copying(done, rows); }) && generation == mGeneration;
+    });
+    if (!copied)
+        return std::nullopt;
+    return data;
 }
 
 int DataSet::fieldIndex(const QString &name) const

@@ -10,11 +10,13 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 class QAbstractItemModel;
 class QSqlQueryModel;
 class QSqlRecord;
 class QTableView;
+class PrintPacer;
 class RowFilterProxy;
 
 // One column of a data grid: the field it shows, its title (the field's name when empty), its
@@ -71,6 +73,11 @@ public:
     int sourceRow(int row) const;
     // The shown rows under their field names, for a print template.
     ReportData reportData() const;
+    // The same for 打印 of a long result: the rows not read yet are read, then the shown rows
+    // copied, a slice at a time with the events let through; past `quietMs` the print
+    // progress shows over `parent` with 取消. Nothing when the user cancels or the data set is
+    // opened again meanwhile.
+    std::optional<ReportData> printRows(QWidget *parent, int quietMs = 300);
     // Reads the rows not read yet, for a printout of all of them. A long read shows the print
     // progress over `parent` and keeps the program running; false when the user cancels it
     // (the rows read so far stay). A read shorter than `quietMs` shows nothing.
@@ -100,10 +107,14 @@ protected:
 
 private:
     void applyColumns(QTableView *grid) const;
+    bool readRows(PrintPacer *pacer);
+    // The shown rows into `data`; `pass` is asked every few rows, and false stops the copy.
+    bool copyRows(ReportData *data, const std::function<bool(int done, int rows)> &pass) const;
 
     QSqlQueryModel *mSource;
     RowFilterProxy *mProxy;
     QList<GridColumn> mColumns;
     QList<QPointer<QTableView>> mGrids;
     QString mError;
+    quint64 mGeneration = 0; // counts the statements opened, so a long copy notices a new one
 };

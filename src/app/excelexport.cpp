@@ -1,12 +1,16 @@
 #include "app/excelexport.h"
 
+#include "app/shownrows.h"
+
 #include "platform/core/numbertext.h"
 
 #include "platform/core/reportdata.h"
 #include "platform/core/money.h"
 
 #include <functional>
+#include <memory>
 
+#include "platform/printprogress.h"
 #include "platform/prompt.h"
 #include "platform/core/xlsxbook.h"
 
@@ -14,6 +18,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QSqlField>
@@ -54,13 +59,77 @@ void reportFailure(const QString &reason, QWidget *parent)
     Prompt::warning(QStringLiteral("导出失败：") + reason, QStringLiteral("提示"), parent);
 }
 
+// A workbook written a slice of rows at a time with the events let through, and closed (the
+// sheet compressed into the file) on a worker thread, all behind the export progress: a year
+// of rows stood the program still for half a minute. 取消 at any step leaves no file.
+class PacedExport
+{
+public:
+    PacedExport(QWidget *window, const QString &fileName, const QString &sheetName, XlsxBook::Rows rows)
+        : mWindow(window), mBook(std::make_shared<XlsxBook>(fileName, sheetName, rows)),
+          mPacer(window, kQuietMs, QStringLiteral("导出"))
+    {
+    }
+
+    XlsxBook &book() { return *mBook; }
+
+    // Reads the rows a grid has not read yet; false once the user has cancelled.
+    bool fetch(QAbstractItemModel &model)
+    {
+        while (model.canFetchMore(QModelIndex())) {
+            const int before = model.rowCount();
+            model.fetchMore(QModelIndex());
+            if (model.rowCount() == before)
+                break;
+            if (!mPacer.pass([&model](PrintProgress &p) { return p.reading(model.rowCount()); }))
+                return false;
+        }
+        return true;
+    }
+
+    // After each row written; false once the user has cancelled.
+    bool rowDone(int done, int rows)
+    {
+        return mPacer.pass([&](PrintProgress &p) { return p.exporting(done, rows); });
+    }
+
+    // Writes the file. False when the user cancelled (nothing left, nothing said) or when it
+    // failed (said).
+    bool finish()
+    {
+        struct Closing {
+            bool ok = false;
+            QString error;
+        };
+        auto closing = std::make_shared<Closing>();
+        const std::shared_ptr<XlsxBook> book = mBook;
+        const QString file = book->fileName();
+        PrintProgress &progress = mPacer.progress();
+        progress.step(QStringLiteral("正在写入文件..."));
+        if (!progress.runBeside([book, closing] { closing->ok = book->close(&closing->error); },
+                                [file] { QFile::remove(file); }))
+            return false;
+        if (!closing->ok) {
+            reportFailure(closing->error, mWindow);
+            return false;
+        }
+        return true;
+    }
+
+private:
+    // An export shorter than this shows no progress.
+    static constexpr int kQuietMs = 300;
+
+    QWidget *mWindow;
+    std::shared_ptr<XlsxBook> mBook;
+    PrintPacer mPacer;
+};
+
 bool exportDataGrid(QTableView *grid, const QString &fileName, bool asText)
 {
     if (!grid || !grid->model() || fileName.trimmed().isEmpty())
         return false;
     QAbstractItemModel *model = grid->model();
-    // A grid that reads its rows as shown exports all of them, not only those scrolled to.
-    fetchAllRows(*model);
     QHeaderView *header = grid->horizontalHeader();
 
     // The grid's columns as the user sees them.
@@ -72,7 +141,12 @@ bool exportDataGrid(QTableView *grid, const QString &fileName, bool asText)
     }
 
     // Rows go out in order, so a year of rows is not held a second time in the workbook.
-    XlsxBook book(XlsxBook::xlsxFileName(fileName), QStringLiteral("Sheet1"), XlsxBook::Rows::InOrder);
+    PacedExport paced(grid->window(), XlsxBook::xlsxFileName(fileName), QStringLiteral("Sheet1"),
+                      XlsxBook::Rows::InOrder);
+    // A grid that reads its rows as shown exports all of them, not only those scrolled to.
+    if (!paced.fetch(*model))
+        return false;
+    XlsxBook &book = paced.book();
     // As text: the range A1:AD100 carries the text format, the cells beyond it keep the default.
     const auto formatAt = [asText](int row, int col) {
         XlsxBook::Format f;
@@ -96,11 +170,15 @@ bool exportDataGrid(QTableView *grid, const QString &fileName, bool asText)
     }
     padRow(titleRow, int(columns.size()));
     const QList<QMetaType> types = fieldTypes(model, columns);
-    const int rows = model->rowCount();
+    ShownRows shown(model);
+    const int rows = shown.rowCount();
+    QVariantList values;
     for (int r = 0; r < rows; ++r) {
         const int sheetRow = titleRow + 1 + r;
+        values.clear();
+        shown.read(r, columns, &values);
         for (int i = 0; i < columns.size(); ++i) {
-            const QVariant v = model->data(model->index(r, columns.at(i)), Qt::EditRole);
+            const QVariant &v = values.at(i);
             const XlsxBook::Format f = formatAt(sheetRow, i);
             if (v.isNull()) {
                 if (f.text)
@@ -130,6 +208,8 @@ bool exportDataGrid(QTableView *grid, const QString &fileName, bool asText)
             widths[i] = qMax(widths[i], displayWidth(text));
         }
         padRow(sheetRow, int(columns.size()));
+        if (!paced.rowDone(r + 1, rows))
+            return false;
     }
     for (int row = titleRow + 1 + rows; row < 100; ++row)
         padRow(row, 0);
@@ -140,11 +220,8 @@ bool exportDataGrid(QTableView *grid, const QString &fileName, bool asText)
     if (rows > 0 && !columns.isEmpty())
         grid->setCurrentIndex(model->index(rows - 1, columns.first()));
 
-    QString error;
-    if (!book.close(&error)) {
-        reportFailure(error, grid->window());
+    if (!paced.finish())
         return false;
-    }
     PromptService::instance().message(grid->window(), QStringLiteral("数据成功导出"), QStringLiteral("Hello"),
                                       PromptService::Icon::None, PromptService::Buttons::Ok);
     return true;
@@ -198,7 +275,8 @@ bool exportStringCells(QWidget *grid, int rows, int cols, const std::function<QS
         return false;
 
     BusyCursor busy;
-    XlsxBook book(XlsxBook::xlsxFileName(fileName), QStringLiteral("导出数据"));
+    PacedExport paced(parent, XlsxBook::xlsxFileName(fileName), QStringLiteral("导出数据"), XlsxBook::Rows::InOrder);
+    XlsxBook &book = paced.book();
     XlsxBook::Format sheetFont;
     sheetFont.fontName = QStringLiteral("宋体");
     sheetFont.fontSize = 12;
@@ -218,13 +296,18 @@ bool exportStringCells(QWidget *grid, int rows, int cols, const std::function<QS
         }
         if (progress)
             progress->setValue(qRound(100.0 * (r + 1) / rows));
+        if (!paced.rowDone(r + 1, rows)) {
+            if (progress)
+                progress->setValue(0);
+            return false;
+        }
     }
 
-    QString error;
-    const bool ok = book.close(&error);
+    const bool ok = paced.finish();
     busy.restore();
     if (!ok) {
-        reportFailure(error, parent);
+        if (progress)
+            progress->setValue(0);
         return false;
     }
     Prompt::warning(QStringLiteral("导出完毕!"), QStringLiteral("提示"), parent);

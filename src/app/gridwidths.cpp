@@ -115,10 +115,18 @@ public:
 private:
     void changed(int first, int last)
     {
-        // Rows beyond the first ones count when they were typed or filled, a few at a time.
-        if (last >= first && last - first < GridWidths::kRowsMeasured) {
-            mFirst = mPending ? qMin(mFirst, first) : first;
-            mLast = mPending ? qMax(mLast, last) : last;
+        const bool few = last >= first && last - first < GridWidths::kRowsMeasured;
+        // A block of rows read past the first ones (a long result read as it scrolls, or all of
+        // it for a printout) leaves the measured rows as they are.
+        if (!few && last >= first && first >= GridWidths::kRowsMeasured)
+            return;
+        // Rows beyond the first ones count when they were typed or filled, a few at a time;
+        // only those: merged with the whole grid's change they once made the next fit measure
+        // every row of a year's result.
+        if (few) {
+            const bool merge = mPending && mLast >= mFirst && qMax(mLast, last) - qMin(mFirst, first) < 2 * GridWidths::kRowsMeasured;
+            mFirst = merge ? qMin(mFirst, first) : first;
+            mLast = merge ? qMax(mLast, last) : last;
         } else if (!mPending) {
             mFirst = 0;
             mLast = -1;

@@ -2,20 +2,36 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QThreadPool>
 #include <QTimer>
 
-PrintProgress::PrintProgress(QWidget *parent, int rows)
+#include <atomic>
+#include <memory>
+
+PrintProgress::PrintProgress(QWidget *parent, int rows, const QString &title, int quietMs)
     : mGuard(parent ? parent : QApplication::activeWindow()),
       mDialog(QStringLiteral("正在准备打印页面..."), QStringLiteral("取消"), 0, rows,
-              parent ? parent : QApplication::activeWindow())
+              parent ? parent : QApplication::activeWindow()),
+      mQuietMs(quietMs)
 {
+    mSince.start();
     mDialog.setObjectName(QStringLiteral("ReportProgress"));
-    mDialog.setWindowTitle(QStringLiteral("打印"));
+    mDialog.setWindowTitle(title);
     mDialog.setWindowModality(Qt::ApplicationModal);
     mDialog.setAutoClose(false);
     mDialog.setAutoReset(false);
-    mDialog.setMinimumDuration(0);
+    mDialog.setMinimumDuration(qMax(0, quietMs));
     mDialog.setValue(0);
+}
+
+void PrintProgress::letEventsThrough()
+{
+    if (!mDialog.isVisible() && mSince.elapsed() < mQuietMs) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return;
+    }
+    mDialog.show();
+    QCoreApplication::processEvents();
 }
 
 bool PrintProgress::update(int rowsDone, int pages)
@@ -29,9 +45,35 @@ bool PrintProgress::update(int rowsDone, int pages)
 bool PrintProgress::reading(int rowsRead)
 {
     mDialog.setLabelText(QStringLiteral("正在读取数据：%1 行").arg(rowsRead));
-    mDialog.show();
-    QCoreApplication::processEvents();
+    letEventsThrough();
     return !mDialog.wasCanceled();
+}
+
+bool PrintProgress::counted(const QString &text, int done, int rows)
+{
+    if (mDialog.maximum() != rows)
+        mDialog.setRange(0, rows);
+    mDialog.setLabelText(text);
+    mDialog.setValue(qMin(done, rows));
+    letEventsThrough();
+    return !mDialog.wasCanceled();
+}
+
+bool PrintProgress::copying(int rowsDone, int rows)
+{
+    return counted(QStringLiteral("正在整理数据：%1 / %2 行").arg(rowsDone).arg(rows), rowsDone, rows);
+}
+
+bool PrintProgress::exporting(int rowsDone, int rows)
+{
+    return counted(QStringLiteral("正在导出：%1 行").arg(rowsDone), rowsDone, rows);
+}
+
+void PrintProgress::step(const QString &text)
+{
+    mDialog.setLabelText(text);
+    mDialog.setRange(0, 0);
+    mDialog.show();
 }
 
 bool PrintProgress::waitFor(const std::function<bool()> &done)
@@ -51,8 +93,49 @@ bool PrintProgress::waitFor(const std::function<bool()> &done)
     return !mDialog.wasCanceled() || done();
 }
 
+bool PrintProgress::runBeside(std::function<void()> work, std::function<void()> abandoned)
+{
+    enum : int { Running, Done, Abandoned };
+    // Shared with the worker: whichever of the two comes second undoes an abandoned job.
+    auto state = std::make_shared<std::atomic<int>>(Running);
+    QThreadPool::globalInstance()->start([state, work = std::move(work), abandoned] {
+        work();
+        if (state->exchange(Done) == Abandoned && abandoned)
+            abandoned();
+    });
+    if (waitFor([&state] { return state->load() == Done; }))
+        return true;
+    if (state->exchange(Abandoned) == Done && abandoned)
+        abandoned();
+    return false;
+}
+
 void PrintProgress::sending()
 {
     mDialog.setCancelButton(nullptr);
     mDialog.setLabelText(QStringLiteral("正在打印..."));
+}
+
+PrintPacer::PrintPacer(QWidget *parent, int quietMs, const QString &title)
+    : mParent(parent), mTitle(title), mQuietMs(quietMs)
+{
+    mStarted.start();
+    mSlice.start();
+}
+
+PrintProgress &PrintPacer::progress()
+{
+    if (!mProgress)
+        mProgress.emplace(mParent, 0, mTitle, int(qMax<qint64>(0, mQuietMs - mStarted.elapsed())));
+    return *mProgress;
+}
+
+bool PrintPacer::pass(const std::function<bool(PrintProgress &)> &report)
+{
+    // Without a quiet time the progress shows at the first pass.
+    if ((mProgress || mQuietMs > 0) && mSlice.elapsed() < PrintProgress::kSliceMs)
+        return true;
+    const bool go = report(progress());
+    mSlice.restart();
+    return go;
 }

@@ -2,28 +2,78 @@
 
 #include "platform/boxguard.h"
 
+#include <QElapsedTimer>
 #include <QProgressDialog>
 
 #include <functional>
+#include <optional>
 
-// The progress dialog "打印" of a long print job, with "取消": the program keeps running
-// between its steps. While it is up, the window that prints stays and does not print again.
+// The progress dialog of a long print or export ("打印" or "导出"), with "取消": the program
+// keeps running between its steps. While it is up, the window that prints stays and does not
+// print again.
 class PrintProgress
 {
 public:
     // `rows`: the rows to go through (the bar's length); 0 for a bar that only shows activity.
-    PrintProgress(QWidget *parent, int rows);
+    // The dialog shows after `quietMs`: a step over by then shows nothing, and until then the
+    // program paints and runs its timers between slices but keeps the user's keys and clicks
+    // for later.
+    PrintProgress(QWidget *parent, int rows, const QString &title = QStringLiteral("打印"), int quietMs = 0);
+
+    // How long a loop on this thread may go before it lets events through again.
+    static constexpr int kSliceMs = 40;
 
     // Pages prepared so far; false once the user has cancelled.
     bool update(int rowsDone, int pages);
     // Rows of the result read so far; false once the user has cancelled.
     bool reading(int rowsRead);
+    // Rows of the result taken for the printout so far, of `rows`; false once cancelled.
+    bool copying(int rowsDone, int rows);
+    // Rows of the result written to a workbook so far, of `rows`; false once cancelled.
+    bool exporting(int rowsDone, int rows);
     // Waits for `done` while the program runs; false once the user has cancelled.
     bool waitFor(const std::function<bool()> &done);
+    // Runs `work` on a worker thread while the dialog shows and the program runs. False when
+    // the user cancelled first: the work then finishes on its own, and `abandoned` runs once it
+    // has (on the worker, or here when it was just done), to undo what it left behind.
+    // `work` may only touch what it owns or shares with its caller through shared pointers.
+    bool runBeside(std::function<void()> work, std::function<void()> abandoned = {});
     // Sending the prepared pages to the printer is not stopped halfway.
     void sending();
+    // Shows `text` (a step without a count of its own) with a bar that only shows activity.
+    void step(const QString &text);
+    bool wasCanceled() const { return mDialog.wasCanceled(); }
 
 private:
+    bool counted(const QString &text, int done, int rows);
+    // Lets events through: all of them once the dialog shows, else all but the user's.
+    void letEventsThrough();
+
     BoxGuard mGuard;
     QProgressDialog mDialog;
+    QElapsedTimer mSince;
+    int mQuietMs;
+};
+
+// Paces a long loop on this thread: every PrintProgress::kSliceMs it lets the events through,
+// and past `quietMs` it shows the print progress over `parent`, filled in by the loop.
+class PrintPacer
+{
+public:
+    explicit PrintPacer(QWidget *parent, int quietMs = 0, const QString &title = QStringLiteral("打印"));
+
+    // Asked often by the loop, and cheap until a slice is over; then `report` fills in the
+    // progress (one of its counting steps, which let the events through). False once the user
+    // has cancelled.
+    bool pass(const std::function<bool(PrintProgress &)> &report);
+    // The progress dialog once a slice is over; created by the first call.
+    PrintProgress &progress();
+
+private:
+    QWidget *mParent;
+    QString mTitle;
+    int mQuietMs;
+    QElapsedTimer mStarted;
+    QElapsedTimer mSlice;
+    std::optional<PrintProgress> mProgress;
 };

@@ -364,7 +364,8 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument &doc, QWidget *par
     };
 
     // The first pages are laid out before the window shows; the rest come while it is open.
-    mPages = mDoc.pages(mPrinter->pageLayout(), mPrinter->resolution());
+    // A long report's pages are set up behind the progress dialog, which may cancel them.
+    mPages = mDoc.pages(mPrinter->pageLayout(), mPrinter->resolution(), parent);
     mView->setPages(mPages.get());
     mView->goToPage(0);
     showState();
@@ -555,15 +556,19 @@ void ReportPreviewDialog::enterPage()
     mView->setFocus();
 }
 
-void ReportPreviewDialog::relayout()
+void ReportPreviewDialog::relayout(const QPageLayout &before)
 {
     const int page = currentPage();
     mSlices->stop();
+    std::unique_ptr<ReportPages> pages = mDoc.pages(mPrinter->pageLayout(), mPrinter->resolution(), this);
+    if (!pages) {
+        // Cancelled: the pages stay on the layout they were prepared for.
+        mPrinter->setPageLayout(before);
+        startPreparing();
+        return;
+    }
     mView->setPages(nullptr);
-    mPages.reset();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    mPages = mDoc.pages(mPrinter->pageLayout(), mPrinter->resolution());
-    QApplication::restoreOverrideCursor();
+    mPages = std::move(pages);
     mView->setPages(mPages.get());
     mStopped = false;
     goToPage(page);
@@ -576,7 +581,7 @@ void ReportPreviewDialog::pageSetup()
     const QPageLayout before = mPrinter->pageLayout();
     QPageSetupDialog dialog(mPrinter.get(), this);
     if (Modal::exec(&dialog) == QDialog::Accepted && !mPrinter->pageLayout().isEquivalentTo(before))
-        relayout();
+        relayout(before);
     else
         startPreparing();
 }
@@ -597,7 +602,7 @@ void ReportPreviewDialog::printReport()
             Prompt::error(QStringLiteral("打印失败：%1").arg(mPrinter->printerName()), QStringLiteral("错误"), this);
     }
     if (!mPrinter->pageLayout().isEquivalentTo(before))
-        relayout();
+        relayout(before);
     else
         startPreparing();
 }

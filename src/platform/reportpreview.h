@@ -7,6 +7,7 @@
 #include <memory>
 
 class QAction;
+class QPageLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -26,6 +27,8 @@ public:
     explicit ReportPreviewDialog(const ReportDocument &doc, QWidget *parent = nullptr);
     ~ReportPreviewDialog() override;
 
+    // False when setting up the pages was cancelled: there is nothing to show.
+    bool ready() const { return mPages != nullptr; }
     // The pages known so far, and whether that is all of them.
     int pageCount() const;
     bool complete() const;
@@ -59,7 +62,7 @@ private:
     void firstPainted();
     void prepareSlice();
     void startPreparing();
-    void relayout();
+    void relayout(const QPageLayout &before);
     void pageSetup();
     void printReport();
     void savePdf();

@@ -18,16 +18,17 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QThreadPool>
 #include <QTimer>
-
-#include <atomic>
 
 #include <memory>
 
 namespace {
 
 std::function<bool()> gPrinterCheck;
+
+// From this many rows on, filling a report and setting up its pages run on a worker thread
+// behind the progress dialog: below it they take less than a blink.
+constexpr int kBesideRows = 2000;
 
 // A paper the page set-up knows (A4 turned to landscape, say) where the size is one, so that
 // opening the page set-up and confirming it keeps the paper; any other size as it stands.
@@ -68,24 +69,19 @@ bool ReportDocument::build(const QString &templateText, const ReportData &data, 
 bool ReportDocument::fill(const QString &templateText, const ReportData &data, const ReportMarks &marks,
                           ReportDocument *out, QString *error, QWidget *parent)
 {
-    // Below this many rows filling takes less than a blink.
-    constexpr qsizetype kThreadRows = 2000;
-    if (data.rows.size() < kThreadRows)
+    if (data.rows.size() < kBesideRows)
         return build(templateText, data, marks, out, error);
     struct Job {
-        std::atomic<bool> done{false};
         bool ok = false;
         ReportDocument doc;
         QString error;
     };
     // Owned by the worker too: a cancelled job finishes on its own and is dropped.
     auto job = std::make_shared<Job>();
-    QThreadPool::globalInstance()->start([job, templateText, data, marks] {
-        job->ok = build(templateText, data, marks, &job->doc, &job->error);
-        job->done.store(true, std::memory_order_release);
-    });
     PrintProgress progress(parent, 0);
-    if (!progress.waitFor([&job] { return job->done.load(std::memory_order_acquire); })) {
+    if (!progress.runBeside([job, templateText, data, marks] {
+            job->ok = build(templateText, data, marks, &job->doc, &job->error);
+        })) {
         if (error)
             error->clear();
         return false;
@@ -114,7 +110,13 @@ bool ReportDocument::paint(QPrinter *printer, QWidget *parent, bool *cancelled) 
 {
     if (cancelled)
         *cancelled = false;
-    ReportPages pages(mParts, mPage, printer->pageLayout(), printer->resolution());
+    const std::unique_ptr<ReportPages> set = pages(printer->pageLayout(), printer->resolution(), parent);
+    if (!set) {
+        if (cancelled)
+            *cancelled = true;
+        return false;
+    }
+    ReportPages &pages = *set;
     QPainter painter;
     if (pages.complete()) {
         if (!painter.begin(printer))
@@ -170,9 +172,20 @@ bool ReportDocument::paint(QPrinter *printer, QWidget *parent, bool *cancelled) 
     return painter.end();
 }
 
-std::unique_ptr<ReportPages> ReportDocument::pages(const QPageLayout &layout, int resolution) const
+std::unique_ptr<ReportPages> ReportDocument::pages(const QPageLayout &layout, int resolution, QWidget *parent) const
 {
-    return std::make_unique<ReportPages>(mParts, mPage, layout, resolution);
+    if (rowCount() < kBesideRows)
+        return std::make_unique<ReportPages>(mParts, mPage, layout, resolution);
+    // Setting up a long report's pages measures every row: seconds for a year of them.
+    auto made = std::make_shared<std::unique_ptr<ReportPages>>();
+    PrintProgress progress(parent, 0);
+    const RenderedReport parts = mParts;
+    const PageSpec page = mPage;
+    if (!progress.runBeside([made, parts, page, layout, resolution] {
+            *made = std::make_unique<ReportPages>(parts, page, layout, resolution);
+        }))
+        return nullptr;
+    return std::move(*made);
 }
 
 namespace ReportOutput {
@@ -256,8 +269,12 @@ bool print(const ReportDocument &doc, const QString &name, QWidget *parent)
 void preview(const ReportDocument &doc, const QString &title, QWidget *parent)
 {
     ReportPreviewDialog dialog(doc, parent);
+    if (!dialog.ready())
+        return;
     dialog.setWindowTitle(title);
-    dialog.setProperty("reportHtml", doc.html());
+    // Joining a year's rows into one text would stand the program still; short reports only.
+    if (doc.rowCount() < kBesideRows)
+        dialog.setProperty("reportHtml", doc.html());
     Modal::exec(&dialog);
 }
 

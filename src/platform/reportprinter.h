@@ -46,7 +46,9 @@ public:
     // cancelled job prints nothing.
     bool paint(QPrinter *printer, QWidget *parent = nullptr, bool *cancelled = nullptr) const;
     // The pages on `layout` at `resolution` dpi, laid out as they are asked for (a preview).
-    std::unique_ptr<ReportPages> pages(const QPageLayout &layout, int resolution) const;
+    // A long report's pages are set up on a worker thread behind the print progress over
+    // `parent`; null when the user cancels that.
+    std::unique_ptr<ReportPages> pages(const QPageLayout &layout, int resolution, QWidget *parent = nullptr) const;
 
 private:
     RenderedReport mParts;

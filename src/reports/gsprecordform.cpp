@@ -97,12 +97,12 @@ void GspRecordForm::printReport()
 {
     // The templates read the statement's field names (the grid's titles repeat: 拆零数量); the
     // rows in the order and under the filter the grid shows them.
-    if (!ADOQuery1()->readAllRows(this))
+    std::optional<ReportData> data = ADOQuery1()->printRows(this);
+    if (!data)
         return;
-    ReportData data = ADOQuery1()->reportData();
     fmdy = new Tfmdy(this);
     fmdy->LoadTemplates(ReportKey);
     // Moved, so the date columns are added to these rows rather than to a copy of each.
-    fmdy->bindDataSet(GspRecords::withDateRange(std::move(data), mShownStart, mShownEnd));
+    fmdy->bindDataSet(GspRecords::withDateRange(std::move(*data), mShownStart, mShownEnd));
     fmdy->show();
 }

@@ -68,10 +68,11 @@ void Tfmjhbb::RzBitBtn2Click()
 {
     if (!ADOQuery1()->isOpen())
         return;
-    if (!ADOQuery1()->readAllRows(this))
+    std::optional<ReportData> data = ADOQuery1()->printRows(this);
+    if (!data)
         return;
     fmdy = new Tfmdy(this);
     fmdy->LoadTemplates(QStringLiteral("jhbb"));
-    fmdy->bindDataSet(ADOQuery1()->reportData());
+    fmdy->bindDataSet(*data);
     fmdy->show();
 }

@@ -103,9 +103,7 @@ void RetailSalesReport::exportGrid(QTableView *grid)
 
 std::optional<ReportData> RetailSalesReport::summaryReportData()
 {
-    if (!mSummary->readAllRows(this))
-        return std::nullopt;
-    return mSummary->reportData();
+    return mSummary->printRows(this);
 }
 
 void RetailSalesReport::linesDoubleClicked()

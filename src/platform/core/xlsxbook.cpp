@@ -17,6 +17,35 @@
 
 namespace {
 
+// The worksheet's XML with each cell value found in `noisy` replaced by its clean text, in
+// one pass: replacing one noisy number after the other went over a year's sheet once for each
+// of thousands of them.
+QByteArray cleanedSheet(const QByteArray &xml, const QHash<QByteArray, QByteArray> &noisy)
+{
+    QByteArray out;
+    out.reserve(xml.size());
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype start = xml.indexOf("<v>", from);
+        if (start < 0)
+            break;
+        const qsizetype value = start + 3;
+        const qsizetype end = xml.indexOf("</v>", value);
+        if (end < 0)
+            break;
+        const auto found = noisy.constFind(QByteArray::fromRawData(xml.constData() + value, end - value));
+        if (found == noisy.cend()) {
+            out.append(xml.constData() + from, end - from);
+        } else {
+            out.append(xml.constData() + from, value - from);
+            out.append(found.value());
+        }
+        from = end;
+    }
+    out.append(xml.constData() + from, xml.size() - from);
+    return out;
+}
+
 // Puts `clean` in place of the number texts `noisy` in the worksheets of the workbook at
 // `path`, rewriting the file; false when it cannot be read or written again.
 bool cleanNumbers(const QString &path, const QHash<QByteArray, QByteArray> &noisy)
@@ -46,12 +75,9 @@ bool cleanNumbers(const QString &path, const QHash<QByteArray, QByteArray> &nois
     unzClose(in);
     if (rc != UNZ_END_OF_LIST_OF_FILE)
         return false;
-    for (auto &part : parts) {
-        if (!part.first.startsWith("xl/worksheets/"))
-            continue;
-        for (auto it = noisy.cbegin(); it != noisy.cend(); ++it)
-            part.second.replace("<v>" + it.key() + "</v>", "<v>" + it.value() + "</v>");
-    }
+    for (auto &part : parts)
+        if (part.first.startsWith("xl/worksheets/"))
+            part.second = cleanedSheet(part.second, noisy);
     const QString temp = path + QStringLiteral(".part");
     zipFile out = zipOpen64(QFile::encodeName(temp).constData(), APPEND_STATUS_CREATE);
     if (!out)

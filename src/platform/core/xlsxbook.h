@@ -48,6 +48,8 @@ public:
     // Width (in characters; < 0 keeps the default) and format of whole columns.
     void setColumns(int firstCol, int lastCol, double width, const Format &format = {});
 
+    QString fileName() const { return mFileName; }
+
     // Writes the file. False with a reason when anything failed on the way or the file
     // could not be written.
     bool close(QString *error);

@@ -1,0 +1,196 @@
+#include "stallwatch.h"
+#include "testdb.h"
+#include "testregistry.h"
+#include "xlsxread.h"
+
+#include "app/dataset.h"
+#include "app/excelexport.h"
+#include "platform/prompt.h"
+#include "platform/reportpreview.h"
+#include "platform/reportprinter.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProgressDialog>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Enough rows that any of the steps below, done in one go, would stand the program still for
+// well over the bound on any machine; few enough for the suite.
+constexpr int kRows = 60000;
+// The longest the event loop may stand still during a step: wide enough for a loaded machine
+// or a sanitized build, far below what the steps took in one go.
+constexpr qint64 kBoundMs = 600;
+
+void makeRows()
+{
+    QSqlQuery q;
+    const bool pg = TestDatabase::isPostgres();
+    QVERIFY(q.exec(QStringLiteral("CREATE TABLE longrows (n INTEGER, name TEXT, spec TEXT, unit TEXT, qty %1, "
+                                  "cost %1, money %1, profit %1)")
+                       .arg(pg ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("REAL"))));
+    const QString values = QStringLiteral(
+        "SELECT i, '阿莫西林胶囊' || (i % 97), '0.25g×24粒', '盒', (i % 7) + 0.5, (i % 13) * 1.1, (i % 17) * 2.3, "
+        "(i % 5) * 0.7");
+    QVERIFY2(q.exec(pg ? QStringLiteral("INSERT INTO longrows %1 FROM generate_series(1, %2) AS i").arg(values).arg(kRows)
+                       : QStringLiteral("INSERT INTO longrows WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                        "FROM s WHERE i < %2) %1 FROM s")
+                             .arg(values)
+                             .arg(kRows)),
+             qPrintable(q.lastError().text()));
+}
+
+const QString kSelect = QStringLiteral(
+    "SELECT n AS 编号, name AS 品名, spec AS 规格, unit AS 单位, qty AS 数量, cost AS 成本, money AS 金额, "
+    "profit AS 毛利 FROM longrows ORDER BY n");
+
+QString shippedTemplate(const QString &name)
+{
+    QFile f(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("report/%1.html").arg(name)));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+QProgressDialog *progressDialog()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<QProgressDialog *>(w); d && d->objectName() == u"ReportProgress" && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+// Ends a step's watch once the events it left behind (a grid fitting its columns to the rows
+// read, say) have run: they stand the program still as much as the step itself.
+void settle(StallWatch *watch)
+{
+    QTest::qWait(100);
+    watch->stop();
+}
+
+} // namespace
+
+// Every long step of a printout or an export lets the event loop turn (the program paints, its
+// clock runs) and can be stopped with 取消 from inside the step.
+class LongStepsTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(!shippedTemplate(QStringLiteral("sample_report")).isEmpty());
+    }
+
+    void stepsKeepTheProgramAlive_data()
+    {
+        QTest::addColumn<QString>("step");
+        // Empty: the step runs through; else 取消 is pressed once the progress says this.
+        QTest::addColumn<QString>("cancelAt");
+        for (const char *step : {"copy", "fill", "first page", "export"}) {
+            QTest::newRow(step) << QString::fromLatin1(step) << QString();
+            QTest::newRow(QByteArray(step) + ", cancelled") << QString::fromLatin1(step) << QStringLiteral("正在");
+        }
+        QTest::newRow("export, cancelled while writing the file") << QStringLiteral("export") << QStringLiteral("正在写入文件");
+    }
+
+    void stepsKeepTheProgramAlive()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, cancelAt);
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        makeRows();
+        ScriptedPrompt prompts;
+        QWidget window;
+        window.resize(400, 300);
+        window.show();
+        DataSet ds;
+        QTableView grid(&window);
+        ds.attach(&grid);
+        // Read as shown, as the registers are: the rest is read by the step itself.
+        QVERIFY(ds.open(kSelect, {}, QSqlDatabase::database(), DataSet::Fetch::AsShown));
+
+        ReportDocument doc;
+        if (step == u"fill" || step == u"first page") {
+            QString error;
+            QVERIFY2(ReportDocument::build(shippedTemplate(QStringLiteral("sample_report")), ds.reportData(), {}, &doc,
+                                           &error),
+                     qPrintable(error));
+        }
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("rows.xlsx"));
+
+        bool cancelled = false;
+        StallWatch watch([&] {
+            if (cancelAt.isEmpty() || cancelled)
+                return;
+            if (QProgressDialog *d = progressDialog(); d && d->labelText().startsWith(cancelAt)) {
+                cancelled = true;
+                d->cancel();
+            }
+        });
+        const bool wantCancel = !cancelAt.isEmpty();
+        if (step == u"copy") {
+            // A cancel needs the progress at once; a run shows it as the program does.
+            const std::optional<ReportData> data = ds.printRows(&window, wantCancel ? 0 : 300);
+            settle(&watch);
+            QCOMPARE(data.has_value(), !wantCancel);
+            if (data) {
+                QCOMPARE(data->rows.size(), kRows);
+                QCOMPARE(data->rows.first().first().toInt(), 1);
+                QCOMPARE(data->rows.last().first().toInt(), kRows);
+                QCOMPARE(data->rows.last().at(1).toString(), QStringLiteral("阿莫西林胶囊%1").arg(kRows % 97));
+            }
+        } else if (step == u"fill") {
+            QString error = QStringLiteral("unset");
+            ReportDocument filled;
+            const bool ok = ReportDocument::fill(shippedTemplate(QStringLiteral("sample_report")), ds.reportData(), {},
+                                                 &filled, &error, &window);
+            settle(&watch);
+            QCOMPARE(ok, !wantCancel);
+            QCOMPARE(filled.rowCount(), wantCancel ? 0 : kRows);
+            if (wantCancel)
+                QCOMPARE(error, QString());
+        } else if (step == u"first page") {
+            ReportPreviewDialog preview(doc, &window);
+            QCOMPARE(preview.ready(), !wantCancel);
+            if (preview.ready()) {
+                preview.show();
+                QTRY_VERIFY(!preview.shownPages().isEmpty());
+                QCOMPARE(preview.shownPages().first(), 0);
+            }
+            settle(&watch);
+        } else {
+            const bool ok = ExportGridToExcel(&grid, file);
+            settle(&watch);
+            QCOMPARE(ok, !wantCancel);
+            if (!wantCancel)
+                QVERIFY(QFile::exists(file));
+            // A stopped export says nothing.
+            QCOMPARE(prompts.texts(), wantCancel ? QStringList() : QStringList{QStringLiteral("数据成功导出")});
+            if (!wantCancel) {
+                const XlsxFile x = readXlsx(file);
+                QVERIFY2(x.ok, qPrintable(x.error));
+                QCOMPARE(x.sheets.first().value(QStringLiteral("A4")).toInt(), 1);
+                QCOMPARE(x.sheets.first().value(QStringLiteral("A%1").arg(kRows + 3)).toInt(), kRows);
+            }
+        }
+        QCOMPARE(cancelled, wantCancel);
+        qInfo("%s: %d turns, longest gap %lld ms", qPrintable(step), watch.turns(), watch.longestGapMs());
+        QVERIFY2(watch.longestGapMs() < kBoundMs,
+                 qPrintable(QStringLiteral("the program stood still for %1 ms").arg(watch.longestGapMs())));
+        QVERIFY(watch.turns() >= 10);
+        QTRY_VERIFY(!progressDialog());
+        // A file abandoned while it was written is removed once the writing ends.
+        if (wantCancel)
+            QTRY_VERIFY(!QFile::exists(file));
+    }
+};
+
+#include "longsteps_test.moc"
+PHARMA_TEST(LongStepsTest, BothEngines)
