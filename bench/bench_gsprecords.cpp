@@ -10,6 +10,7 @@
 
 #include "benchdb.h"
 #include "gridclick.h"
+#include "stallwatch.h"
 
 #include "app/dataset.h"
 #include "app/excelexport.h"
@@ -22,18 +23,22 @@
 #include "reports/pjkgjjl.h"
 #include "reports/pysjl.h"
 #include "reports/pyhjl.h"
+#include "stock/pkcjycx.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -183,11 +188,45 @@ void BM_PrintRows(benchmark::State &state)
         reg.query();
         QElapsedTimer t;
         t.start();
-        const ReportData data = static_cast<const Tfmgspmb &>(reg.window).ADOQuery1()->reportData();
+        StallWatch watch;
+        const std::optional<ReportData> data = static_cast<Tfmgspmb &>(reg.window).ADOQuery1()->printRows(&reg.window);
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
-        rows = int(data.rows.size());
+        watch.stop();
+        state.counters["stall_ms"] = double(watch.longestGapMs());
+        rows = data ? int(data->rows.size()) : 0;
     }
     state.counters["rows"] = rows;
+}
+
+// 导出 of the slow movers (滞销品种查询) over `days` after "查询", to the workbook written and
+// "数据成功导出" said; stall_ms is the longest the event loop stood still meanwhile.
+void BM_SlowMoversExport(benchmark::State &state)
+{
+    if (!openDatabase(state))
+        return;
+    ScriptedPrompt prompts;
+    Tfmkcjycx window;
+    window.show();
+    window.findChild<QSpinBox *>(QStringLiteral("RzNumericEdit1"))->setValue(int(state.range(0)));
+    auto *grid = window.findChild<QTableView *>(QStringLiteral("RzDBGrid1"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("slow.xlsx"));
+    for (auto _ : state) {
+        window.findChild<QPushButton *>(QStringLiteral("rzbitbtn1"))->click();
+        QCoreApplication::processEvents();
+        prompts.clear();
+        QElapsedTimer t;
+        t.start();
+        StallWatch watch;
+        ExportGridToExcel(grid, file);
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        watch.stop();
+        state.counters["stall_ms"] = double(watch.longestGapMs());
+        state.counters["MB"] = double(QFileInfo(file).size()) / 1e6;
+    }
+    if (prompts.lastText() != QStringLiteral("数据成功导出"))
+        state.SkipWithError(qPrintable(prompts.lastText()));
+    state.counters["rows"] = grid->model()->rowCount();
 }
 
 // 导出 of the year's register after "查询" (the rows read as shown so far), to the workbook
@@ -202,8 +241,11 @@ void BM_Export(benchmark::State &state)
         reg.query();
         QElapsedTimer t;
         t.start();
+        StallWatch watch;
         ExportGridToExcel(reg.grid, dir.filePath(QStringLiteral("register.xlsx")));
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        watch.stop();
+        state.counters["stall_ms"] = double(watch.longestGapMs());
     }
     if (reg.prompts.lastText() != QStringLiteral("数据成功导出"))
         state.SkipWithError(qPrintable(reg.prompts.lastText()));
@@ -228,6 +270,7 @@ BENCHMARK_CAPTURE(BM_Register, prescriptions_month, GspRecords::Register::Prescr
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_PrintRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SlowMoversExport)->Arg(90)->Arg(900)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(BM_Window, prescriptions_year, make<Tfmcfxs>, "2025-01-01")
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_Window, prescriptions_year_read_all, make<Tfmcfxs>, "2025-01-01", true)

@@ -3,6 +3,8 @@
 // preview. The argument is the number of rows printed (0: all of them).
 //
 //   BM_Pdf           the filled template into a PDF file (what "打印机" without a printer does)
+//   BM_AfterOk       from "确定" to the preview on screen with its first page: filling, the
+//                    pages set up and the first one drawn
 //   BM_Fill          filling the template with the rows (what comes before the first page)
 //   BM_FirstPage     the pages of the report set up and the first one drawn for the screen
 //   BM_PreviewShown  from the preview's start to the preview on screen with its first page
@@ -14,6 +16,7 @@
 // (support/benchdb.h: without PHARMA_BENCH_DATABASE a throwaway pharmacy is generated first.)
 
 #include "benchdb.h"
+#include "stallwatch.h"
 
 #include "platform/core/reportdata.h"
 #include "platform/core/reporttemplate.h"
@@ -112,11 +115,14 @@ void BM_Pdf(benchmark::State &state, Report report)
         QElapsedTimer t;
         t.start();
         QString error;
+        StallWatch watch;
         if (!ReportOutput::writePdf(doc, file, &error)) {
             state.SkipWithError(qPrintable(error));
             return;
         }
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        watch.stop();
+        state.counters["stall_ms"] = double(watch.longestGapMs());
     }
     state.counters["MB"] = double(QFileInfo(file).size()) / 1e6;
 }
@@ -146,6 +152,54 @@ void BM_PreviewShown(benchmark::State &state, Report report)
         state.SetIterationTime(double(shown) / 1e9);
     }
     state.counters["pages"] = pages;
+}
+
+// From "确定" in the print module to the preview on screen with its first page drawn: the
+// template filled beside the program, the pages set up, the first one drawn (stall_ms: the
+// longest the event loop stood still meanwhile).
+void BM_AfterOk(benchmark::State &state, Report report)
+{
+    if (!openOnce(gDb)) {
+        state.SkipWithError("no database");
+        return;
+    }
+    ReportData data = yearRows(report);
+    if (state.range(0) > 0 && data.rows.size() > state.range(0))
+        data.rows.resize(state.range(0));
+    ReportTemplate tpl;
+    QString error;
+    tpl.open(report == Prescriptions ? QStringLiteral("cfdj") : QStringLiteral("spxs"), ReportTemplate::IfMissing::Fail,
+             &error);
+    int pages = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        qint64 shown = 0;
+        qint64 stall = 0;
+        StallWatch watch;
+        Modal::ScopedHook hook([&](QDialog *d) {
+            auto *preview = qobject_cast<ReportPreviewDialog *>(d);
+            d->show();
+            while (preview->shownPages().isEmpty() && t.elapsed() < 600000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            shown = t.nsecsElapsed();
+            watch.stop();
+            stall = watch.longestGapMs();
+            pages = preview->pageCount();
+            d->hide();
+            return int(QDialog::Accepted);
+        });
+        t.start();
+        ReportDocument doc;
+        if (!ReportDocument::fill(tpl.text(), data, ReportMarks{}, &doc, &error, nullptr)) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        ReportOutput::preview(doc, QStringLiteral("preview"));
+        state.SetIterationTime(double(shown) / 1e9);
+        state.counters["stall_ms"] = double(stall);
+    }
+    state.counters["pages"] = pages;
+    state.counters["rows"] = double(data.rows.size());
 }
 
 // Filling the template with the rows: what happens between "确定" and the first page.
@@ -236,6 +290,8 @@ void BM_OneDocument(benchmark::State &state, Report report)
 
 BENCHMARK_CAPTURE(BM_Pdf, prescriptions, Prescriptions)->Arg(2000)->Arg(8000)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_Pdf, goods_sales, GoodsSales)->Arg(2000)->Arg(8000)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_AfterOk, prescriptions, Prescriptions)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_AfterOk, goods_sales, GoodsSales)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_Fill, prescriptions, Prescriptions)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_FirstPage, prescriptions, Prescriptions)->Arg(2000)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_FirstPage, goods_sales, GoodsSales)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -106,8 +106,10 @@ public:
         const QString file = book->fileName();
         PrintProgress &progress = mPacer.progress();
         progress.step(QStringLiteral("正在写入文件..."));
-        if (!progress.runBeside([book, closing] { closing->ok = book->close(&closing->error); },
-                                [file] { QFile::remove(file); }))
+        const bool written = progress.runBeside([book, closing] { closing->ok = book->close(&closing->error); },
+                                                [file] { QFile::remove(file); });
+        mPacer.close();
+        if (!written)
             return false;
         if (!closing->ok) {
             reportFailure(closing->error, mWindow);

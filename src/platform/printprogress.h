@@ -68,6 +68,8 @@ public:
     bool pass(const std::function<bool(PrintProgress &)> &report);
     // The progress dialog once a slice is over; created by the first call.
     PrintProgress &progress();
+    // Takes the progress dialog down (before the box that says the work is done).
+    void close() { mProgress.reset(); }
 
 private:
     QWidget *mParent;

@@ -166,7 +166,11 @@ private Q_SLOTS:
             }
             settle(&watch);
         } else {
+            // The box that says it is done stands alone: the progress is down by then.
+            bool progressUnderBox = false;
+            prompts.whileOpen = [&] { progressUnderBox = progressUnderBox || progressDialog(); };
             const bool ok = ExportGridToExcel(&grid, file);
+            QVERIFY(!progressUnderBox);
             settle(&watch);
             QCOMPARE(ok, !wantCancel);
             if (!wantCancel)

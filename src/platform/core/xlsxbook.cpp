@@ -12,6 +12,7 @@
 #include <zip.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -85,8 +86,10 @@ bool cleanNumbers(const QString &path, const QHash<QByteArray, QByteArray> &nois
     bool ok = true;
     for (const auto &part : std::as_const(parts)) {
         zip_fileinfo info = {};
+        // The sheet is compressed a second time here: the fastest level keeps a year's export
+        // within seconds, for a file a little larger.
         ok = zipOpenNewFileInZip64(out, part.first.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                   Z_DEFAULT_COMPRESSION, part.second.size() > 0xffffffffLL ? 1 : 0) == ZIP_OK
+                                   Z_BEST_SPEED, part.second.size() > 0xffffffffLL ? 1 : 0) == ZIP_OK
             && zipWriteInFileInZip(out, part.second.constData(), unsigned(part.second.size())) == ZIP_OK
             && zipCloseFileInZip(out) == ZIP_OK;
         if (!ok)
@@ -162,6 +165,9 @@ void XlsxBook::writeNumber(int row, int col, double value, const Format &f)
     if (!mSheet)
         return;
     note(worksheet_write_number(mSheet, row, col, value, format(f)));
+    // A whole number the writer prints as it is (most quantities and ids).
+    if (value == std::trunc(value) && std::abs(value) < 1e15 && !std::signbit(value))
+        return;
     // The writer prints 16 significant digits; a workbook holds the number to 15, as shown.
     char written[64];
     std::snprintf(written, sizeof written, "%.16G", value);
