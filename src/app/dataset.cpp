@@ -179,14 +179,15 @@ ReportData DataSet::reportData() const
 {
     fetchAllRows(*mSource);
     ReportData data;
-    copyRows(&data, nullptr);
+    copyRows(&data, ColumnNames::Fields, nullptr);
     return data;
 }
 
-bool DataSet::copyRows(ReportData *data, const std::function<bool(int done, int rows)> &pass) const
+bool DataSet::copyRows(ReportData *data, ColumnNames names, const std::function<bool(int done, int rows)> &pass) const
 {
     for (int c = 0; c < columnCount(); ++c)
-        data->columns << fieldName(c);
+        data->columns << (names == ColumnNames::Fields ? fieldName(c)
+                                                       : mProxy->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
     QList<int> all;
     for (int c = 0; c < columnCount(); ++c)
         all << c;
@@ -223,7 +224,7 @@ bool DataSet::readAllRows(QWidget *parent, int quietMs)
     return readRows(&pacer);
 }
 
-std::optional<ReportData> DataSet::printRows(QWidget *parent, int quietMs)
+std::optional<ReportData> DataSet::printRows(QWidget *parent, int quietMs, ColumnNames names)
 {
     PrintPacer pacer(parent, quietMs);
     if (!readRows(&pacer))
@@ -232,7 +233,7 @@ std::optional<ReportData> DataSet::printRows(QWidget *parent, int quietMs)
     // a year of rows seconds, so they are taken in slices with the events let through.
     const quint64 generation = mGeneration;
     ReportData data;
-    const bool copied = copyRows(&data, [&](int done, int rows) {
+    const bool copied = copyRows(&data, names, [&](int done, int rows) {
         return pacer.pass([&](PrintProgress &p) { return p.copying(done, rows); }) && generation == mGeneration;
     });
     if (!copied)

@@ -77,7 +77,9 @@ public:
     // copied, a slice at a time with the events let through; past `quietMs` the print
     // progress shows over `parent` with 取消. Nothing when the user cancels or the data set is
     // opened again meanwhile.
-    std::optional<ReportData> printRows(QWidget *parent, int quietMs = 300);
+    // The columns go under their field names, or under the titles the grids show.
+    enum class ColumnNames { Fields, Titles };
+    std::optional<ReportData> printRows(QWidget *parent, int quietMs = 300, ColumnNames names = ColumnNames::Fields);
     // Reads the rows not read yet, for a printout of all of them. A long read shows the print
     // progress over `parent` and keeps the program running; false when the user cancels it
     // (the rows read so far stay). A read shorter than `quietMs` shows nothing.
@@ -109,7 +111,7 @@ private:
     void applyColumns(QTableView *grid) const;
     bool readRows(PrintPacer *pacer);
     // The shown rows into `data`; `pass` is asked every few rows, and false stops the copy.
-    bool copyRows(ReportData *data, const std::function<bool(int done, int rows)> &pass) const;
+    bool copyRows(ReportData *data, ColumnNames names, const std::function<bool(int done, int rows)> &pass) const;
 
     QSqlQueryModel *mSource;
     RowFilterProxy *mProxy;

@@ -98,10 +98,13 @@ void Tfmgspmb::updateOutputButtons()
 void Tfmgspmb::printReport()
 {
     // The module prints from its own copy of the rows, so the query may run again meanwhile;
-    // the rows in the order and under the filter the grid shows them.
+    // the rows in the order and under the filter the grid shows them, under its titles.
+    std::optional<ReportData> data = mQuery1->printRows(this, 300, DataSet::ColumnNames::Titles);
+    if (!data)
+        return;
     fmdy = new Tfmdy(this);
     fmdy->LoadTemplates(ReportKey);
-    fmdy->bindDataSet(ReportData::fromModel(*mQuery1->model()));
+    fmdy->bindDataSet(*data);
     fmdy->show();
 }
 
