@@ -96,6 +96,8 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("商品盘点"));
         QVERIFY(button(w, 1)->isEnabled() && !button(w, 2)->isEnabled() && !button(w, 11)->isEnabled());
         QCOMPARE(child<QComboBox>(w, "ComboBox2")->count(), 2);
+        // In the order the locations were entered.
+        QCOMPARE(child<QComboBox>(w, "ComboBox2")->itemText(0), QStringLiteral("库房"));
 
         newSheetAt(w, QStringLiteral("库房"));
         QCOMPARE(prompts.lastText(), QStringLiteral("要调入该货位所有商品吗?"));
