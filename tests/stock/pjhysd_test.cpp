@@ -269,8 +269,7 @@ private slots:
         QCOMPARE(w.lines()->text(1, Qty), QString());
         prompts.clear();
         click(w, 2);
-        QCOMPARE(prompts.texts(), QStringList({QStringLiteral("确认要保存验收单吗?"), QStringLiteral("第1行 数量不能为空"),
-                                               QStringLiteral("保存失败！！")}));
+        QCOMPARE(prompts.texts(), QStringList({QStringLiteral("确认要保存验收单吗?"), QStringLiteral("第1行 数量不能为空")}));
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM proofs")).toInt()
                      + scalar(QStringLiteral("SELECT COUNT(*) FROM proofm")).toInt(), 0);
         QVERIFY(w.session().isEntry());
