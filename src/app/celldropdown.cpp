@@ -6,7 +6,9 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -25,6 +27,13 @@ CellDropDown::CellDropDown(QComboBox *box, LineGrid *grid) : QObject(box), mBox(
         if (mFromList)
             take();
     });
+    // The columns widen after a line is filled (a long goods name) and the grid scrolls: the box
+    // follows its cell, so it never stands over another column.
+    connect(mGrid->horizontalHeader(), &QHeaderView::sectionResized, this, &CellDropDown::place);
+    connect(mGrid->horizontalHeader(), &QHeaderView::sectionMoved, this, &CellDropDown::place);
+    connect(mGrid->verticalHeader(), &QHeaderView::sectionResized, this, &CellDropDown::place);
+    connect(mGrid->horizontalScrollBar(), &QScrollBar::valueChanged, this, &CellDropDown::place);
+    connect(mGrid->verticalScrollBar(), &QScrollBar::valueChanged, this, &CellDropDown::place);
 }
 
 void CellDropDown::showAt(int row, int col)
@@ -34,15 +43,39 @@ void CellDropDown::showAt(int row, int col)
     const int shown = mBox->findText(mGrid->lines()->text(row, col).trimmed());
     if (shown >= 0)
         mBox->setCurrentIndex(shown);
-    const QRect r = mGrid->visualRect(mGrid->lines()->index(row - 1, col));
-    mBox->setGeometry(r.adjusted(0, 0, 40, 0));
+    // The cell as wide as the box needs to show its longest name with its arrow (the list takes
+    // the box's width).
+    if (mGrid->columnWidth(col) < mBox->sizeHint().width())
+        mGrid->setColumnWidth(col, mBox->sizeHint().width());
+    place();
     mBox->raise();
     mBox->show();
     mBox->setFocus();
+    // Opened with its list shown, once the columns have taken the widths the filled line asks
+    // for, so the list hangs under the box where it stays.
+    QTimer::singleShot(0, this, [this] {
+        if (isOpen() && mBox->isVisible() && !mList->isVisible())
+            mBox->showPopup();
+    });
+}
+
+void CellDropDown::place()
+{
+    if (mRow < 1)
+        return;
+    const QRect cell = mGrid->visualRect(mGrid->lines()->index(mRow - 1, mCol));
+    if (cell == mBox->geometry())
+        return;
+    mBox->setGeometry(cell);
+    // An open list hangs under the box again.
+    if (mList->isVisible())
+        mBox->showPopup();
 }
 
 void CellDropDown::hide()
 {
+    if (mList->isVisible())
+        mBox->hidePopup();
     mBox->hide();
 }
 
@@ -66,7 +99,7 @@ void CellDropDown::write()
 void CellDropDown::take()
 {
     write();
-    mBox->hide();
+    hide();
     emit taken(mRow, mCol);
 }
 
@@ -101,7 +134,7 @@ bool CellDropDown::eventFilter(QObject *watched, QEvent *event)
     case QEvent::FocusOut:
         if (isOpen() && leaves(mBox, static_cast<QFocusEvent *>(event))) {
             write();
-            mBox->hide();
+            hide();
         }
         break;
     default:

@@ -8,7 +8,8 @@ class QComboBox;
 class QFocusEvent;
 
 // A drop-down lying over one cell of a line grid while the caret is on it (the storage
-// location of an acceptance line). It opens by the keyboard or with one click on its arrow; a
+// location of an acceptance line), exactly over that cell whatever the columns do. It opens
+// with its list shown (and again by the keyboard or with one click on its arrow); a
 // choice by Enter, by the wheel or by a click in its list is written into the cell and reported
 // by taken(), and leaving it for another control keeps the choice made. Its own list opening
 // is not leaving it.
@@ -35,6 +36,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void place();
     void write();
     void take();
 

@@ -375,10 +375,9 @@ void DocSheetForm::saveClick()
         if (r.status == DocStatus::AlreadyAudited) {
             Prompt::warning(mKind.alreadyAuditedText, QStringLiteral("提示"), this);
         } else if (!r) {
-            // A refused line is named with its reason before the failure message.
-            if (!r.userText.isEmpty())
-                Prompt::warning(r.userText, QStringLiteral("提示"), this);
-            reportIfFailed(DbResult::failure(r.reason), mKind.saveFailedText, this);
+            // Nothing was written (one transaction): the sheet stays as typed and 保存 is
+            // offered again, so the line can be mended and the sheet saved.
+            reportRefusal(r, mKind.saveFailedText);
             mSession.saveFailed();
             applyButtons();
             return;
@@ -388,6 +387,17 @@ void DocSheetForm::saveClick()
         }
     }
     reopenAfterSave(number);
+}
+
+void DocSheetForm::reportRefusal(const DocResult &r, const QString &failedText)
+{
+    // A refused line is one box naming the line and why; the log still says what failed.
+    if (r.userText.isEmpty()) {
+        reportIfFailed(DbResult::failure(r.reason), failedText, this);
+        return;
+    }
+    qWarning("%s: %s", qPrintable(failedText), qPrintable(r.reason));
+    Prompt::warning(r.userText, QStringLiteral("提示"), this);
 }
 
 void DocSheetForm::reopenAfterSave(const QString &number)
@@ -428,9 +438,7 @@ void DocSheetForm::auditClick()
     if (r.status == DocStatus::AlreadyAudited) {
         Prompt::warning(mKind.alreadyAuditedText, QStringLiteral("提示"), this);
     } else if (!r) {
-        if (!r.userText.isEmpty())
-            Prompt::warning(r.userText, QStringLiteral("提示"), this);
-        reportIfFailed(DbResult::failure(r.reason), mKind.auditFailedText, this);
+        reportRefusal(r, mKind.auditFailedText);
         mSession.auditFailed();
         applyButtons();
         return;

@@ -111,6 +111,8 @@ protected:
 private:
     void navigated(bool moved);
     void reopenAfterSave(const QString &number);
+    // A failed save or audit told to the user: a refused line in one box, else the failure text.
+    void reportRefusal(const DocResult &r, const QString &failedText);
     void reopenAtLast();
     void blank();
     void setWritable(bool on);

@@ -161,7 +161,7 @@ DbResult storageLocations(QStringList *names, const QSqlDatabase &db)
     names->clear();
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT F_storeloc FROM storeloc ORDER BY F_storeloc")))
+    if (!q.exec(QStringLiteral("SELECT F_storeloc FROM storeloc ORDER BY F_locid")))
         return DbResult::failure(q.lastError());
     while (q.next())
         names->append(q.value(0).toString().trimmed());

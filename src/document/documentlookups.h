@@ -67,7 +67,7 @@ struct GoodsFacts {
 };
 GoodsFacts goodsFacts(const QString &idText, const QSqlDatabase &db = QSqlDatabase::database());
 
-// Every storage location, trimmed, in table order.
+// Every storage location, trimmed, in table order (the order they were entered in).
 DbResult storageLocations(QStringList *out, const QSqlDatabase &db = QSqlDatabase::database());
 
 // The columns of a line grid that show its goods.

@@ -377,16 +377,4 @@ void fillMaintenanceLine(DocumentLines &lines, int row, const QVariantMap &pick)
     lines.setText(row, StockId, QString::number(pick.value(QStringLiteral("库存编号")).toLongLong()));
 }
 
-DbResult locations(QStringList *out, QSqlDatabase db)
-{
-    out->clear();
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT F_storeloc FROM storeloc")))
-        return DbResult::failure(q.lastError());
-    while (q.next())
-        out->append(q.value(0).toString().trimmed());
-    return DbResult::success();
-}
-
 } // namespace QualitySheets

@@ -78,7 +78,5 @@ void fillDisplayCheckLine(DocumentLines &lines, int row, const StockLine &s);
 // A row of the "spyh" pick list (by its aliases) into a maintenance line.
 void fillMaintenanceLine(DocumentLines &lines, int row, const QVariantMap &pick);
 
-// The storage locations, trimmed, in table order.
-DbResult locations(QStringList *out, QSqlDatabase db = QSqlDatabase::database());
 
 } // namespace QualitySheets

@@ -1,5 +1,6 @@
 #include "reports/qualitysheetform.h"
 
+#include "document/documentlookups.h"
 #include "document/qualitysheets.h"
 #include "platform/dbfailure.h"
 
@@ -15,7 +16,7 @@ void QualitySheetForm::setUpLocations()
     if (!mLocation)
         return;
     QStringList names;
-    reportIfFailed(QualitySheets::locations(&names), QStringLiteral("读取货位失败"), this);
+    reportIfFailed(DocumentLookups::storageLocations(&names), QStringLiteral("读取货位失败"), this);
     mLocation->addItems(names);
     mLocation->installEventFilter(this);
 }

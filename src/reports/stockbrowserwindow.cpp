@@ -89,8 +89,9 @@ QString StockBrowserWindow::pickColumns() const
 void StockBrowserWindow::goodsSearch()
 {
     const QString text = mHeader.locate->text().trimmed();
-    // Categories too: a browser lists what stands under any goods row.
-    const GoodsSearch search(GoodsSearch::Filters{});
+    // Categories too: a browser lists what stands under any goods row. A goods id typed is that
+    // goods, not a pick list of the codes that hold its digits.
+    const GoodsSearch search(GoodsSearch::IdAlone);
     const GoodsSearch::Answer found = search.find(text);
     if (found.count == 0) {
         Prompt::info(QStringLiteral("没有符合条件的单据"), QStringLiteral("提示"), this);

@@ -4,11 +4,11 @@
 #include "app/linegrid.h"
 #include "app/windows.h"
 #include "document/documentlines.h"
+#include "document/documentlookups.h"
 #include "document/stocktaking.h"
 #include "platform/dbfailure.h"
 #include "platform/core/money.h"
 #include "platform/prompt.h"
-#include "refdata/core/locationstore.h"
 #include "platform/core/numbertext.h"
 
 #include <QComboBox>
@@ -32,12 +32,8 @@ Tfmpdd::Tfmpdd(QWidget *parent) : DocSheetForm(Stocktaking::kind(), parent), mUi
 {
     mUi->setupUi(this);
     setObjectName(QStringLiteral("fmpdd"));
-    QString error;
     QStringList names;
-    for (const LocationStore::Location &l : LocationStore().list(&error))
-        names << l.name.trimmed();
-    if (!error.isEmpty())
-        reportIfFailed(DbResult::failure(error), QStringLiteral("读取货位失败"), this);
+    reportIfFailed(DocumentLookups::storageLocations(&names), QStringLiteral("读取货位失败"), this);
     mUi->ComboBox2->setEditable(true);
     mUi->ComboBox2->setInsertPolicy(QComboBox::NoInsert);
     mUi->ComboBox2->addItems(names);

@@ -24,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 using salesfixture::exec;
 
 using salesfixture::child;
@@ -352,6 +354,57 @@ private Q_SLOTS:
         QCOMPARE(w.detail()->rowCount(), 0);
         grid->setCurrentIndex(grid->model()->index(2, 0));
         QCOMPARE(column(w.detail(), "F_ProofNo"), QStringList{"J2"});
+        QVERIFY(prompts.shown.isEmpty());
+    }
+
+    // 商品定位 with a goods id is that goods, straight away, though other goods' codes hold the
+    // digits; a number that is no goods id is looked for in the codes.
+    void locateById_data()
+    {
+        QTest::addColumn<bool>("flow");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("goods");
+        QTest::addColumn<QString>("name");
+        for (const bool flow : {false, true}) {
+            const char *window = flow ? "商品流向" : "库存余额表";
+            QTest::addRow("%s: an id held by another code", window) << flow << "1" << "1" << "阿莫西林";
+            QTest::addRow("%s: an id padded with blanks", window) << flow << " 2 " << "2" << "阿莫西林颗粒";
+            QTest::addRow("%s: a number that is no id", window) << flow << "25" << "4" << "维生素B2";
+        }
+    }
+
+    void locateById()
+    {
+        QFETCH(bool, flow);
+        QFETCH(QString, typed);
+        QFETCH(QString, goods);
+        QFETCH(QString, name);
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        makeStock();
+        exec(QStringLiteral("INSERT INTO goods (F_spid, bz, F_goodsname, F_simplename, F_goodsentry, F_qty)"
+                            " VALUES (3, 3, '维生素C', 'vc1', '6901', 2), (4, 3, '维生素B2', 'vb25', '6902', 1)"));
+        ScriptedPrompt prompts;
+        int lists = 0;
+        Modal::ScopedHook hook([&](QDialog *) {
+            ++lists;
+            return int(QDialog::Rejected);
+        });
+        std::unique_ptr<QWidget> w;
+        if (flow)
+            w = std::make_unique<Tfmsplx>();
+        else
+            w = std::make_unique<Tfmkcyeb>();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        auto *locate = child<QLineEdit>(w.get(), "RzEdit3");
+        locate->setText(typed);
+        QTest::keyClick(locate, Qt::Key_Return);
+        QCOMPARE(lists, 0);
+        QCOMPARE(locate->text(), goods);
+        QCOMPARE(child<QLineEdit>(w.get(), "RzEdit4")->text(), name);
+        if (flow && goods == u"1")
+            QCOMPARE(column(static_cast<Tfmsplx *>(w.get())->master(), "F_id"), (QStringList{"1", "2", "3"}));
         QVERIFY(prompts.shown.isEmpty());
     }
 };

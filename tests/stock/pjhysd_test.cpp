@@ -91,8 +91,8 @@ private slots:
         mDb = nullptr;
     }
 
-    // The area drop-down over a line opens with one click on its arrow and takes the location
-    // clicked in its list; the caret moves on to the batch.
+    // The area drop-down over a line opens with its list shown and takes the location clicked
+    // in it; the caret moves on to the batch. Closed, one click on its arrow opens it again.
     void locationChosenByMouse()
     {
         ScriptedPrompt prompts;
@@ -104,6 +104,9 @@ private slots:
         auto *grid = child<LineGrid>(w, "RzStringGrid1");
         auto *combo = child<QComboBox>(w, "ComboBox1");
         QVERIFY(!combo->isHidden());
+        QTRY_VERIFY(combo->view()->isVisible());
+        combo->hidePopup();
+        QTRY_VERIFY(!combo->view()->isVisible());
 
         drive::clickArrow(combo);
         QVERIFY(combo->view()->isVisible());
@@ -117,6 +120,51 @@ private slots:
         // Back on the cell, the drop-down shows the line's location.
         grid->setCell(1, Location);
         QCOMPARE(combo->currentText(), QStringLiteral("B区"));
+    }
+
+    // The locations are offered in the order they were entered, the first chosen, so Enter
+    // books a line into the first one (as a plan import does), whatever their names. The
+    // drop-down opens with its list shown and stands over the line's 库区 cell, also after a
+    // long goods name has widened the columns before it, and covers no other cell.
+    void locationDropDownOverItsCell()
+    {
+        exec(QStringLiteral("DELETE FROM storeloc"));
+        for (const char *name : {"库房", "不合格品库", "前台"})
+            exec(QStringLiteral("INSERT INTO storeloc (F_storeloc) VALUES (?)"), {QString::fromUtf8(name)});
+        addGoods(QStringLiteral("复方甘草口服溶液（无糖型，儿童用，带量杯）特别长的商品名称"), QStringLiteral("fgc"), 4);
+        ScriptedPrompt prompts;
+        Tfmjhysd w;
+        w.resize(1200, 600);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto *grid = child<LineGrid>(w, "RzStringGrid1");
+        auto *combo = child<QComboBox>(w, "ComboBox1");
+        QCOMPARE(combo->count(), 3);
+        QCOMPARE(combo->itemText(0), QStringLiteral("库房"));
+        QCOMPARE(combo->itemText(2), QStringLiteral("前台"));
+        const int nameWidth = grid->columnWidth(Name);
+
+        typeGoods(w, QStringLiteral("fgc"));
+        QTRY_VERIFY(combo->view()->isVisible());
+        QTRY_VERIFY(grid->columnWidth(Name) > nameWidth);
+        const auto cell = [grid](int col) { return grid->visualRect(grid->model()->index(0, col)); };
+        QTRY_COMPARE(combo->geometry(), cell(Location));
+        // The list hangs under the box where it now stands.
+        const QPoint box = combo->mapToGlobal(QPoint(0, 0));
+        QTRY_VERIFY2(qAbs(combo->view()->window()->geometry().left() - box.x()) <= 20,
+                     qPrintable(QStringLiteral("list at %1, box at %2").arg(combo->view()->window()->geometry().left()).arg(box.x())));
+        QVERIFY(!combo->geometry().intersects(cell(Batch)));
+        QVERIFY(!combo->geometry().intersects(cell(Unit)));
+        QCOMPARE(combo->currentText(), QStringLiteral("库房"));
+
+        // Enter in the list takes the first location.
+        QTest::keyClick(combo->view(), Qt::Key_Return);
+        QTRY_VERIFY(combo->isHidden());
+        QVERIFY(!combo->view()->isVisible());
+        QCOMPARE(w.lines()->text(1, Location), QStringLiteral("库房"));
+        QCOMPARE(grid->col(), int(Batch));
+        QVERIFY(prompts.texts().isEmpty());
     }
 
     // Typed, saved and audited by keyboard; the audit offers the print and leaves the list.
@@ -221,8 +269,7 @@ private slots:
         QCOMPARE(w.lines()->text(1, Qty), QString());
         prompts.clear();
         click(w, 2);
-        QCOMPARE(prompts.texts(), QStringList({QStringLiteral("确认要保存验收单吗?"), QStringLiteral("第1行 数量不能为空"),
-                                               QStringLiteral("保存失败！！")}));
+        QCOMPARE(prompts.texts(), QStringList({QStringLiteral("确认要保存验收单吗?"), QStringLiteral("第1行 数量不能为空")}));
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM proofs")).toInt()
                      + scalar(QStringLiteral("SELECT COUNT(*) FROM proofm")).toInt(), 0);
         QVERIFY(w.session().isEntry());

@@ -96,6 +96,8 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("商品盘点"));
         QVERIFY(button(w, 1)->isEnabled() && !button(w, 2)->isEnabled() && !button(w, 11)->isEnabled());
         QCOMPARE(child<QComboBox>(w, "ComboBox2")->count(), 2);
+        // In the order the locations were entered.
+        QCOMPARE(child<QComboBox>(w, "ComboBox2")->itemText(0), QStringLiteral("库房"));
 
         newSheetAt(w, QStringLiteral("库房"));
         QCOMPARE(prompts.lastText(), QStringLiteral("要调入该货位所有商品吗?"));
@@ -168,7 +170,8 @@ private slots:
     }
 
     // A goods id typed over a loaded line empties the line (it no longer holds the stock row
-    // it showed); saved without a lookup, the refusal names the line and why; nothing is kept.
+    // it showed); saved without a lookup, one box names the line and why and nothing is
+    // written; the sheet stays as typed and 保存 saves it once the line is mended.
     void retypedGoodsEmptiesTheLine()
     {
         ScriptedPrompt prompts;
@@ -187,10 +190,25 @@ private slots:
         type(w, 2, Column::Counted, QStringLiteral("5"));
         prompts.clear();
         click(w, 2);
-        QCOMPARE(prompts.texts(), QStringList({QStringLiteral("确认要保存盘点表吗?"), QStringLiteral("第2行 没有库存id"),
-                                               QStringLiteral("保存失败！！")}));
+        QCOMPARE(prompts.texts(), QStringList({QStringLiteral("确认要保存盘点表吗?"), QStringLiteral("第2行 没有库存id")}));
         QCOMPARE(count("storechks") + count("storechkm") + count("storeacnt"), 0);
         QCOMPARE(stockQty(101), 7.0);
+        QVERIFY(button(w, 2)->isEnabled());
+        QCOMPARE(lines->text(1, Column::Counted), QStringLiteral("8"));
+        QCOMPARE(lines->text(2, Column::GoodsId), QStringLiteral("1002"));
+        QCOMPARE(lines->text(2, Column::Counted), QStringLiteral("5"));
+        QCOMPARE(lines->text(4, Column::StockId), QStringLiteral("103"));
+
+        // The line left uncounted, the same sheet saves.
+        grid(w)->setCell(2, Column::Counted);
+        QTest::keyClick(grid(w), Qt::Key_Backspace);
+        QCOMPARE(lines->text(2, Column::Counted), QString());
+        prompts.clear();
+        click(w, 2);
+        QCOMPARE(prompts.texts(), QStringList({QStringLiteral("确认要保存盘点表吗?"), QStringLiteral("保存成功.")}));
+        QCOMPARE(count("storechks"), 1);
+        QCOMPARE(count("storechkm"), 1);
+        QCOMPARE(stockQty(100), 8.0);
     }
 
     // F5 asks and removes the line while counting and on the saved sheet shown afterwards

@@ -11,6 +11,7 @@
 // nearest to the decimal on both engines.
 namespace RelativeUpdate {
 
+// Whole units are rounded half away from zero on both engines.
 // "column = (ROUND(column * 100) + ?) / 100.0": bind the change in whole fen.
 QString addFen(const QString &column);
 // "column = (ROUND(column * 1000000) + ?) / 1000000.0": bind the change as qtySteps().

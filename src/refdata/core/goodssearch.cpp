@@ -75,8 +75,27 @@ QString GoodsSearch::filterCondition(const QString &alias) const
     return parts.join(QStringLiteral(" AND "));
 }
 
+qint64 GoodsSearch::aloneId(const QString &text) const
+{
+    qint64 id = 0;
+    if (!(mFilters & IdAlone) || !idOf(text, &id))
+        return 0;
+    QSqlQuery &q = StatementCache::prepared(
+        mDb, QStringLiteral("SELECT F_spid FROM goods WHERE ") + filterCondition(QString()) + QStringLiteral(" AND F_spid = ?"));
+    q.addBindValue(id);
+    if (!q.exec()) {
+        qWarning("goods search: %s", qPrintable(q.lastError().text()));
+        return 0;
+    }
+    const bool found = q.next();
+    q.finish();
+    return found ? id : 0;
+}
+
 GoodsSearch::Answer GoodsSearch::find(const QString &text) const
 {
+    if (const qint64 id = aloneId(text))
+        return {1, id, false};
     const Dialect dialect(mDb);
     QString sql;
     QVariantList values;
@@ -131,7 +150,10 @@ PickQuery GoodsSearch::pick(const QString &text, const QString &columns, const Q
 {
     PickQuery q;
     q.text = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM goods WHERE ") + filterCondition(QString());
-    if (!text.isEmpty()) {
+    if (const qint64 id = aloneId(text)) {
+        q.text += QStringLiteral(" AND F_spid = ?");
+        q.values << id;
+    } else if (!text.isEmpty()) {
         const Dialect dialect(mDb);
         QStringList alternatives;
         if (const QString phrase = dialect.isSQLite() ? trigramPhrase(text) : QString(); !phrase.isEmpty()) {

@@ -18,6 +18,9 @@ public:
         ForSale = 0x4,    // not stopped from sale (f_tsflag 0)
         Purchasable = 0x8, // not stopped from purchase (f_tgflag 0 or unset)
         NonZeroStock = 0x10, // total stock other than zero (negative stock included)
+        // A text that is the id of such a goods stands for that goods alone, not also for the
+        // goods whose codes hold the digits (the stock browsers' 商品定位).
+        IdAlone = 0x20,
     };
     Q_DECLARE_FLAGS(Filters, Filter)
 
@@ -39,6 +42,8 @@ public:
 
 private:
     QString filterCondition(const QString &alias) const;
+    // The id `text` stands for alone under IdAlone: a goods of the filter with that id, else 0.
+    qint64 aloneId(const QString &text) const;
 
     QSqlDatabase mDb;
     Filters mFilters;

@@ -131,6 +131,13 @@ private Q_SLOTS:
         QTest::newRow("stock row: 0.2 onto 0.1") << "stock row" << "0.1" << "0.2" << 1 << "0.3";
         QTest::newRow("stock row: ten takes of 0.1") << "stock row" << "1" << "-0.1" << 10 << "0";
         QTest::newRow("supplier paid 0.2 onto 0.1") << "supplier books" << "0.1" << "0.2" << 1 << "0.3";
+        // A figure imported on a half fen (or a half millionth) is rounded away from zero first,
+        // the same on both engines.
+        QTest::newRow("supplier paid 0.01 onto half a fen") << "supplier books" << "10.125" << "0.01" << 1 << "10.14";
+        QTest::newRow("supplier paid 0.01 onto minus half a fen") << "supplier books" << "-10.125" << "0.01" << 1 << "-10.12";
+        QTest::newRow("member: 0.01 onto half a fen") << "counter accrual" << "10.125" << "0.01" << 1 << "10.14";
+        QTest::newRow("stock row: a millionth onto half a millionth") << "stock row" << "2.5000005" << "0.000001" << 1
+                                                                      << "2.500002";
     }
 
     void changesLeaveTheExactDecimal()
