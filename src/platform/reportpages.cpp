@@ -1,5 +1,6 @@
 #include "platform/reportpages.h"
 
+
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QHash>
@@ -9,6 +10,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextTable>
+#include <QThread>
 
 #include <optional>
 
@@ -326,7 +328,19 @@ public:
     virtual bool complete() const = 0;
     virtual int rowsDone() const = 0;
     virtual void paint(QPainter *painter, int page) const = 0;
+    // The text documents it keeps (objects of the thread that made them) go to `thread`.
+    virtual void giveTo(QThread *thread) = 0;
 };
+
+namespace {
+
+void giveTo(QTextDocument *doc, QThread *thread)
+{
+    if (doc)
+        doc->moveToThread(thread);
+}
+
+} // namespace
 
 namespace {
 
@@ -346,6 +360,7 @@ public:
     bool complete() const override { return true; }
     int rowsDone() const override { return mRows; }
     void paint(QPainter *painter, int page) const override { drawPage(painter, mDoc.get(), page, mPageSize); }
+    void giveTo(QThread *thread) override { ::giveTo(mDoc.get(), thread); }
 
 private:
     int mRows;
@@ -402,6 +417,7 @@ public:
         }
         drawPage(painter, mCached.get(), page - mPageStart.at(s), mPageSize);
     }
+    void giveTo(QThread *thread) override { ::giveTo(mCached.get(), thread); }
 
 private:
     RenderedReport mParts;
@@ -697,6 +713,12 @@ public:
         painter->restore();
     }
 
+    void giveTo(QThread *thread) override
+    {
+        ::giveTo(mHead.get(), thread);
+        ::giveTo(mTail.get(), thread);
+    }
+
 private:
     struct Page {
         int first = 0;
@@ -960,6 +982,11 @@ qreal ReportPages::contentHeightMm(const RenderedReport &parts, qreal widthMm, i
     auto doc = layoutOn(parts.html(), &device);
     doc->setTextWidth(widthMm / mmPerInch * resolution);
     return doc->size().height() / resolution * mmPerInch;
+}
+
+void ReportPages::giveTo(QThread *thread)
+{
+    mEngine->giveTo(thread);
 }
 
 bool ReportPages::prepareMore()

@@ -8,6 +8,7 @@
 #include <memory>
 
 class QPainter;
+class QThread;
 
 // The pages of a filled report on one page layout and resolution, laid out as they are asked
 // for, so that the first pages of a long report can be shown or written while the rest are
@@ -28,6 +29,9 @@ public:
 
     QPageLayout pageLayout() const { return mLayout; }
     int resolution() const { return mResolution; }
+
+    // Set up on a worker thread, the pages are handed to the thread that shows or prints them.
+    void giveTo(QThread *thread);
 
     // Lays out the next few pages; false once every page is known.
     bool prepareMore();

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -181,8 +182,10 @@ std::unique_ptr<ReportPages> ReportDocument::pages(const QPageLayout &layout, in
     PrintProgress progress(parent, 0);
     const RenderedReport parts = mParts;
     const PageSpec page = mPage;
-    if (!progress.runBeside([made, parts, page, layout, resolution] {
+    QThread *here = QThread::currentThread();
+    if (!progress.runBeside([made, parts, page, layout, resolution, here] {
             *made = std::make_unique<ReportPages>(parts, page, layout, resolution);
+            (*made)->giveTo(here);
         }))
         return nullptr;
     return std::move(*made);
