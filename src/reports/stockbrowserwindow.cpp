@@ -90,8 +90,9 @@ void StockBrowserWindow::goodsSearch()
 {
     const QString text = mHeader.locate->text().trimmed();
     // Categories too: a browser lists what stands under any goods row. A goods id typed is that
-    // goods, not a pick list of the codes that hold its digits.
-    const GoodsSearch search(GoodsSearch::IdAlone);
+    // goods, not a pick list of the codes that hold its digits; any other text is looked for in
+    // the short codes.
+    const GoodsSearch search(GoodsSearch::IdAlone | GoodsSearch::ShortCodeOnly);
     const GoodsSearch::Answer found = search.find(text);
     if (found.count == 0) {
         Prompt::info(QStringLiteral("没有符合条件的单据"), QStringLiteral("提示"), this);

@@ -358,7 +358,7 @@ private Q_SLOTS:
     }
 
     // 商品定位 with a goods id is that goods, straight away, though other goods' codes hold the
-    // digits; a number that is no goods id is looked for in the codes.
+    // digits; any other text is looked for in the short codes, not in the entry codes.
     void locateById_data()
     {
         QTest::addColumn<bool>("flow");
@@ -370,6 +370,7 @@ private Q_SLOTS:
             QTest::addRow("%s: an id held by another code", window) << flow << "1" << "1" << "阿莫西林";
             QTest::addRow("%s: an id padded with blanks", window) << flow << " 2 " << "2" << "阿莫西林颗粒";
             QTest::addRow("%s: a number that is no id", window) << flow << "25" << "4" << "维生素B2";
+            QTest::addRow("%s: an entry code only", window) << flow << "6901" << "" << "";
         }
     }
 
@@ -401,8 +402,12 @@ private Q_SLOTS:
         locate->setText(typed);
         QTest::keyClick(locate, Qt::Key_Return);
         QCOMPARE(lists, 0);
-        QCOMPARE(locate->text(), goods);
         QCOMPARE(child<QLineEdit>(w.get(), "RzEdit4")->text(), name);
+        if (goods.isEmpty()) {
+            QCOMPARE(prompts.texts(), QStringList{QStringLiteral("没有符合条件的单据")});
+            return;
+        }
+        QCOMPARE(locate->text(), goods);
         if (flow && goods == u"1")
             QCOMPARE(column(static_cast<Tfmsplx *>(w.get())->master(), "F_id"), (QStringList{"1", "2", "3"}));
         QVERIFY(prompts.shown.isEmpty());

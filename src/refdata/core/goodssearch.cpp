@@ -42,9 +42,17 @@ QString trigramPhrase(const QString &text)
     return u'"' + phrase + u'"';
 }
 
-// Entry code or short code containing the text, on columns qualified by `alias`.
-QString codesContain(const Dialect &dialect, const QString &alias, const QString &text, QVariantList *values)
+// Entry code or short code containing the text, on columns qualified by `alias`; with
+// `shortCodeOnly` the short code alone.
+QString codesContain(const Dialect &dialect, const QString &alias, const QString &text, QVariantList *values,
+                     bool shortCodeOnly)
 {
+    if (shortCodeOnly) {
+        *values << LikeContains(text);
+        return (dialect.isPostgres() ? QStringLiteral("%1F_simplename::text ILIKE ? ESCAPE '\\'")
+                                     : QStringLiteral("%1F_simplename LIKE ? ESCAPE '\\'"))
+            .arg(alias);
+    }
     *values << LikeContains(text) << LikeContains(text);
     if (dialect.isPostgres())
         // citext's LIKE is ILIKE on the text; spelt so, it matches the pg_trgm indexes.
@@ -118,10 +126,10 @@ GoodsSearch::Answer GoodsSearch::find(const QString &text) const
                               "WHERE goods_codes MATCH ? AND ")
             + filterCondition(QStringLiteral("g.")) + QStringLiteral(" AND ");
         values << phrase;
-        sql += codesContain(dialect, QStringLiteral("g."), text, &values);
+        sql += codesContain(dialect, QStringLiteral("g."), text, &values, mFilters & ShortCodeOnly);
     } else {
         sql += QStringLiteral("SELECT g.F_spid FROM goods g WHERE ") + filterCondition(QStringLiteral("g."))
-            + QStringLiteral(" AND ") + codesContain(dialect, QStringLiteral("g."), text, &values);
+            + QStringLiteral(" AND ") + codesContain(dialect, QStringLiteral("g."), text, &values, mFilters & ShortCodeOnly);
     }
     if (byId) {
         sql += QStringLiteral(" AND g.F_spid <> ?");
@@ -159,9 +167,9 @@ PickQuery GoodsSearch::pick(const QString &text, const QString &columns, const Q
         if (const QString phrase = dialect.isSQLite() ? trigramPhrase(text) : QString(); !phrase.isEmpty()) {
             q.values << phrase;
             alternatives << QStringLiteral("(F_spid IN (SELECT rowid FROM goods_codes WHERE goods_codes MATCH ?) AND ")
-                    + codesContain(dialect, QString(), text, &q.values) + u')';
+                    + codesContain(dialect, QString(), text, &q.values, mFilters & ShortCodeOnly) + u')';
         } else {
-            alternatives << codesContain(dialect, QString(), text, &q.values);
+            alternatives << codesContain(dialect, QString(), text, &q.values, mFilters & ShortCodeOnly);
         }
         if (qint64 id = 0; idOf(text, &id)) {
             alternatives << QStringLiteral("F_spid = ?");

@@ -21,6 +21,9 @@ public:
         // A text that is the id of such a goods stands for that goods alone, not also for the
         // goods whose codes hold the digits (the stock browsers' 商品定位).
         IdAlone = 0x20,
+        // The text is looked for in the short code alone, not in the entry code (the stock
+        // browsers' 商品定位).
+        ShortCodeOnly = 0x40,
     };
     Q_DECLARE_FLAGS(Filters, Filter)
 
