@@ -5,6 +5,7 @@
 #include "platform/modal.h"
 #include "platform/windowowner.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QVBoxLayout>
@@ -142,6 +143,53 @@ QPointer<QMdiArea> &mdi()
     return area;
 }
 
+QMdiSubWindow *subWindowOf(QWidget *w);
+
+// A child window's buttons and fields answer their Alt keys only while the keyboard focus is
+// inside it. A widget disabled or hidden while it holds the focus (a 保存 that turns itself
+// off, a panel going read-only) makes Qt clear the focus, and the next Alt key would reach the
+// main window's toolbar instead: the focus goes back to the next usable widget of that window.
+class KeepFocusInChild : public QObject
+{
+public:
+    explicit KeepFocusInChild(QMdiArea *area) : QObject(area), mArea(area)
+    {
+        setObjectName(QStringLiteral("keepFocusInChild"));
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+            if (now || !old || (old->isEnabled() && old->isVisible()))
+                return;
+            QMdiSubWindow *frame = subWindowOf(old);
+            if (!frame || frame->mdiArea() != mArea)
+                return;
+            // The window may be enabling what it turns to next (the grid after a save).
+            QTimer::singleShot(0, this, [this, from = QPointer<QWidget>(old), frame = QPointer<QMdiSubWindow>(frame)] {
+                restore(from, frame);
+            });
+        });
+    }
+
+private:
+    void restore(QWidget *from, QMdiSubWindow *frame)
+    {
+        if (!frame || !mArea || QApplication::focusWidget() || mArea->activeSubWindow() != frame
+            || QApplication::activeWindow() != mArea->window() || QApplication::activeModalWidget())
+            return;
+        QWidget *start = from && frame->isAncestorOf(from) ? from : frame->widget();
+        if (!start)
+            return;
+        for (QWidget *w = start->nextInFocusChain(); w && w != start; w = w->nextInFocusChain()) {
+            if (frame->widget() && frame->widget()->isAncestorOf(w) && w->isEnabled() && w->isVisible()
+                && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) {
+                w->setFocus(Qt::TabFocusReason);
+                return;
+            }
+        }
+        frame->widget() ? frame->widget()->setFocus() : frame->setFocus();
+    }
+
+    QPointer<QMdiArea> mArea;
+};
+
 QHash<QString, Windows::Opener> &openers()
 {
     static QHash<QString, Windows::Opener> table;
@@ -163,6 +211,8 @@ namespace Windows {
 void setMdiArea(QMdiArea *area)
 {
     mdi() = area;
+    if (area && !area->findChild<QObject *>(QStringLiteral("keepFocusInChild"), Qt::FindDirectChildrenOnly))
+        new KeepFocusInChild(area);
     WindowOwner::setMain(area ? area->window() : nullptr);
 }
 

@@ -16,10 +16,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QTableView>
@@ -138,6 +140,45 @@ private Q_SLOTS:
         QMdiSubWindow *frame = Windows::showChild(form);
         QTRY_VERIFY(columnsInView(grid));
         QVERIFY(frame->width() <= mMain->centralWidget()->width());
+        frame->close();
+    }
+
+    // A button that turns itself off when used by its Alt key (a 保存) leaves the focus in its
+    // child window, so the window's other Alt keys still reach it, not the main window's.
+    void childWindowKeepsItsKeysAfterAButtonTurnsOff()
+    {
+        auto *form = new QWidget;
+        auto *layout = new QVBoxLayout(form);
+        auto *edit = new QPushButton(QStringLiteral("编辑&E"), form);
+        auto *save = new QPushButton(QStringLiteral("保存&S"), form);
+        // The edit panel goes read-only with the field that holds the focus.
+        auto *panel = new QWidget(form);
+        auto *field = new QLineEdit(panel);
+        (new QVBoxLayout(panel))->addWidget(field);
+        layout->addWidget(edit);
+        layout->addWidget(save);
+        layout->addWidget(panel);
+        int edits = 0;
+        QObject::connect(edit, &QPushButton::clicked, [&] {
+            ++edits;
+            save->setEnabled(true);
+            panel->setEnabled(true);
+            field->setFocus();
+        });
+        QObject::connect(save, &QPushButton::clicked, [&] {
+            save->setEnabled(false);
+            panel->setEnabled(false);
+        });
+        QMdiSubWindow *frame = Windows::showChild(form);
+        QVERIFY(QTest::qWaitForWindowActive(mMain));
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_S, Qt::AltModifier);
+        QTRY_VERIFY(!save->isEnabled());
+        QTRY_VERIFY(form->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
+        QTRY_COMPARE(edits, 1);
+        QTRY_VERIFY(field->hasFocus());
         frame->close();
     }
 
