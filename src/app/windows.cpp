@@ -58,7 +58,10 @@ int missingGridWidth(QWidget *content)
 
 // Grows `outer` to the size `own` its content asks for and to the width the grids of `content`
 // need, within `room` (the main window's working area), so no column hides behind a scroll bar.
-void fitWindow(QWidget *outer, QWidget *content, QSize own)
+// `opening`: the window is being shown and may be placed anew (a dialog centred); later it
+// grows to the right from where it stands and moves left only as far as the room ends there,
+// so what the user points at after a query or a typed line stays under the pointer.
+void fitWindow(QWidget *outer, QWidget *content, QSize own, bool opening)
 {
     // The grids with columns now are sized with the window; later queries leave it alone.
     const auto grids = content->findChildren<QTableView *>();
@@ -82,10 +85,11 @@ void fitWindow(QWidget *outer, QWidget *content, QSize own)
     if (size == outer->size())
         return;
     outer->resize(size);
-    QRect placed = outer->geometry();
-    if (qobject_cast<QMdiSubWindow *>(outer))
-        placed.moveTopLeft(QPoint(qMin(placed.left(), room.right() + 1 - size.width()),
-                                  qMin(placed.top(), room.bottom() + 1 - size.height())));
+    // move() places a window of its own by its frame: measured by the frame, it stays put.
+    QRect placed = outer->isWindow() ? outer->frameGeometry() : outer->geometry();
+    if (qobject_cast<QMdiSubWindow *>(outer) || !opening)
+        placed.moveTopLeft(QPoint(qMin(placed.left(), room.right() + 1 - placed.width()),
+                                  qMin(placed.top(), room.bottom() + 1 - placed.height())));
     else
         placed.moveCenter(room.center());
     outer->move(placed.topLeft());
@@ -129,7 +133,7 @@ private:
             GridWidths::fitContent(grid);
             GridWidths::follow(grid);
         }
-        fitWindow(mOuter, mContent, mOwn);
+        fitWindow(mOuter, mContent, mOwn, true);
     }
 
     QPointer<QWidget> mContent;
@@ -244,7 +248,7 @@ void fitToColumns(QTableView *grid)
     if (!outer)
         outer = qobject_cast<QDialog *>(grid->window());
     if (outer && missingGridWidth(outer) > 0)
-        fitWindow(outer, outer, outer->size());
+        fitWindow(outer, outer, outer->size(), false);
     grid->setProperty("columnsFitted", true);
 }
 
@@ -256,7 +260,7 @@ void showGrownColumns(QTableView *grid)
     if (!outer)
         outer = grid->window();
     if (outer && outer != mainWindow() && missingGridWidth(outer) > 0)
-        fitWindow(outer, outer, outer->size());
+        fitWindow(outer, outer, outer->size(), false);
 }
 
 void fitOnFirstShow(QDialog *dialog)

@@ -211,6 +211,64 @@ private Q_SLOTS:
         QCOMPARE(dialog.width(), 500);
     }
 
+    // Grown after it was shown (its first query, a widened column), a window grows to the right
+    // from where it stands and moves left only as far as the main window ends there: what the
+    // pointer is on stays put.
+    void laterGrowthKeepsThePlace_data()
+    {
+        QTest::addColumn<bool>("child");
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("expectedLeft");
+        QTest::newRow("dialog with room to its right") << false << 100 << 100;
+        QTest::newRow("dialog near the right edge") << false << 900 << -1;
+        QTest::newRow("child window with room to its right") << true << 30 << 30;
+        QTest::newRow("child window near the right edge") << true << 900 << -1;
+    }
+
+    void laterGrowthKeepsThePlace()
+    {
+        QFETCH(bool, child);
+        QFETCH(int, left);
+        QFETCH(int, expectedLeft);
+        std::unique_ptr<QDialog> dialog;
+        QWidget *form = child ? new QWidget : (dialog = std::make_unique<QDialog>(mMain)).get();
+        QTableView *grid = addWideGrid(form, false);
+        QWidget *outer = form;
+        if (child) {
+            outer = Windows::showChild(form);
+        } else {
+            Windows::fitOnFirstShow(dialog.get());
+            dialog->show();
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(outer));
+        QTest::qWait(20);
+        outer->move(left, child ? 20 : 120);
+        const QPoint before = outer->pos();
+        auto *rows = new QStandardItemModel(3, 8, grid);
+        grid->setModel(rows);
+        for (int c = 0; c < 8; ++c)
+            grid->setColumnWidth(c, 80);
+        Windows::fitToColumns(grid);
+        QTRY_VERIFY(columnsInView(grid));
+        QCOMPARE(outer->y(), before.y());
+        if (expectedLeft >= 0) {
+            QCOMPARE(outer->x(), expectedLeft);
+        } else {
+            QVERIFY(outer->x() < before.x());
+            const int right = child ? mMain->centralWidget()->width() : mMain->geometry().right() + 1;
+            QCOMPARE((child ? outer->geometry() : outer->frameGeometry()).right() + 1, right);
+        }
+        // A column that widens later grows it again the same way.
+        const QPoint grown = outer->pos();
+        grid->setColumnWidth(0, 200);
+        Windows::showGrownColumns(grid);
+        QTRY_VERIFY(columnsInView(grid));
+        if (expectedLeft >= 0)
+            QCOMPARE(outer->pos(), grown);
+        if (child)
+            outer->close();
+    }
+
     // A grid shows its title and values whole (long texts up to the limit) and its last
     // column within its window, the window within the main window: a pick list, a data grid
     // narrower than its values given its rows after it is shown, a document's line grid
