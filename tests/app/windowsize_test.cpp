@@ -370,24 +370,46 @@ private Q_SLOTS:
                 <= grid->viewport()->width());
     }
 
-    // A box stands centred over the window that asked, also over a dialog shown before the
-    // main window (the login), where it does not hang from it.
+    // A box stands centred over the window that asked: a dialog, the login shown before the
+    // main window (where the box does not hang from it), a child window of the main window
+    // (also when the box is asked for without naming a window, while the child is active).
     void boxCentredOnTheAskingWindow_data()
     {
-        QTest::addColumn<bool>("mainShown");
-        QTest::newRow("over a dialog of the main window") << true;
-        QTest::newRow("over the login before the main window") << false;
+        QTest::addColumn<QString>("asker");
+        QTest::newRow("over a dialog of the main window") << "dialog";
+        QTest::newRow("over the login before the main window") << "login";
+        QTest::newRow("over a child window of the main window") << "child";
+        QTest::newRow("over the active child window, unnamed") << "active child";
     }
 
     void boxCentredOnTheAskingWindow()
     {
-        QFETCH(bool, mainShown);
-        if (!mainShown)
+        QFETCH(QString, asker);
+        if (asker == u"login")
             mMain->hide();
-        QDialog asking(mainShown ? mMain : nullptr);
-        asking.setGeometry(80, 90, 420, 260);
-        asking.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&asking));
+        std::unique_ptr<QDialog> dialog;
+        QWidget *asking = nullptr;
+        QWidget *named = nullptr;
+        QRect expected;
+        if (asker.contains(u"child")) {
+            auto *form = new QWidget;
+            auto *field = new QLineEdit(form);
+            (new QVBoxLayout(form))->addWidget(field);
+            QMdiSubWindow *frame = Windows::showChild(form);
+            QVERIFY(QTest::qWaitForWindowActive(mMain));
+            QTest::qWait(20);
+            frame->setGeometry(40, 30, 420, 260);
+            asking = frame;
+            named = asker == u"child" ? field : nullptr;
+            expected = QRect(frame->mapToGlobal(QPoint(0, 0)), frame->size());
+        } else {
+            dialog = std::make_unique<QDialog>(asker == u"dialog" ? mMain : nullptr);
+            dialog->setGeometry(80, 90, 420, 260);
+            dialog->show();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+            asking = named = dialog.get();
+            expected = dialog->frameGeometry();
+        }
         QRect box;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -398,11 +420,13 @@ private Q_SLOTS:
                 }
         });
         poll.start(20);
-        Prompt::info(QStringLiteral("密码错误"), QStringLiteral("提示"), &asking);
+        Prompt::info(QStringLiteral("密码错误"), QStringLiteral("提示"), named);
         poll.stop();
         QVERIFY(box.isValid());
-        const QPoint offset = box.center() - asking.frameGeometry().center();
+        const QPoint offset = box.center() - expected.center();
         QVERIFY2(offset.manhattanLength() <= 40, qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+        if (asker.contains(u"child"))
+            asking->close();
     }
 
     void lineGridTitlesFit()
