@@ -6,6 +6,7 @@
 #include "app/ulogo.h"
 #include "app/core/systemparameters.h"
 #include "app/windows.h"
+#include "platform/boxguard.h"
 #include "platform/core/programend.h"
 #include "platform/dbfailure.h"
 #include "platform/prompt.h"
@@ -355,6 +356,8 @@ void Tfmmain::applyRights()
 
 void Tfmmain::relogin()
 {
+    if (BoxGuard::modalOpen())
+        return;
     if (!Tulog::run(this))
         return;
     showCurrentUser();
@@ -368,12 +371,16 @@ bool Tfmmain::ActivateMdiChild(const QString &formName)
 
 void Tfmmain::openItem(const QString &itemName)
 {
+    if (BoxGuard::modalOpen())
+        return;
     if (const Windows::Opener open = Windows::opener(itemName))
         open();
 }
 
 void Tfmmain::startCalculator()
 {
+    if (BoxGuard::modalOpen())
+        return;
     for (const QString &name : std::as_const(calculatorPrograms)) {
         const QString path = QStandardPaths::findExecutable(name);
         if (!path.isEmpty() && startDetached(path))

@@ -128,3 +128,8 @@ bool BoxGuard::isBusy(const QWidget *w)
 {
     return Guard::instance().busy.contains(w);
 }
+
+bool BoxGuard::modalOpen()
+{
+    return QApplication::activeModalWidget() != nullptr;
+}

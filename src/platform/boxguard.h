@@ -28,6 +28,10 @@ public:
 
     // True while a box hangs from `w` or from a window inside it.
     static bool isBusy(const QWidget *w);
+    // True while a modal box, file dialog or dialog is open. The main window's menu items and
+    // toolbar actions (which a screen reader can trigger regardless) open nothing meanwhile:
+    // a window opened then would stand behind the modal one, out of reach.
+    static bool modalOpen();
 
 private:
     QList<QWidget *> mChain;

@@ -29,7 +29,7 @@ struct BoxWindow {
     QPushButton *button = new QPushButton(QStringLiteral("保存"), panel);
     std::unique_ptr<QMdiArea> area;
     QPointer<QMdiSubWindow> frame;
-    bool dialog = false;
+    QString box = QStringLiteral("message"); // or "dialog" or "file"
     int presses = 0;
     bool aliveAfterBox = false;
 
@@ -48,9 +48,12 @@ struct BoxWindow {
             ++presses;
             QPushButton *own = button;
             const QPointer<QWidget> self(window);
-            if (dialog) {
+            if (box == u"dialog") {
                 QDialog d(panel);
                 Modal::exec(&d);
+            } else if (box == u"file") {
+                PromptService::instance().saveFileName(panel, QStringLiteral("请输入导出的EXCEL文件名"), QString(),
+                                                       QStringLiteral("EXCEL 文件 (*.xlsx)"));
             } else {
                 Prompt::info(QStringLiteral("保存成功！！"), QStringLiteral("提示"), panel);
             }
@@ -102,11 +105,13 @@ private slots:
     void windowOutlivesItsBox_data()
     {
         QTest::addColumn<bool>("inMdi");
-        QTest::addColumn<bool>("dialog");
+        QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("meanwhile");
         QTest::addColumn<bool>("deletedAfter");
-        for (const bool dialog : {false, true}) {
-            const char *box = dialog ? "dialog: " : "message: ";
+        for (const char *kind : {"message", "dialog", "file"}) {
+            const QByteArray prefix = QByteArray(kind) + ": ";
+            const char *box = prefix.constData();
+            const QString dialog = QString::fromLatin1(kind);
             QTest::addRow("%spressed again", box) << false << dialog << QStringLiteral("press") << false;
             QTest::addRow("%swindow closed", box) << false << dialog << QStringLiteral("close") << false;
             QTest::addRow("%spanel closed", box) << false << dialog << QStringLiteral("closePanel") << false;
@@ -119,11 +124,11 @@ private slots:
     void windowOutlivesItsBox()
     {
         QFETCH(bool, inMdi);
-        QFETCH(bool, dialog);
+        QFETCH(QString, box);
         QFETCH(QString, meanwhile);
         QFETCH(bool, deletedAfter);
         BoxWindow w(inMdi);
-        w.dialog = dialog;
+        w.box = box;
         bool busyMeanwhile = false;
         whenBoxOpens([&] {
             busyMeanwhile = BoxGuard::isBusy(w.window);
@@ -151,7 +156,7 @@ private slots:
         QVERIFY(w.window->isVisible() && w.panel->isVisible());
         QCOMPARE(w.button->text(), QStringLiteral("已保存"));
         // Answered, the window acts and closes again.
-        w.dialog = false;
+        w.box = QStringLiteral("message");
         whenBoxOpens([] {});
         drive::pressAccessibly(w.button);
         QCOMPARE(w.presses, 2);
