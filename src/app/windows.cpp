@@ -40,6 +40,15 @@ private:
     QPointer<QDialog> mDialog;
 };
 
+// Width `grid` lacks to show every column without scrolling sideways.
+int missingWidthOf(QTableView *grid)
+{
+    const QHeaderView *rows = grid->verticalHeader();
+    const int needed = 2 * grid->frameWidth() + (rows->isVisibleTo(grid) ? rows->width() : 0)
+                       + grid->verticalScrollBar()->sizeHint().width() + grid->horizontalHeader()->length();
+    return needed - grid->width();
+}
+
 // Width `content` lacks to show every column of its grids without scrolling sideways.
 int missingGridWidth(QWidget *content)
 {
@@ -48,12 +57,24 @@ int missingGridWidth(QWidget *content)
     for (QTableView *grid : grids) {
         if (!grid->isVisibleTo(content) || !grid->model())
             continue;
-        const QHeaderView *rows = grid->verticalHeader();
-        const int needed = 2 * grid->frameWidth() + (rows->isVisibleTo(grid) ? rows->width() : 0)
-                           + grid->verticalScrollBar()->sizeHint().width() + grid->horizontalHeader()->length();
-        missing = qMax(missing, needed - grid->width());
+        missing = qMax(missing, missingWidthOf(grid));
     }
     return missing;
+}
+
+// Where a window cannot grow (maximised, or as wide as the main window), its grids that still
+// lack `grown` short of what they need give back the room columns set wider than their content
+// hold, so the columns after them come into view.
+void giveBackWhereLacking(QWidget *content, int grown)
+{
+    const auto grids = content->findChildren<QTableView *>();
+    for (QTableView *grid : grids) {
+        if (!grid->isVisibleTo(content) || !grid->model())
+            continue;
+        const int lacking = missingWidthOf(grid) - grown;
+        if (lacking > 0)
+            GridWidths::giveBack(grid, lacking);
+    }
 }
 
 // Grows `outer` to the size `own` its content asks for and to the width the grids of `content`
@@ -68,8 +89,10 @@ void fitWindow(QWidget *outer, QWidget *content, QSize own, bool opening)
     for (QTableView *grid : grids)
         if (grid->model() && grid->model()->columnCount() > 0)
             grid->setProperty("columnsFitted", true);
-    if (outer->isMaximized() || outer->isFullScreen())
+    if (outer->isMaximized() || outer->isFullScreen()) {
+        giveBackWhereLacking(content, 0);
         return;
+    }
     QRect room;
     if (qobject_cast<QMdiSubWindow *>(outer) && outer->parentWidget())
         room = outer->parentWidget()->rect();
@@ -82,6 +105,7 @@ void fitWindow(QWidget *outer, QWidget *content, QSize own, bool opening)
     QSize size = outer->size() + (own - content->size()).expandedTo(QSize(0, 0));
     size.rwidth() += qMax(0, missingGridWidth(content));
     size = size.boundedTo(room.size());
+    giveBackWhereLacking(content, size.width() - outer->width());
     if (size == outer->size())
         return;
     outer->resize(size);
@@ -261,6 +285,8 @@ void showGrownColumns(QTableView *grid)
         outer = grid->window();
     if (outer && outer != mainWindow() && missingGridWidth(outer) > 0)
         fitWindow(outer, outer, outer->size(), false);
+    else if (outer == mainWindow() && missingWidthOf(grid) > 0)
+        GridWidths::giveBack(grid, missingWidthOf(grid));
 }
 
 void fitOnFirstShow(QDialog *dialog)

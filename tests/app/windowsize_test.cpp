@@ -12,6 +12,7 @@
 #include "document/documentlines.h"
 #include "document/priceadjustmentsheet.h"
 #include "platform/prompt.h"
+#include "stock/pxd2.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -22,6 +23,8 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QTableView>
@@ -100,6 +103,41 @@ const QString kMembers = QStringLiteral(
 const QString kGoods = QStringLiteral(
     "SELECT F_spid AS 编号, F_goodsname AS 名称, f_goodstyle AS 规格, F_goodsunit AS 单位, F_goodsarea AS 产地, "
     "F_simplename AS 简码, f_saleprice2 AS 零售价, F_hyj AS 会员价 FROM goods WHERE bz = 3");
+
+// Pick lists shaped as the price correction's (供应商id second, set 160 wide) and the
+// consignment settlement's (seventeen columns), with values as the generated pharmacy has them.
+const QString kPriceCorrectionPick = QStringLiteral(
+    "SELECT '2026-12-13' AS 日期, 1234 AS 供应商id, 24013 AS 编号, F_goodsname AS 名称, "
+    "'0.25g*24粒' AS 规格, '石家庄' AS 产地, F_goodsunit AS 单位, 12 AS 数量, f_saleprice2 AS 进价, "
+    "'B240312' AS 批号, '2028-12-31' AS 有效期, 'A1-02' AS 货位, 'JH0012345' AS 单号, 123456 AS 库存id "
+    "FROM goods WHERE bz = 3");
+const QString kConsignmentPick = QStringLiteral(
+    "SELECT '2026-12-13' AS 日期, F_goodsname AS 名称, 24013 AS 编号, '0.25g*24粒' AS 规格, "
+    "F_goodsunit AS 单位, '石家庄' AS 产地, 12 AS 数量, 120 AS 库存, 0 AS 已结数量, f_saleprice2 AS 价格, "
+    "f_saleprice2 AS 金额, 'B240312' AS 批号, '2028-12-31' AS 有效期, 'JH0012345' AS 单号, 123456 AS 库存ID, "
+    "'否' AS 已结算, '否' AS 已冲账 FROM goods WHERE bz = 3");
+
+// An approved purchase plan of the wide goods from a supplier of a long name, for 计划单倒入.
+void addWidePlan()
+{
+    const auto first = [](const QString &sql) {
+        QSqlQuery q;
+        if (!q.exec(sql) || !q.next())
+            qFatal("fixture: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+        return q.value(0).toLongLong();
+    };
+    const qint64 goods = first(QStringLiteral("SELECT MAX(F_spid) FROM goods"));
+    const qint64 supplier = first(QStringLiteral("INSERT INTO client (F_clientname, F_simplename, F_clientno, F_kslx) "
+                                                 "VALUES ('国药控股广州医药有限公司第二分公司', 'GYKG', '01', 0) "
+                                                 "RETURNING F_ksid"));
+    shop::exec(QStringLiteral("INSERT INTO buyjhsps (F_proofno, f_ksid, F_staff, F_allmoney, f_checkflag, F_date, "
+                              "F_operator, F_SPMan) VALUES ('GJ0001234', ?, '张采购', 243786.54, 1, '2026-12-13', "
+                              "'admin', 'admin')"),
+               {supplier});
+    shop::exec(QStringLiteral("INSERT INTO buyjhspm (f_proofno, F_index, F_spid, F_qty, F_taxprice, F_taxmoney) "
+                              "VALUES ('GJ0001234', 1, ?, 2, 121893.27, 243786.54)"),
+               {goods});
+}
 
 void addWideGoods()
 {
@@ -281,6 +319,9 @@ private Q_SLOTS:
         QTest::newRow("pick list of goods") << "pick" << kGoods;
         QTest::newRow("data grid after its query") << "query" << kMembers;
         QTest::newRow("acceptance lines filled") << "lines" << QString();
+        QTest::newRow("pick list shaped as the price correction's") << "pick" << kPriceCorrectionPick;
+        QTest::newRow("pick list shaped as the consignment settlement's") << "pick" << kConsignmentPick;
+        QTest::newRow("计划单倒入 pick list") << "plan" << QString();
     }
 
     void columnsShowTheirValues()
@@ -297,7 +338,15 @@ private Q_SLOTS:
         PickQuery query{sql, {}};
         PickModes::Registration mode = PickModes::add(QStringLiteral("widths"), {[&query] { return query; }, {}, {}});
         DocumentLines lines(Acceptance::kind());
-        if (kind == u"pick") {
+        if (kind == u"plan") {
+            addWidePlan();
+            auto *plans = new Tfmxd2(mMain);
+            owned.reset(plans);
+            plans->show();
+            window = plans;
+            grid = plans->findChild<QTableView *>(QStringLiteral("RzDBGrid2"));
+            QTRY_COMPARE(cutColumn(plans->findChild<QTableView *>(QStringLiteral("RzDBGrid1")), 0), QString());
+        } else if (kind == u"pick") {
             auto *xd = new Tfxd(mMain);
             owned.reset(xd);
             xd->PickMode = QStringLiteral("widths");
@@ -344,6 +393,34 @@ private Q_SLOTS:
         QTRY_COMPARE(cutColumn(grid, 0), QString());
         QTRY_VERIFY(columnsInView(grid));
         QVERIFY(window->width() <= mMain->width());
+    }
+
+    // A maximised window cannot grow: when a line's 库区 widens its column, the columns set
+    // wider than what they show give the room back, so 备注 stays in view.
+    void maximisedWindowKeepsItsLastColumnInView()
+    {
+        mMain->resize(1100, 740);
+        DocumentLines lines(Acceptance::kind());
+        auto *form = new QWidget;
+        auto *grid = new LineGrid(form);
+        (new QVBoxLayout(form))->addWidget(grid);
+        grid->setLines(&lines);
+        QMdiSubWindow *frame = Windows::showChild(form);
+        frame->showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(mMain));
+        QTest::qWait(20);
+        lines.setText(1, Acceptance::GoodsId, QStringLiteral("24013"));
+        lines.setText(1, Acceptance::Name, QStringLiteral("复方氨酚烷胺片"));
+        lines.setText(1, Acceptance::Qty, QStringLiteral("2"));
+        lines.setText(1, Acceptance::Price, QStringLiteral("121893.27"));
+        lines.setText(1, Acceptance::Amount, QStringLiteral("243786.54"));
+        QTRY_VERIFY(columnsInView(grid));
+        lines.setText(1, Acceptance::Location, QStringLiteral("不合格品库（待处理退货区二号架）"));
+        QTRY_VERIFY(grid->columnWidth(Acceptance::Location) >= GridWidths::wanted(grid, Acceptance::Location));
+        QTRY_VERIFY(columnsInView(grid));
+        QCOMPARE(cutColumn(grid, 0), QString());
+        QVERIFY(frame->isMaximized());
+        frame->close();
     }
 
     // A code of hundreds of characters typed into a line (that finds nothing) widens its
