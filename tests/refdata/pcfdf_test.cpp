@@ -125,9 +125,10 @@ private Q_SLOTS:
         altKey(Qt::Key_S);
         QTRY_COMPARE(doctors(), QStringList{"王大夫=NULL"});
         QTRY_VERIFY(window->isAncestorOf(QApplication::focusWidget()));
-        // 保存 is off now: a second Alt+S opens nothing of the toolbar's.
+        // 保存 is off now: a second Alt+S is still the window's, and opens nothing of the
+        // toolbar's (a button's press ends after 100 ms).
         altKey(Qt::Key_S);
-        QTest::qWait(50);
+        QTest::qWait(300);
         QCOMPARE(main.mdiArea()->subWindowList().size(), 1);
     }
 
