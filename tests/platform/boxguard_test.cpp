@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -27,6 +28,10 @@ struct BoxWindow {
     QPointer<QWidget> window = new QWidget;
     QWidget *panel = new QWidget(window);
     QPushButton *button = new QPushButton(QStringLiteral("保存"), panel);
+    // A tool button beside it, as the document windows' toolbars have: a screen reader presses
+    // it with a plain click, no timer.
+    QToolButton *print = new QToolButton(panel);
+    int prints = 0;
     std::unique_ptr<QMdiArea> area;
     QPointer<QMdiSubWindow> frame;
     QString box = QStringLiteral("message"); // or "dialog" or "file"
@@ -43,7 +48,11 @@ struct BoxWindow {
             area->show();
         }
         (new QVBoxLayout(window))->addWidget(panel);
-        (new QVBoxLayout(panel))->addWidget(button);
+        auto *buttons = new QVBoxLayout(panel);
+        buttons->addWidget(button);
+        buttons->addWidget(print);
+        print->setText(QStringLiteral("打印"));
+        QObject::connect(print, &QToolButton::clicked, print, [this] { ++prints; });
         QObject::connect(button, &QPushButton::clicked, button, [this] {
             ++presses;
             QPushButton *own = button;
@@ -163,6 +172,32 @@ private slots:
         w.window->close();
         flushDeletes();
         QVERIFY(w.window.isNull());
+    }
+
+    // While its export file dialog (or a box) is open, a window's tool button pressed through
+    // the accessibility interface does nothing; afterwards it acts.
+    void toolButtonsWaitForTheBox_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<bool>("inMdi");
+        for (const char *kind : {"message", "file"})
+            for (const bool inMdi : {false, true})
+                QTest::addRow("%s%s", kind, inMdi ? ", child window" : "") << QString::fromLatin1(kind) << inMdi;
+    }
+    void toolButtonsWaitForTheBox()
+    {
+        QFETCH(QString, box);
+        QFETCH(bool, inMdi);
+        BoxWindow w(inMdi);
+        w.box = box;
+        whenBoxOpens([&] { drive::pressAccessibly(w.print); });
+        w.button->click();
+        QCOMPARE(w.presses, 1);
+        QCOMPARE(w.prints, 0);
+        drive::pressAccessibly(w.print);
+        QCOMPARE(w.prints, 1);
+        w.window->close();
+        flushDeletes();
     }
 
     // A window of its own beside the one showing a box keeps working.
