@@ -48,6 +48,10 @@ void CellDropDown::showAt(int row, int col)
     if (mGrid->columnWidth(col) < mBox->sizeHint().width())
         mGrid->setColumnWidth(col, mBox->sizeHint().width());
     place();
+    // A window that grows to show its columns may move too (or its child window in the main
+    // window): an open list follows the box there.
+    for (QWidget *w = mGrid->parentWidget(); w; w = w->parentWidget())
+        w->installEventFilter(this);
     mBox->raise();
     mBox->show();
     mBox->setFocus();
@@ -114,8 +118,14 @@ bool CellDropDown::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
-    if (watched != mBox)
+    if (watched != mBox) {
+        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && isOpen() && mList->isVisible())
+            QTimer::singleShot(0, this, [this] {
+                if (isOpen() && mList->isVisible())
+                    mBox->showPopup();
+            });
         return false;
+    }
     switch (event->type()) {
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent *>(event)->key();

@@ -3,12 +3,17 @@
 #include "app/windows.h"
 
 #include <QAbstractItemDelegate>
+#include <QList>
+#include <QPair>
 #include <QHeaderView>
 #include <QPointer>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTimer>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -168,6 +173,30 @@ int wanted(QTableView *grid, int column)
 bool fitContent(QTableView *grid)
 {
     return widen(grid, 0, -1);
+}
+
+int giveBack(QTableView *grid, int needed)
+{
+    if (!grid->model() || needed <= 0)
+        return 0;
+    QList<QPair<int, int>> excess; // (pixels beyond what it shows, column)
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        if (grid->isColumnHidden(c) || grid->columnWidth(c) == 0)
+            continue;
+        const int spare = grid->columnWidth(c) - measure(grid, c, 0, -1);
+        if (spare > 0)
+            excess.append({spare, c});
+    }
+    std::sort(excess.begin(), excess.end(), std::greater<>());
+    int given = 0;
+    for (const auto &[spare, c] : std::as_const(excess)) {
+        if (given >= needed)
+            break;
+        const int take = qMin(spare, needed - given);
+        grid->setColumnWidth(c, grid->columnWidth(c) - take);
+        given += take;
+    }
+    return given;
 }
 
 void follow(QTableView *grid)

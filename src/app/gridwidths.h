@@ -5,7 +5,9 @@ class QTableView;
 // One rule for the column widths of every grid (data grids, line grids, the pick list): a
 // shown column is at least as wide as its title and as the widest value of the rows shown
 // first (dates, phone numbers, long ids, six-digit prices), up to kLimit for what a cell holds;
-// a set width that is larger stays. Columns are widened, never narrowed.
+// a set width that is larger stays while the window has room for every column. Columns are
+// widened for what they show; they are narrowed only to give back the room a set width holds
+// beyond that, when the window cannot grow to show the others.
 namespace GridWidths {
 
 // The most a column grows for its values (a long free text, a mistyped code of hundreds of
@@ -19,6 +21,10 @@ int wanted(QTableView *grid, int column);
 
 // Widens every shown column of `grid` that is narrower than `wanted`. True when one widened.
 bool fitContent(QTableView *grid);
+
+// Narrows the columns of `grid` set wider than `wanted` (the widest excess first, never below
+// it) until `needed` pixels are given back or none is left; the pixels given back.
+int giveBack(QTableView *grid, int needed);
 
 // From now on `grid` fits its columns again whenever its rows change (a query, a typed or
 // filled line, a model given later), and a window of its own grows to keep the widened columns

@@ -216,6 +216,7 @@ void Tfmbase_edit::postRecord()
         mUi->QLDBGrid1->setCurrentIndex(mTable->index(shown, 0));
         mMapper->setCurrentIndex(shown);
     }
+    browseFromGrid();
 }
 
 void Tfmbase_edit::cancelRecord()
@@ -230,6 +231,16 @@ void Tfmbase_edit::cancelRecord()
         mUi->QLDBGrid1->setCurrentIndex(mTable->index(shown, 0));
     }
     mMapper->setCurrentIndex(mUi->QLDBGrid1->currentIndex().row());
+    browseFromGrid();
+}
+
+void Tfmbase_edit::browseFromGrid()
+{
+    // The panel and the button used went read-only under the focus: the user browses the rows
+    // next, and the window's keys stay its own.
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || focus == this || isAncestorOf(focus))
+        mUi->QLDBGrid1->setFocus(Qt::OtherFocusReason);
 }
 
 bool Tfmbase_edit::eventFilter(QObject *watched, QEvent *event)

@@ -65,6 +65,7 @@ protected:
 private:
     void setEditState(bool editing);
     void focusPanel();
+    void browseFromGrid();
     int currentRow() const;
     void emptyTextToNull(int row);
     bool numbersReadable();

@@ -90,7 +90,7 @@ void Tfmdy::RzBitBtn1Click()
     }
     const QPointer<Tfmdy> self(this);
     if (mUi->RzRadioGroup1Item1->isChecked()) {
-        ReportOutput::preview(doc, QStringLiteral("打印预览 - %1").arg(tpl.name()), this);
+        ReportOutput::preview(doc, ReportOutput::previewTitle(doc, tpl.name()), this);
     } else if (!ReportOutput::print(doc, tpl.name(), this)) {
         return; // reported; the user may try again
     }

@@ -6,6 +6,7 @@
 #include "app/ulogo.h"
 #include "app/core/systemparameters.h"
 #include "app/windows.h"
+#include "platform/boxguard.h"
 #include "platform/core/programend.h"
 #include "platform/dbfailure.h"
 #include "platform/prompt.h"
@@ -187,26 +188,34 @@ bool Tfmmain::eventFilter(QObject *watched, QEvent *event)
 {
     // Alt with a letter that both the toolbar (or menu) and the working child window carry:
     // the child's own button acts, where the user works, instead of the focus only moving.
-    if (event->type() == QEvent::Shortcut && static_cast<QShortcutEvent *>(event)->isAmbiguous()) {
+    if (event->type() == QEvent::Shortcut) {
+        auto *shortcut = static_cast<QShortcutEvent *>(event);
         auto *owner = qobject_cast<QWidget *>(watched);
-        if (owner && owner->window() == this) {
-            if (QAbstractButton *own = activeChildButton(static_cast<QShortcutEvent *>(event)->key())) {
+        if (owner && owner->window() == this && shortcut->isAmbiguous()) {
+            if (QAbstractButton *own = activeChildButton(shortcut->key(), true)) {
                 own->animateClick();
                 return true;
             }
+        }
+        // The letter is the working child window's, whose button is off just now (保存 outside
+        // editing): the key does nothing rather than open the toolbar's window of that letter.
+        if (owner && owner->window() == this && !mUi->mdiArea->isAncestorOf(owner) && !shortcut->isAmbiguous()) {
+            const QMdiSubWindow *child = mUi->mdiArea->activeSubWindow();
+            if (child && child->isAncestorOf(QApplication::focusWidget()) && activeChildButton(shortcut->key(), false))
+                return true;
         }
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
-QAbstractButton *Tfmmain::activeChildButton(const QKeySequence &key) const
+QAbstractButton *Tfmmain::activeChildButton(const QKeySequence &key, bool enabledOnly) const
 {
     QMdiSubWindow *child = mUi->mdiArea->activeSubWindow();
     if (!child)
         return nullptr;
     const auto buttons = child->findChildren<QAbstractButton *>();
     for (QAbstractButton *b : buttons)
-        if (b->isVisible() && b->isEnabled() && QKeySequence::mnemonic(b->text()) == key)
+        if (b->isVisible() && (b->isEnabled() || !enabledOnly) && QKeySequence::mnemonic(b->text()) == key)
             return b;
     return nullptr;
 }
@@ -355,6 +364,8 @@ void Tfmmain::applyRights()
 
 void Tfmmain::relogin()
 {
+    if (BoxGuard::modalOpen())
+        return;
     if (!Tulog::run(this))
         return;
     showCurrentUser();
@@ -368,12 +379,16 @@ bool Tfmmain::ActivateMdiChild(const QString &formName)
 
 void Tfmmain::openItem(const QString &itemName)
 {
+    if (BoxGuard::modalOpen())
+        return;
     if (const Windows::Opener open = Windows::opener(itemName))
         open();
 }
 
 void Tfmmain::startCalculator()
 {
+    if (BoxGuard::modalOpen())
+        return;
     for (const QString &name : std::as_const(calculatorPrograms)) {
         const QString path = QStandardPaths::findExecutable(name);
         if (!path.isEmpty() && startDetached(path))

@@ -55,7 +55,9 @@ private:
     void openItem(const QString &itemName);
     void startCalculator();
     void updateClock();
-    QAbstractButton *activeChildButton(const QKeySequence &key) const;
+    // The active child window's button whose Alt letter is `key` (only an enabled one when
+    // `enabledOnly`), or null.
+    QAbstractButton *activeChildButton(const QKeySequence &key, bool enabledOnly) const;
 
     Ui::Tfmmain *mUi;
     QToolBar *mToolbar = nullptr;

@@ -5,6 +5,7 @@
 #include "platform/modal.h"
 #include "platform/windowowner.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QVBoxLayout>
@@ -39,6 +40,15 @@ private:
     QPointer<QDialog> mDialog;
 };
 
+// Width `grid` lacks to show every column without scrolling sideways.
+int missingWidthOf(QTableView *grid)
+{
+    const QHeaderView *rows = grid->verticalHeader();
+    const int needed = 2 * grid->frameWidth() + (rows->isVisibleTo(grid) ? rows->width() : 0)
+                       + grid->verticalScrollBar()->sizeHint().width() + grid->horizontalHeader()->length();
+    return needed - grid->width();
+}
+
 // Width `content` lacks to show every column of its grids without scrolling sideways.
 int missingGridWidth(QWidget *content)
 {
@@ -47,25 +57,42 @@ int missingGridWidth(QWidget *content)
     for (QTableView *grid : grids) {
         if (!grid->isVisibleTo(content) || !grid->model())
             continue;
-        const QHeaderView *rows = grid->verticalHeader();
-        const int needed = 2 * grid->frameWidth() + (rows->isVisibleTo(grid) ? rows->width() : 0)
-                           + grid->verticalScrollBar()->sizeHint().width() + grid->horizontalHeader()->length();
-        missing = qMax(missing, needed - grid->width());
+        missing = qMax(missing, missingWidthOf(grid));
     }
     return missing;
 }
 
+// Where a window cannot grow (maximised, or as wide as the main window), its grids that still
+// lack `grown` short of what they need give back the room columns set wider than their content
+// hold, so the columns after them come into view.
+void giveBackWhereLacking(QWidget *content, int grown)
+{
+    const auto grids = content->findChildren<QTableView *>();
+    for (QTableView *grid : grids) {
+        if (!grid->isVisibleTo(content) || !grid->model())
+            continue;
+        const int lacking = missingWidthOf(grid) - grown;
+        if (lacking > 0)
+            GridWidths::giveBack(grid, lacking);
+    }
+}
+
 // Grows `outer` to the size `own` its content asks for and to the width the grids of `content`
 // need, within `room` (the main window's working area), so no column hides behind a scroll bar.
-void fitWindow(QWidget *outer, QWidget *content, QSize own)
+// `opening`: the window is being shown and may be placed anew (a dialog centred); later it
+// grows to the right from where it stands and moves left only as far as the room ends there,
+// so what the user points at after a query or a typed line stays under the pointer.
+void fitWindow(QWidget *outer, QWidget *content, QSize own, bool opening)
 {
     // The grids with columns now are sized with the window; later queries leave it alone.
     const auto grids = content->findChildren<QTableView *>();
     for (QTableView *grid : grids)
         if (grid->model() && grid->model()->columnCount() > 0)
             grid->setProperty("columnsFitted", true);
-    if (outer->isMaximized() || outer->isFullScreen())
+    if (outer->isMaximized() || outer->isFullScreen()) {
+        giveBackWhereLacking(content, 0);
         return;
+    }
     QRect room;
     if (qobject_cast<QMdiSubWindow *>(outer) && outer->parentWidget())
         room = outer->parentWidget()->rect();
@@ -78,13 +105,15 @@ void fitWindow(QWidget *outer, QWidget *content, QSize own)
     QSize size = outer->size() + (own - content->size()).expandedTo(QSize(0, 0));
     size.rwidth() += qMax(0, missingGridWidth(content));
     size = size.boundedTo(room.size());
+    giveBackWhereLacking(content, size.width() - outer->width());
     if (size == outer->size())
         return;
     outer->resize(size);
-    QRect placed = outer->geometry();
-    if (qobject_cast<QMdiSubWindow *>(outer))
-        placed.moveTopLeft(QPoint(qMin(placed.left(), room.right() + 1 - size.width()),
-                                  qMin(placed.top(), room.bottom() + 1 - size.height())));
+    // move() places a window of its own by its frame: measured by the frame, it stays put.
+    QRect placed = outer->isWindow() ? outer->frameGeometry() : outer->geometry();
+    if (qobject_cast<QMdiSubWindow *>(outer) || !opening)
+        placed.moveTopLeft(QPoint(qMin(placed.left(), room.right() + 1 - placed.width()),
+                                  qMin(placed.top(), room.bottom() + 1 - placed.height())));
     else
         placed.moveCenter(room.center());
     outer->move(placed.topLeft());
@@ -128,7 +157,7 @@ private:
             GridWidths::fitContent(grid);
             GridWidths::follow(grid);
         }
-        fitWindow(mOuter, mContent, mOwn);
+        fitWindow(mOuter, mContent, mOwn, true);
     }
 
     QPointer<QWidget> mContent;
@@ -141,6 +170,53 @@ QPointer<QMdiArea> &mdi()
     static QPointer<QMdiArea> area;
     return area;
 }
+
+QMdiSubWindow *subWindowOf(QWidget *w);
+
+// A child window's buttons and fields answer their Alt keys only while the keyboard focus is
+// inside it. A widget disabled or hidden while it holds the focus (a 保存 that turns itself
+// off, a panel going read-only) makes Qt clear the focus, and the next Alt key would reach the
+// main window's toolbar instead: the focus goes back to the next usable widget of that window.
+class KeepFocusInChild : public QObject
+{
+public:
+    explicit KeepFocusInChild(QMdiArea *area) : QObject(area), mArea(area)
+    {
+        setObjectName(QStringLiteral("keepFocusInChild"));
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+            if (now || !old || (old->isEnabled() && old->isVisible()))
+                return;
+            QMdiSubWindow *frame = subWindowOf(old);
+            if (!frame || frame->mdiArea() != mArea)
+                return;
+            // The window may be enabling what it turns to next (the grid after a save).
+            QTimer::singleShot(0, this, [this, from = QPointer<QWidget>(old), frame = QPointer<QMdiSubWindow>(frame)] {
+                restore(from, frame);
+            });
+        });
+    }
+
+private:
+    void restore(QWidget *from, QMdiSubWindow *frame)
+    {
+        if (!frame || !mArea || QApplication::focusWidget() || mArea->activeSubWindow() != frame
+            || QApplication::activeWindow() != mArea->window() || QApplication::activeModalWidget())
+            return;
+        QWidget *start = from && frame->isAncestorOf(from) ? from : frame->widget();
+        if (!start)
+            return;
+        for (QWidget *w = start->nextInFocusChain(); w && w != start; w = w->nextInFocusChain()) {
+            if (frame->widget() && frame->widget()->isAncestorOf(w) && w->isEnabled() && w->isVisible()
+                && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) {
+                w->setFocus(Qt::TabFocusReason);
+                return;
+            }
+        }
+        frame->widget() ? frame->widget()->setFocus() : frame->setFocus();
+    }
+
+    QPointer<QMdiArea> mArea;
+};
 
 QHash<QString, Windows::Opener> &openers()
 {
@@ -163,6 +239,8 @@ namespace Windows {
 void setMdiArea(QMdiArea *area)
 {
     mdi() = area;
+    if (area && !area->findChild<QObject *>(QStringLiteral("keepFocusInChild"), Qt::FindDirectChildrenOnly))
+        new KeepFocusInChild(area);
     WindowOwner::setMain(area ? area->window() : nullptr);
 }
 
@@ -194,7 +272,7 @@ void fitToColumns(QTableView *grid)
     if (!outer)
         outer = qobject_cast<QDialog *>(grid->window());
     if (outer && missingGridWidth(outer) > 0)
-        fitWindow(outer, outer, outer->size());
+        fitWindow(outer, outer, outer->size(), false);
     grid->setProperty("columnsFitted", true);
 }
 
@@ -206,7 +284,9 @@ void showGrownColumns(QTableView *grid)
     if (!outer)
         outer = grid->window();
     if (outer && outer != mainWindow() && missingGridWidth(outer) > 0)
-        fitWindow(outer, outer, outer->size());
+        fitWindow(outer, outer, outer->size(), false);
+    else if (outer == mainWindow() && missingWidthOf(grid) > 0)
+        GridWidths::giveBack(grid, missingWidthOf(grid));
 }
 
 void fitOnFirstShow(QDialog *dialog)

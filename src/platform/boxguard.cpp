@@ -101,10 +101,26 @@ BoxGuard::BoxGuard(QWidget *owner)
     }
     if (wasIdle && !g.busy.isEmpty())
         g.setWatching(true);
+    // A screen reader presses a tool button by calling its click() directly: no event for the
+    // filter to hold, so the buttons that act are kept quiet until the box is answered. Those
+    // quiet already belong to an outer box, which lets them speak again.
+    if (qApp && !mChain.isEmpty()) {
+        const auto widgets = QApplication::allWidgets();
+        for (QWidget *w : widgets) {
+            auto *button = qobject_cast<QAbstractButton *>(w);
+            if (button && !button->isCheckable() && !button->signalsBlocked() && g.busy.contains(windowOf(button))) {
+                button->blockSignals(true);
+                mQuieted.append(button);
+            }
+        }
+    }
 }
 
 BoxGuard::~BoxGuard()
 {
+    for (const QPointer<QAbstractButton> &button : std::as_const(mQuieted))
+        if (button)
+            button->blockSignals(false);
     Guard &g = Guard::instance();
     QList<QWidget *> deleteNow;
     for (qsizetype i = 0; i < mChain.size(); ++i) {
@@ -127,4 +143,9 @@ BoxGuard::~BoxGuard()
 bool BoxGuard::isBusy(const QWidget *w)
 {
     return Guard::instance().busy.contains(w);
+}
+
+bool BoxGuard::modalOpen()
+{
+    return QApplication::activeModalWidget() != nullptr;
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPointer>
 
+class QAbstractButton;
 class QWidget;
 
 // While a box or dialog hangs from a window, the code that showed it waits in a nested event
@@ -16,7 +17,8 @@ class QWidget;
 // - a close request to any of them is refused,
 // - a deletion of any of them (deleteLater, WA_DeleteOnClose) waits until the last box is gone,
 // - push and tool buttons of a busy window (a top-level window, or a child window of the main
-//   window) ignore presses.
+//   window) ignore presses, also a screen reader's press of a tool button, which clicks it
+//   without any event passing (their clicked signals wait meanwhile).
 // Prompt and Modal put one around every box, file dialog and dialog; nothing else needs to.
 class BoxGuard
 {
@@ -28,8 +30,13 @@ public:
 
     // True while a box hangs from `w` or from a window inside it.
     static bool isBusy(const QWidget *w);
+    // True while a modal box, file dialog or dialog is open. The main window's menu items and
+    // toolbar actions (which a screen reader can trigger regardless) open nothing meanwhile:
+    // a window opened then would stand behind the modal one, out of reach.
+    static bool modalOpen();
 
 private:
     QList<QWidget *> mChain;
     QList<QPointer<QWidget>> mAlive;
+    QList<QPointer<QAbstractButton>> mQuieted;
 };

@@ -6,6 +6,8 @@
 
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QScreen>
 
@@ -21,13 +23,34 @@ void placeOver(QMessageBox &box, const QWidget *asking)
     box.ensurePolished();
     const QSize size = box.sizeHint();
     QRect placed(QPoint(0, 0), size);
-    placed.moveCenter(asking->frameGeometry().center());
+    // A child window inside the main window is no window of its own: its place on the screen.
+    const QRect over = asking->isWindow() ? asking->frameGeometry()
+                                          : QRect(asking->mapToGlobal(QPoint(0, 0)), asking->size());
+    placed.moveCenter(over.center());
     if (const QScreen *screen = asking->screen()) {
         const QRect room = screen->availableGeometry();
         placed.moveLeft(qBound(room.left(), placed.left(), qMax(room.left(), room.right() + 1 - size.width())));
         placed.moveTop(qBound(room.top(), placed.top(), qMax(room.top(), room.bottom() + 1 - size.height())));
     }
     box.move(placed.topLeft());
+}
+
+// The window that asked for a box on behalf of `owner`: the child window of the main window
+// holding it (or, when the box was asked for by no window in particular, the child window the
+// user works in), else its own window.
+QWidget *askingWindow(QWidget *owner, bool named)
+{
+    if (!owner)
+        return nullptr;
+    for (QWidget *w = owner; w && !w->isWindow(); w = w->parentWidget())
+        if (w->windowType() == Qt::SubWindow)
+            return w;
+    QWidget *window = owner->window();
+    if (!named && window == WindowOwner::main())
+        if (auto *area = window->findChild<QMdiArea *>())
+            if (QMdiSubWindow *child = area->activeSubWindow(); child && child->isVisible() && !child->isMinimized())
+                return child;
+    return window;
 }
 
 class MessageBoxPrompt : public PromptService
@@ -37,7 +60,7 @@ protected:
                    Buttons buttons) override
     {
         QWidget *owner = WindowOwner::boxParent(parent);
-        QWidget *asking = owner ? owner->window() : nullptr;
+        QWidget *asking = askingWindow(owner, parent != nullptr);
         // Before the main window is on the screen (the login, the configuration at start-up)
         // a box hanging from the dialog shown meanwhile froze under a window manager, which
         // kept handing the focus back to that dialog: the box stands on its own then.

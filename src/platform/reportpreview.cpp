@@ -33,6 +33,19 @@
 
 namespace {
 
+// Page numbers only; an emptied box still answers Enter and leaving it, so the number of the
+// page shown comes back instead of the box staying empty.
+class PageNumberValidator : public QIntValidator
+{
+public:
+    explicit PageNumberValidator(QObject *parent) : QIntValidator(0, 9999999, parent) {}
+
+    State validate(QString &input, int &pos) const override
+    {
+        return input.isEmpty() ? Acceptable : QIntValidator::validate(input, pos);
+    }
+};
+
 // Room around and between the pages, in screen pixels.
 constexpr int kGap = 12;
 constexpr qreal kZoomStep = 1.25;
@@ -282,7 +295,7 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument &doc, QWidget *par
                                      {QKeySequence::MoveToPreviousPage});
     mPageBox = new QLineEdit(this);
     mPageBox->setObjectName(QStringLiteral("PageNumber"));
-    mPageBox->setValidator(new QIntValidator(0, 9999999, mPageBox));
+    mPageBox->setValidator(new PageNumberValidator(mPageBox));
     mPageBox->setAlignment(Qt::AlignRight);
     mPageBox->setMaximumWidth(mPageBox->fontMetrics().horizontalAdvance(u'0') * 8 + 12);
     mPageBox->setToolTip(QStringLiteral("页码 (Ctrl+G)"));
@@ -553,6 +566,8 @@ void ReportPreviewDialog::enterPage()
     mPageBox->setModified(false);
     if (ok)
         goToPage(page - 1);
+    else
+        showState();
     mView->setFocus();
 }
 

@@ -18,6 +18,8 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
+#include <QTextDocumentFragment>
 #include <QThread>
 #include <QTimer>
 
@@ -49,6 +51,31 @@ QPageLayout layoutOf(const QSizeF &sizeMm, const QMarginsF &marginsMm)
 
 
 } // namespace
+
+QString ReportDocument::heading() const
+{
+    // Only the part above the rows is read, so a long report costs no more than a short one.
+    const QString &head = mParts.head;
+    static const QRegularExpression title(QStringLiteral("<title\\b[^>]*>(.*?)</title>"),
+                                          QRegularExpression::CaseInsensitiveOption
+                                              | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression body(QStringLiteral("<body\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression firstBlock(QStringLiteral("<(p|h[1-6])\\b[^>]*>(.*?)</\\1\\s*>"),
+                                               QRegularExpression::CaseInsensitiveOption
+                                                   | QRegularExpression::DotMatchesEverythingOption);
+    const auto plain = [](const QString &html) {
+        return QTextDocumentFragment::fromHtml(html).toPlainText().simplified();
+    };
+    if (const QRegularExpressionMatch m = title.match(head); m.hasMatch() && !plain(m.captured(1)).isEmpty())
+        return plain(m.captured(1));
+    const qsizetype start = qMax<qsizetype>(0, head.indexOf(body));
+    const QRegularExpressionMatch m = firstBlock.match(head, start);
+    // A block after the first table is no heading of the report.
+    const qsizetype table = head.indexOf(QLatin1String("<table"), start, Qt::CaseInsensitive);
+    if (!m.hasMatch() || (table >= 0 && m.capturedStart() > table))
+        return QString();
+    return plain(m.captured(2));
+}
 
 bool ReportDocument::build(const QString &templateText, const ReportData &data, const ReportMarks &marks,
                            ReportDocument *out, QString *error)
@@ -269,6 +296,12 @@ bool print(const ReportDocument &doc, const QString &name, QWidget *parent)
     return true;
 }
 
+QString previewTitle(const ReportDocument &doc, const QString &fallback)
+{
+    const QString heading = doc.heading();
+    return QStringLiteral("打印预览 - ") + (heading.isEmpty() ? fallback : heading);
+}
+
 void preview(const ReportDocument &doc, const QString &title, QWidget *parent)
 {
     ReportPreviewDialog dialog(doc, parent);
@@ -292,7 +325,7 @@ bool previewTemplate(const QString &name, const ReportData &data, const ReportMa
             Prompt::error(error, QStringLiteral("错误"), parent);
         return false;
     }
-    preview(doc, tpl.name(), parent);
+    preview(doc, previewTitle(doc, tpl.name()), parent);
     return true;
 }
 

@@ -35,6 +35,10 @@ public:
 
     QString html() const { return mParts.html(); }
     PageSpec page() const { return mPage; }
+    // The report's own heading, as filled: its <title>, else the text of the body's first
+    // paragraph or heading (the title line every shipped template opens with); empty when it
+    // has neither.
+    QString heading() const;
     int rowCount() const { return int(mParts.rows.size()); }
 
     // The template's page size and margins; continuous paper is cut to the content's height.
@@ -76,6 +80,10 @@ QString fallbackPdfFile(const QString &name);
 // PDF file in print/ and the user is told its name. Failures are reported to the user; a
 // cancelled long report returns false without a message.
 bool print(const ReportDocument &doc, const QString &name, QWidget *parent = nullptr);
+
+// The caption of the preview of `doc`: "打印预览 - " and its heading (`fallback`, the template's
+// name, when it has none).
+QString previewTitle(const ReportDocument &doc, const QString &fallback);
 
 // The preview window (zoom, page set-up, print, save as PDF), shown modally.
 // The dialog carries the filled HTML in its property "reportHtml".

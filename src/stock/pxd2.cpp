@@ -1,6 +1,7 @@
 #include "stock/pxd2.h"
 #include "ui_pxd2.h"
 
+#include "app/windows.h"
 #include "document/documentlines.h"
 #include "platform/dbfailure.h"
 
@@ -49,6 +50,8 @@ Tfmxd2::Tfmxd2(QWidget *parent)
     mUi->RzDBGrid1->installEventFilter(this);
     if (!mPlans.isEmpty())
         selectPlan(0);
+    // Its grids show their columns whole, the dialog growing within the main window.
+    Windows::fitOnFirstShow(this);
 }
 
 Tfmxd2::~Tfmxd2()

@@ -12,6 +12,8 @@
 #include "wiring/menuwiring.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -447,6 +449,31 @@ private Q_SLOTS:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!fmprobe);
         QCOMPARE(childWindows(main), 1);
+        QVERIFY(prompts.shown.isEmpty());
+    }
+
+    // A menu item or toolbar action reached while a modal window is open (a screen reader
+    // triggers it regardless) opens nothing behind that window; afterwards it opens again.
+    void itemsOpenNothingBehindAModalWindow()
+    {
+        REQUIRE_DB(*mDb);
+        Windows::wire(QStringLiteral("mnuA01"), Windows::single<ProbeChild>(fmprobe));
+        ScriptedPrompt prompts;
+        Tfmmain main;
+        Session::current().user = QStringLiteral("admin");
+        main.show();
+        {
+            QDialog modal(&main);
+            modal.setModal(true);
+            modal.show();
+            QCOMPARE(QApplication::activeModalWidget(), &modal);
+            action(main, QStringLiteral("mnuA01"))->trigger();
+            action(main, QStringLiteral("tbA01"))->trigger();
+            QCOMPARE(ProbeChild::created, 0);
+            QCOMPARE(childWindows(main), 0);
+        }
+        action(main, QStringLiteral("mnuA01"))->trigger();
+        QCOMPARE(ProbeChild::created, 1);
         QVERIFY(prompts.shown.isEmpty());
     }
 

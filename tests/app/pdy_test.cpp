@@ -311,7 +311,8 @@ private Q_SLOTS:
         QPointer<Tfmdy> guard(m);
         button(m, "RzBitBtn1")->click();
         QCOMPARE(pages, 1);
-        QCOMPARE(title, QStringLiteral("打印预览 - 小票"));
+        // The template's first line is its heading.
+        QCOMPARE(title, QStringLiteral("打印预览 - 零售小票 单号LS1"));
         QVERIFY(printedFiles().isEmpty());
         QVERIFY(prompts.texts().isEmpty());
         QVERIFY(PdfText::simplified(saved + QStringLiteral(".pdf")).contains(QStringLiteral("合计数量6 合计金额63.75")));

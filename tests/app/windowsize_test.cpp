@@ -12,14 +12,19 @@
 #include "document/documentlines.h"
 #include "document/priceadjustmentsheet.h"
 #include "platform/prompt.h"
+#include "stock/pxd2.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QTableView>
@@ -99,6 +104,41 @@ const QString kGoods = QStringLiteral(
     "SELECT F_spid AS 编号, F_goodsname AS 名称, f_goodstyle AS 规格, F_goodsunit AS 单位, F_goodsarea AS 产地, "
     "F_simplename AS 简码, f_saleprice2 AS 零售价, F_hyj AS 会员价 FROM goods WHERE bz = 3");
 
+// Pick lists shaped as the price correction's (供应商id second, set 160 wide) and the
+// consignment settlement's (seventeen columns), with values as the generated pharmacy has them.
+const QString kPriceCorrectionPick = QStringLiteral(
+    "SELECT '2026-12-13' AS 日期, 1234 AS 供应商id, 24013 AS 编号, F_goodsname AS 名称, "
+    "'0.25g*24粒' AS 规格, '石家庄' AS 产地, F_goodsunit AS 单位, 12 AS 数量, f_saleprice2 AS 进价, "
+    "'B240312' AS 批号, '2028-12-31' AS 有效期, 'A1-02' AS 货位, 'JH0012345' AS 单号, 123456 AS 库存id "
+    "FROM goods WHERE bz = 3");
+const QString kConsignmentPick = QStringLiteral(
+    "SELECT '2026-12-13' AS 日期, F_goodsname AS 名称, 24013 AS 编号, '0.25g*24粒' AS 规格, "
+    "F_goodsunit AS 单位, '石家庄' AS 产地, 12 AS 数量, 120 AS 库存, 0 AS 已结数量, f_saleprice2 AS 价格, "
+    "f_saleprice2 AS 金额, 'B240312' AS 批号, '2028-12-31' AS 有效期, 'JH0012345' AS 单号, 123456 AS 库存ID, "
+    "'否' AS 已结算, '否' AS 已冲账 FROM goods WHERE bz = 3");
+
+// An approved purchase plan of the wide goods from a supplier of a long name, for 计划单倒入.
+void addWidePlan()
+{
+    const auto first = [](const QString &sql) {
+        QSqlQuery q;
+        if (!q.exec(sql) || !q.next())
+            qFatal("fixture: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+        return q.value(0).toLongLong();
+    };
+    const qint64 goods = first(QStringLiteral("SELECT MAX(F_spid) FROM goods"));
+    const qint64 supplier = first(QStringLiteral("INSERT INTO client (F_clientname, F_simplename, F_clientno, F_kslx) "
+                                                 "VALUES ('国药控股广州医药有限公司第二分公司', 'GYKG', '01', 0) "
+                                                 "RETURNING F_ksid"));
+    shop::exec(QStringLiteral("INSERT INTO buyjhsps (F_proofno, f_ksid, F_staff, F_allmoney, f_checkflag, F_date, "
+                              "F_operator, F_SPMan) VALUES ('GJ0001234', ?, '张采购', 243786.54, 1, '2026-12-13', "
+                              "'admin', 'admin')"),
+               {supplier});
+    shop::exec(QStringLiteral("INSERT INTO buyjhspm (f_proofno, F_index, F_spid, F_qty, F_taxprice, F_taxmoney) "
+                              "VALUES ('GJ0001234', 1, ?, 2, 121893.27, 243786.54)"),
+               {goods});
+}
+
 void addWideGoods()
 {
     shop::insertGoods({{QStringLiteral("F_goodsname"), QStringLiteral("复方氨酚烷胺片")},
@@ -141,6 +181,45 @@ private Q_SLOTS:
         frame->close();
     }
 
+    // A button that turns itself off when used by its Alt key (a 保存) leaves the focus in its
+    // child window, so the window's other Alt keys still reach it, not the main window's.
+    void childWindowKeepsItsKeysAfterAButtonTurnsOff()
+    {
+        auto *form = new QWidget;
+        auto *layout = new QVBoxLayout(form);
+        auto *edit = new QPushButton(QStringLiteral("编辑&E"), form);
+        auto *save = new QPushButton(QStringLiteral("保存&S"), form);
+        // The edit panel goes read-only with the field that holds the focus.
+        auto *panel = new QWidget(form);
+        auto *field = new QLineEdit(panel);
+        (new QVBoxLayout(panel))->addWidget(field);
+        layout->addWidget(edit);
+        layout->addWidget(save);
+        layout->addWidget(panel);
+        int edits = 0;
+        QObject::connect(edit, &QPushButton::clicked, [&] {
+            ++edits;
+            save->setEnabled(true);
+            panel->setEnabled(true);
+            field->setFocus();
+        });
+        QObject::connect(save, &QPushButton::clicked, [&] {
+            save->setEnabled(false);
+            panel->setEnabled(false);
+        });
+        QMdiSubWindow *frame = Windows::showChild(form);
+        QVERIFY(QTest::qWaitForWindowActive(mMain));
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_S, Qt::AltModifier);
+        QTRY_VERIFY(!save->isEnabled());
+        QTRY_VERIFY(form->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
+        QTRY_COMPARE(edits, 1);
+        QTRY_VERIFY(field->hasFocus());
+        frame->close();
+    }
+
     void dialogShowsItsColumns_data()
     {
         QTest::addColumn<bool>("columnsBeforeShow");
@@ -170,6 +249,64 @@ private Q_SLOTS:
         QCOMPARE(dialog.width(), 500);
     }
 
+    // Grown after it was shown (its first query, a widened column), a window grows to the right
+    // from where it stands and moves left only as far as the main window ends there: what the
+    // pointer is on stays put.
+    void laterGrowthKeepsThePlace_data()
+    {
+        QTest::addColumn<bool>("child");
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("expectedLeft");
+        QTest::newRow("dialog with room to its right") << false << 100 << 100;
+        QTest::newRow("dialog near the right edge") << false << 900 << -1;
+        QTest::newRow("child window with room to its right") << true << 30 << 30;
+        QTest::newRow("child window near the right edge") << true << 900 << -1;
+    }
+
+    void laterGrowthKeepsThePlace()
+    {
+        QFETCH(bool, child);
+        QFETCH(int, left);
+        QFETCH(int, expectedLeft);
+        std::unique_ptr<QDialog> dialog;
+        QWidget *form = child ? new QWidget : (dialog = std::make_unique<QDialog>(mMain)).get();
+        QTableView *grid = addWideGrid(form, false);
+        QWidget *outer = form;
+        if (child) {
+            outer = Windows::showChild(form);
+        } else {
+            Windows::fitOnFirstShow(dialog.get());
+            dialog->show();
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(outer));
+        QTest::qWait(20);
+        outer->move(left, child ? 20 : 120);
+        const QPoint before = outer->pos();
+        auto *rows = new QStandardItemModel(3, 8, grid);
+        grid->setModel(rows);
+        for (int c = 0; c < 8; ++c)
+            grid->setColumnWidth(c, 80);
+        Windows::fitToColumns(grid);
+        QTRY_VERIFY(columnsInView(grid));
+        QCOMPARE(outer->y(), before.y());
+        if (expectedLeft >= 0) {
+            QCOMPARE(outer->x(), expectedLeft);
+        } else {
+            QVERIFY(outer->x() < before.x());
+            const int right = child ? mMain->centralWidget()->width() : mMain->geometry().right() + 1;
+            QCOMPARE((child ? outer->geometry() : outer->frameGeometry()).right() + 1, right);
+        }
+        // A column that widens later grows it again the same way.
+        const QPoint grown = outer->pos();
+        grid->setColumnWidth(0, 200);
+        Windows::showGrownColumns(grid);
+        QTRY_VERIFY(columnsInView(grid));
+        if (expectedLeft >= 0)
+            QCOMPARE(outer->pos(), grown);
+        if (child)
+            outer->close();
+    }
+
     // A grid shows its title and values whole (long texts up to the limit) and its last
     // column within its window, the window within the main window: a pick list, a data grid
     // narrower than its values given its rows after it is shown, a document's line grid
@@ -182,6 +319,9 @@ private Q_SLOTS:
         QTest::newRow("pick list of goods") << "pick" << kGoods;
         QTest::newRow("data grid after its query") << "query" << kMembers;
         QTest::newRow("acceptance lines filled") << "lines" << QString();
+        QTest::newRow("pick list shaped as the price correction's") << "pick" << kPriceCorrectionPick;
+        QTest::newRow("pick list shaped as the consignment settlement's") << "pick" << kConsignmentPick;
+        QTest::newRow("计划单倒入 pick list") << "plan" << QString();
     }
 
     void columnsShowTheirValues()
@@ -198,7 +338,15 @@ private Q_SLOTS:
         PickQuery query{sql, {}};
         PickModes::Registration mode = PickModes::add(QStringLiteral("widths"), {[&query] { return query; }, {}, {}});
         DocumentLines lines(Acceptance::kind());
-        if (kind == u"pick") {
+        if (kind == u"plan") {
+            addWidePlan();
+            auto *plans = new Tfmxd2(mMain);
+            owned.reset(plans);
+            plans->show();
+            window = plans;
+            grid = plans->findChild<QTableView *>(QStringLiteral("RzDBGrid2"));
+            QTRY_COMPARE(cutColumn(plans->findChild<QTableView *>(QStringLiteral("RzDBGrid1")), 0), QString());
+        } else if (kind == u"pick") {
             auto *xd = new Tfxd(mMain);
             owned.reset(xd);
             xd->PickMode = QStringLiteral("widths");
@@ -247,6 +395,34 @@ private Q_SLOTS:
         QVERIFY(window->width() <= mMain->width());
     }
 
+    // A maximised window cannot grow: when a line's 库区 widens its column, the columns set
+    // wider than what they show give the room back, so 备注 stays in view.
+    void maximisedWindowKeepsItsLastColumnInView()
+    {
+        mMain->resize(1100, 740);
+        DocumentLines lines(Acceptance::kind());
+        auto *form = new QWidget;
+        auto *grid = new LineGrid(form);
+        (new QVBoxLayout(form))->addWidget(grid);
+        grid->setLines(&lines);
+        QMdiSubWindow *frame = Windows::showChild(form);
+        frame->showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(mMain));
+        QTest::qWait(20);
+        lines.setText(1, Acceptance::GoodsId, QStringLiteral("24013"));
+        lines.setText(1, Acceptance::Name, QStringLiteral("复方氨酚烷胺片"));
+        lines.setText(1, Acceptance::Qty, QStringLiteral("2"));
+        lines.setText(1, Acceptance::Price, QStringLiteral("121893.27"));
+        lines.setText(1, Acceptance::Amount, QStringLiteral("243786.54"));
+        QTRY_VERIFY(columnsInView(grid));
+        lines.setText(1, Acceptance::Location, QStringLiteral("不合格品库（待处理退货区二号架）"));
+        QTRY_VERIFY(grid->columnWidth(Acceptance::Location) >= GridWidths::wanted(grid, Acceptance::Location));
+        QTRY_VERIFY(columnsInView(grid));
+        QCOMPARE(cutColumn(grid, 0), QString());
+        QVERIFY(frame->isMaximized());
+        frame->close();
+    }
+
     // A code of hundreds of characters typed into a line (that finds nothing) widens its
     // column only to the limit, so the other columns stay in view.
     void typedCodeStopsAtTheLimit()
@@ -271,24 +447,46 @@ private Q_SLOTS:
                 <= grid->viewport()->width());
     }
 
-    // A box stands centred over the window that asked, also over a dialog shown before the
-    // main window (the login), where it does not hang from it.
+    // A box stands centred over the window that asked: a dialog, the login shown before the
+    // main window (where the box does not hang from it), a child window of the main window
+    // (also when the box is asked for without naming a window, while the child is active).
     void boxCentredOnTheAskingWindow_data()
     {
-        QTest::addColumn<bool>("mainShown");
-        QTest::newRow("over a dialog of the main window") << true;
-        QTest::newRow("over the login before the main window") << false;
+        QTest::addColumn<QString>("asker");
+        QTest::newRow("over a dialog of the main window") << "dialog";
+        QTest::newRow("over the login before the main window") << "login";
+        QTest::newRow("over a child window of the main window") << "child";
+        QTest::newRow("over the active child window, unnamed") << "active child";
     }
 
     void boxCentredOnTheAskingWindow()
     {
-        QFETCH(bool, mainShown);
-        if (!mainShown)
+        QFETCH(QString, asker);
+        if (asker == u"login")
             mMain->hide();
-        QDialog asking(mainShown ? mMain : nullptr);
-        asking.setGeometry(80, 90, 420, 260);
-        asking.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&asking));
+        std::unique_ptr<QDialog> dialog;
+        QWidget *asking = nullptr;
+        QWidget *named = nullptr;
+        QRect expected;
+        if (asker.contains(u"child")) {
+            auto *form = new QWidget;
+            auto *field = new QLineEdit(form);
+            (new QVBoxLayout(form))->addWidget(field);
+            QMdiSubWindow *frame = Windows::showChild(form);
+            QVERIFY(QTest::qWaitForWindowActive(mMain));
+            QTest::qWait(20);
+            frame->setGeometry(40, 30, 420, 260);
+            asking = frame;
+            named = asker == u"child" ? field : nullptr;
+            expected = QRect(frame->mapToGlobal(QPoint(0, 0)), frame->size());
+        } else {
+            dialog = std::make_unique<QDialog>(asker == u"dialog" ? mMain : nullptr);
+            dialog->setGeometry(80, 90, 420, 260);
+            dialog->show();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+            asking = named = dialog.get();
+            expected = dialog->frameGeometry();
+        }
         QRect box;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -299,11 +497,13 @@ private Q_SLOTS:
                 }
         });
         poll.start(20);
-        Prompt::info(QStringLiteral("密码错误"), QStringLiteral("提示"), &asking);
+        Prompt::info(QStringLiteral("密码错误"), QStringLiteral("提示"), named);
         poll.stop();
         QVERIFY(box.isValid());
-        const QPoint offset = box.center() - asking.frameGeometry().center();
+        const QPoint offset = box.center() - expected.center();
         QVERIFY2(offset.manhattanLength() <= 40, qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+        if (asker.contains(u"child"))
+            asking->close();
     }
 
     void lineGridTitlesFit()

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -27,9 +28,13 @@ struct BoxWindow {
     QPointer<QWidget> window = new QWidget;
     QWidget *panel = new QWidget(window);
     QPushButton *button = new QPushButton(QStringLiteral("保存"), panel);
+    // A tool button beside it, as the document windows' toolbars have: a screen reader presses
+    // it with a plain click, no timer.
+    QToolButton *print = new QToolButton(panel);
+    int prints = 0;
     std::unique_ptr<QMdiArea> area;
     QPointer<QMdiSubWindow> frame;
-    bool dialog = false;
+    QString box = QStringLiteral("message"); // or "dialog" or "file"
     int presses = 0;
     bool aliveAfterBox = false;
 
@@ -43,14 +48,21 @@ struct BoxWindow {
             area->show();
         }
         (new QVBoxLayout(window))->addWidget(panel);
-        (new QVBoxLayout(panel))->addWidget(button);
+        auto *buttons = new QVBoxLayout(panel);
+        buttons->addWidget(button);
+        buttons->addWidget(print);
+        print->setText(QStringLiteral("打印"));
+        QObject::connect(print, &QToolButton::clicked, print, [this] { ++prints; });
         QObject::connect(button, &QPushButton::clicked, button, [this] {
             ++presses;
             QPushButton *own = button;
             const QPointer<QWidget> self(window);
-            if (dialog) {
+            if (box == u"dialog") {
                 QDialog d(panel);
                 Modal::exec(&d);
+            } else if (box == u"file") {
+                PromptService::instance().saveFileName(panel, QStringLiteral("请输入导出的EXCEL文件名"), QString(),
+                                                       QStringLiteral("EXCEL 文件 (*.xlsx)"));
             } else {
                 Prompt::info(QStringLiteral("保存成功！！"), QStringLiteral("提示"), panel);
             }
@@ -102,11 +114,13 @@ private slots:
     void windowOutlivesItsBox_data()
     {
         QTest::addColumn<bool>("inMdi");
-        QTest::addColumn<bool>("dialog");
+        QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("meanwhile");
         QTest::addColumn<bool>("deletedAfter");
-        for (const bool dialog : {false, true}) {
-            const char *box = dialog ? "dialog: " : "message: ";
+        for (const char *kind : {"message", "dialog", "file"}) {
+            const QByteArray prefix = QByteArray(kind) + ": ";
+            const char *box = prefix.constData();
+            const QString dialog = QString::fromLatin1(kind);
             QTest::addRow("%spressed again", box) << false << dialog << QStringLiteral("press") << false;
             QTest::addRow("%swindow closed", box) << false << dialog << QStringLiteral("close") << false;
             QTest::addRow("%spanel closed", box) << false << dialog << QStringLiteral("closePanel") << false;
@@ -119,11 +133,11 @@ private slots:
     void windowOutlivesItsBox()
     {
         QFETCH(bool, inMdi);
-        QFETCH(bool, dialog);
+        QFETCH(QString, box);
         QFETCH(QString, meanwhile);
         QFETCH(bool, deletedAfter);
         BoxWindow w(inMdi);
-        w.dialog = dialog;
+        w.box = box;
         bool busyMeanwhile = false;
         whenBoxOpens([&] {
             busyMeanwhile = BoxGuard::isBusy(w.window);
@@ -151,13 +165,39 @@ private slots:
         QVERIFY(w.window->isVisible() && w.panel->isVisible());
         QCOMPARE(w.button->text(), QStringLiteral("已保存"));
         // Answered, the window acts and closes again.
-        w.dialog = false;
+        w.box = QStringLiteral("message");
         whenBoxOpens([] {});
         drive::pressAccessibly(w.button);
         QCOMPARE(w.presses, 2);
         w.window->close();
         flushDeletes();
         QVERIFY(w.window.isNull());
+    }
+
+    // While its export file dialog (or a box) is open, a window's tool button pressed through
+    // the accessibility interface does nothing; afterwards it acts.
+    void toolButtonsWaitForTheBox_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<bool>("inMdi");
+        for (const char *kind : {"message", "file"})
+            for (const bool inMdi : {false, true})
+                QTest::addRow("%s%s", kind, inMdi ? ", child window" : "") << QString::fromLatin1(kind) << inMdi;
+    }
+    void toolButtonsWaitForTheBox()
+    {
+        QFETCH(QString, box);
+        QFETCH(bool, inMdi);
+        BoxWindow w(inMdi);
+        w.box = box;
+        whenBoxOpens([&] { drive::pressAccessibly(w.print); });
+        w.button->click();
+        QCOMPARE(w.presses, 1);
+        QCOMPARE(w.prints, 0);
+        drive::pressAccessibly(w.print);
+        QCOMPARE(w.prints, 1);
+        w.window->close();
+        flushDeletes();
     }
 
     // A window of its own beside the one showing a box keeps working.

@@ -153,6 +153,7 @@ private Q_SLOTS:
         QTest::newRow("Ctrl+End, Ctrl+Home") << QStringList{"key:Ctrl+End", "key:Ctrl+Home"} << 0;
         QTest::newRow("next after zooming out") << QStringList{"ActionZoomOut", "ActionZoomOut", "ActionNextPage"} << 1;
         QTest::newRow("fit page keeps the page") << QStringList{"#4", "ActionFitPage"} << 3;
+        QTest::newRow("an empty Enter shows the page again") << QStringList{"ActionNextPage", "ActionNextPage", "#"} << 2;
     }
     void navigationReachesThePage()
     {
@@ -173,6 +174,7 @@ private Q_SLOTS:
                     auto *pageBox = d->findChild<QLineEdit *>(QStringLiteral("PageNumber"));
                     pageBox->setFocus();
                     pageBox->selectAll();
+                    QTest::keyClick(pageBox, Qt::Key_Delete);
                     QTest::keyClicks(pageBox, step.mid(1));
                     QTest::keyClick(pageBox, Qt::Key_Return);
                 } else if (step.startsWith(QStringLiteral("key:"))) {

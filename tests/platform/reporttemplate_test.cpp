@@ -132,6 +132,43 @@ private Q_SLOTS:
         QCOMPARE(html, expected);
     }
 
+    // A preview is titled "打印预览 - " with the report's own heading as filled: its <title>,
+    // else its first paragraph or heading; the template's name only when it has neither.
+    void previewsAreTitledWithTheReportsHeading_data()
+    {
+        QTest::addColumn<QString>("tpl"); // a shipped template by name, or "<...>" a template text
+        QTest::addColumn<QString>("title");
+        for (const auto &[key, heading] : {std::pair{"spxs", "商品销售汇总"}, {"CXSP", "促销商品销售汇总"},
+                                           {"xsy", "销售员业绩汇总"}, {"ksjh", "客商进货汇总"},
+                                           {"spjh", "商品进货汇总"}, {"cfdj", "处方药销售登记"},
+                                           {"buy", "药品(商品)验收单"}})
+            QTest::newRow(key) << QString::fromLatin1(key) << QStringLiteral("打印预览 - ") + QString::fromUtf8(heading);
+        QTest::newRow("a heading filled from the data")
+            << "sample_report" << QStringLiteral("打印预览 - 阿莫西林胶囊");
+        QTest::newRow("its <title> first")
+            << "<html><head><title>月度&amp;报表</title></head><body><p>别的</p></body></html>"
+            << QStringLiteral("打印预览 - 月度&报表");
+        QTest::newRow("a heading element")
+            << "<html><body>\n<h2 align=\"center\"> 盘点<b>单</b> </h2><table><tr><td>x</td></tr></table></body></html>"
+            << QStringLiteral("打印预览 - 盘点单");
+        QTest::newRow("neither: the template's name")
+            << "<html><body><table><tr><td>{{名称}}</td></tr></table><p>第二页</p></body></html>"
+            << QStringLiteral("打印预览 - 模版");
+    }
+    void previewsAreTitledWithTheReportsHeading()
+    {
+        QFETCH(QString, tpl);
+        QFETCH(QString, title);
+        const QString text = tpl.startsWith(u'<') ? tpl : shippedTemplate(tpl);
+        QVERIFY(!text.isEmpty());
+        ReportData data = saleLines();
+        data.columns[0] = QStringLiteral("报表名称");
+        ReportDocument doc;
+        QString error;
+        QVERIFY2(ReportDocument::build(text, data, {}, &doc, &error), qPrintable(error));
+        QCOMPARE(ReportOutput::previewTitle(doc, QStringLiteral("模版")), title);
+    }
+
     void emptyMarksAndEmptyDataPrintNothing()
     {
         ReportData none = saleLines();
@@ -338,6 +375,10 @@ private Q_SLOTS:
         QTest::newRow("acceptance") << "buy"
                                     << batch + QStringList{"F_proofno=JH0001234", "F_taxprice=121893.27",
                                                            "F_taxmoney=243786.54"};
+        // 规格 wraps between its words only: each figure with its unit stays on one line.
+        QTest::newRow("acceptance, 规格") << "buy" << QStringList{"F_goodstyle=0.125g*24粒 6g*120丸×3 瓶/盒"};
+        QTest::newRow("price correction, 规格") << "buybj" << QStringList{"F_goodstyle=2ml:50mg×10支/盒"};
+        QTest::newRow("settlement, 规格") << "buypay" << QStringList{"F_goodstyle=0.125g*24粒 27mg×1"};
         QTest::newRow("purchase return") << "buyback"
                                          << batch + QStringList{"F_proofno=JT0001234", "F_taxprice=121893.27",
                                                                 "F_taxmoney=243786.54"};
@@ -394,7 +435,7 @@ private Q_SLOTS:
         for (const QString &c : std::as_const(d.columns)) {
             if (!values.contains(c))
                 continue;
-            expected << values.value(c);
+            expected << values.value(c).split(u' ');
             double number = 0;
             if (NumberText::parse(values.value(c), &number) && tpl.contains(QStringLiteral("{{sum2.") + c + QStringLiteral("}}")))
                 expected << NumberText::formatted(number + 1.01, QStringLiteral("0.00"));

@@ -8,6 +8,7 @@
 #include "wiring/menuwiring.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -100,6 +101,34 @@ private Q_SLOTS:
         name->setText(QStringLiteral("李大夫"));
         QTest::keyClick(name, Qt::Key_S, Qt::AltModifier);
         QTRY_COMPARE(doctors(), QStringList{"李大夫=NULL"});
+        QCOMPARE(main.mdiArea()->subWindowList().size(), 1);
+
+        // The keys keep working after each use: 保存 and 取消 disable themselves and the panel
+        // holding the focus, and the focus stays in the window. Keys go where the user's would.
+        const auto altKey = [&main](Qt::Key key) {
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : &main, key, Qt::AltModifier);
+        };
+        auto *saveButton = window->findChild<QToolButton *>(QStringLiteral("RzToolButton4"));
+        QTRY_VERIFY(!saveButton->isEnabled());
+        QTRY_VERIFY(window->isAncestorOf(QApplication::focusWidget()));
+        altKey(Qt::Key_E);
+        QTRY_VERIFY(window->isEditing());
+        QTRY_VERIFY(name->hasFocus());
+        name->setText(QStringLiteral("王大夫"));
+        altKey(Qt::Key_U);
+        QTRY_VERIFY(!window->isEditing());
+        QTRY_VERIFY(window->isAncestorOf(QApplication::focusWidget()));
+        altKey(Qt::Key_E);
+        QTRY_VERIFY(window->isEditing());
+        name->setText(QStringLiteral("王大夫"));
+        altKey(Qt::Key_S);
+        QTRY_COMPARE(doctors(), QStringList{"王大夫=NULL"});
+        QTRY_VERIFY(window->isAncestorOf(QApplication::focusWidget()));
+        // 保存 is off now: a second Alt+S is still the window's, and opens nothing of the
+        // toolbar's (a button's press ends after 100 ms).
+        altKey(Qt::Key_S);
+        QTest::qWait(300);
         QCOMPARE(main.mdiArea()->subWindowList().size(), 1);
     }
 

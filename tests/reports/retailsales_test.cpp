@@ -578,14 +578,17 @@ private Q_SLOTS:
         setMarch(&w);
         child<QComboBox>(&w, "ComboBox1")->setEditText(QStringLiteral("张三"));
         query(&w);
-        QString html;
+        QString html, title;
         Modal::ScopedHook hook([&](QDialog *d) {
             html = d->property("reportHtml").toString();
+            title = d->windowTitle();
             return 0;
         });
         child<QPushButton>(&w, "BitBtn2")->click();
         AppPaths::setBaseDir(QString());
         QVERIFY2(prompts.shown.isEmpty(), qPrintable(prompts.lastText()));
+        // Titled by the report's own heading, not by the file's name.
+        QCOMPARE(title, QStringLiteral("打印预览 - 商品销售汇总"));
         QVERIFY(html.contains(QStringLiteral("2025-03-01 至 2025-03-31")));
         QVERIFY(html.contains(QStringLiteral("销售员：张三")));
         QVERIFY(html.contains(QStringLiteral("阿莫西林胶囊")));
