@@ -40,6 +40,7 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -80,28 +81,60 @@ const ReportData &yearRows(Report report)
     return cache.emplace(report, std::move(data)).first->second;
 }
 
-bool documentOf(benchmark::State &state, Report report, ReportDocument *doc)
+// The year's rows of a report (the first state.range(0) of them, 0: all) and its template.
+bool sourceOf(benchmark::State &state, Report report, ReportData *data, ReportTemplate *tpl)
 {
     if (!openOnce(gDb)) {
         state.SkipWithError("no database");
         return false;
     }
-    ReportData data = yearRows(report);
-    if (state.range(0) > 0 && data.rows.size() > state.range(0))
-        data.rows.resize(state.range(0));
-    ReportTemplate tpl;
+    *data = yearRows(report);
+    if (state.range(0) > 0 && data->rows.size() > state.range(0))
+        data->rows.resize(state.range(0));
     QString error;
-    if (!tpl.open(report == Prescriptions ? QStringLiteral("cfdj") : QStringLiteral("spxs"), ReportTemplate::IfMissing::Fail,
-                  &error)
-        || !ReportDocument::build(tpl.text(), data,
-                                  ReportMarks{{}, {}, {{QStringLiteral("RQ1"), QStringLiteral("2025-01-01")},
-                                                     {QStringLiteral("RQ2"), QStringLiteral("2025-12-31")}}},
-                                  doc, &error)) {
+    if (!tpl->open(report == Prescriptions ? QStringLiteral("cfdj") : QStringLiteral("spxs"),
+                   ReportTemplate::IfMissing::Fail, &error)) {
         state.SkipWithError(qPrintable(error));
         return false;
     }
-    state.counters["rows"] = double(data.rows.size());
+    state.counters["rows"] = double(data->rows.size());
     return true;
+}
+
+bool documentOf(benchmark::State &state, Report report, ReportDocument *doc)
+{
+    ReportData data;
+    ReportTemplate tpl;
+    if (!sourceOf(state, report, &data, &tpl))
+        return false;
+    QString error;
+    if (!ReportDocument::build(tpl.text(), data,
+                               ReportMarks{{}, {}, {{QStringLiteral("RQ1"), QStringLiteral("2025-01-01")},
+                                                  {QStringLiteral("RQ2"), QStringLiteral("2025-12-31")}}},
+                               doc, &error)) {
+        state.SkipWithError(qPrintable(error));
+        return false;
+    }
+    return true;
+}
+
+// What the preview does with the dialog: shown until its first page is drawn, then closed.
+// `shown` gets the time on `clock` by then and `pages` the pages prepared; `atShown` runs then.
+std::function<int(QDialog *)> untilFirstPage(const QElapsedTimer &clock, qint64 *shown, int *pages,
+                                             const std::function<void()> &atShown = {})
+{
+    return [&clock, shown, pages, atShown](QDialog *d) {
+        auto *preview = qobject_cast<ReportPreviewDialog *>(d);
+        d->show();
+        while (preview->shownPages().isEmpty() && clock.elapsed() < 600000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        *shown = clock.nsecsElapsed();
+        if (atShown)
+            atShown();
+        *pages = preview->pageCount();
+        d->hide();
+        return int(QDialog::Accepted);
+    };
 }
 
 void BM_Pdf(benchmark::State &state, Report report)
@@ -136,17 +169,7 @@ void BM_PreviewShown(benchmark::State &state, Report report)
     for (auto _ : state) {
         QElapsedTimer t;
         qint64 shown = 0;
-        Modal::ScopedHook hook([&](QDialog *d) {
-            auto *preview = qobject_cast<ReportPreviewDialog *>(d);
-            d->show();
-            // Shown: the window is on screen with its first page drawn.
-            while (preview->shownPages().isEmpty() && t.elapsed() < 600000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            shown = t.nsecsElapsed();
-            pages = preview->pageCount();
-            d->hide();
-            return int(QDialog::Accepted);
-        });
+        Modal::ScopedHook hook(untilFirstPage(t, &shown, &pages));
         t.start();
         ReportOutput::preview(doc, QStringLiteral("preview"));
         state.SetIterationTime(double(shown) / 1e9);
@@ -159,60 +182,38 @@ void BM_PreviewShown(benchmark::State &state, Report report)
 // longest the event loop stood still meanwhile).
 void BM_AfterOk(benchmark::State &state, Report report)
 {
-    if (!openOnce(gDb)) {
-        state.SkipWithError("no database");
-        return;
-    }
-    ReportData data = yearRows(report);
-    if (state.range(0) > 0 && data.rows.size() > state.range(0))
-        data.rows.resize(state.range(0));
+    ReportData data;
     ReportTemplate tpl;
-    QString error;
-    tpl.open(report == Prescriptions ? QStringLiteral("cfdj") : QStringLiteral("spxs"), ReportTemplate::IfMissing::Fail,
-             &error);
+    if (!sourceOf(state, report, &data, &tpl))
+        return;
     int pages = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         qint64 shown = 0;
-        qint64 stall = 0;
         StallWatch watch;
-        Modal::ScopedHook hook([&](QDialog *d) {
-            auto *preview = qobject_cast<ReportPreviewDialog *>(d);
-            d->show();
-            while (preview->shownPages().isEmpty() && t.elapsed() < 600000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            shown = t.nsecsElapsed();
-            watch.stop();
-            stall = watch.longestGapMs();
-            pages = preview->pageCount();
-            d->hide();
-            return int(QDialog::Accepted);
-        });
+        Modal::ScopedHook hook(untilFirstPage(t, &shown, &pages, [&watch] { watch.stop(); }));
         t.start();
         ReportDocument doc;
+        QString error;
         if (!ReportDocument::fill(tpl.text(), data, ReportMarks{}, &doc, &error, nullptr)) {
             state.SkipWithError(qPrintable(error));
             return;
         }
         ReportOutput::preview(doc, QStringLiteral("preview"));
         state.SetIterationTime(double(shown) / 1e9);
-        state.counters["stall_ms"] = double(stall);
+        state.counters["stall_ms"] = double(watch.longestGapMs());
     }
     state.counters["pages"] = pages;
-    state.counters["rows"] = double(data.rows.size());
 }
 
 // Filling the template with the rows: what happens between "确定" and the first page.
 void BM_Fill(benchmark::State &state, Report report)
 {
-    ReportDocument doc;
-    if (!documentOf(state, report, &doc))
-        return;
-    ReportData data = yearRows(report);
+    ReportData data;
     ReportTemplate tpl;
+    if (!sourceOf(state, report, &data, &tpl))
+        return;
     QString error;
-    tpl.open(report == Prescriptions ? QStringLiteral("cfdj") : QStringLiteral("spxs"), ReportTemplate::IfMissing::Fail,
-             &error);
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();

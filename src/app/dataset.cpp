@@ -205,29 +205,16 @@ bool DataSet::copyRows(ReportData *data, ColumnNames names, const std::function<
     return true;
 }
 
-bool DataSet::readRows(PrintPacer *pacer)
-{
-    while (mSource->canFetchMore()) {
-        const int before = mSource->rowCount();
-        mSource->fetchMore();
-        if (mSource->rowCount() == before)
-            break;
-        if (!pacer->pass([this](PrintProgress &p) { return p.reading(mSource->rowCount()); }))
-            return false;
-    }
-    return true;
-}
-
 bool DataSet::readAllRows(QWidget *parent, int quietMs)
 {
     PrintPacer pacer(parent, quietMs);
-    return readRows(&pacer);
+    return pacer.readAll(*mSource);
 }
 
 std::optional<ReportData> DataSet::printRows(QWidget *parent, int quietMs, ColumnNames names)
 {
     PrintPacer pacer(parent, quietMs);
-    if (!readRows(&pacer))
+    if (!pacer.readAll(*mSource))
         return std::nullopt;
     // The rows a grid shows go through its sort proxy and the query model value by value: for
     // a year of rows seconds, so they are taken in slices with the events let through.

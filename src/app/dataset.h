@@ -16,7 +16,6 @@ class QAbstractItemModel;
 class QSqlQueryModel;
 class QSqlRecord;
 class QTableView;
-class PrintPacer;
 class RowFilterProxy;
 
 // One column of a data grid: the field it shows, its title (the field's name when empty), its
@@ -109,7 +108,6 @@ protected:
 
 private:
     void applyColumns(QTableView *grid) const;
-    bool readRows(PrintPacer *pacer);
     // The shown rows into `data`; `pass` is asked every few rows, and false stops the copy.
     bool copyRows(ReportData *data, ColumnNames names, const std::function<bool(int done, int rows)> &pass) const;
 

@@ -74,18 +74,7 @@ public:
     XlsxBook &book() { return *mBook; }
 
     // Reads the rows a grid has not read yet; false once the user has cancelled.
-    bool fetch(QAbstractItemModel &model)
-    {
-        while (model.canFetchMore(QModelIndex())) {
-            const int before = model.rowCount();
-            model.fetchMore(QModelIndex());
-            if (model.rowCount() == before)
-                break;
-            if (!mPacer.pass([&model](PrintProgress &p) { return p.reading(model.rowCount()); }))
-                return false;
-        }
-        return true;
-    }
+    bool fetch(QAbstractItemModel &model) { return mPacer.readAll(model); }
 
     // After each row written; false once the user has cancelled.
     bool rowDone(int done, int rows)

@@ -1,5 +1,8 @@
 #include "platform/printprogress.h"
 
+#include "platform/core/reportdata.h"
+
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QEventLoop>
 #include <QThreadPool>
@@ -138,4 +141,9 @@ bool PrintPacer::pass(const std::function<bool(PrintProgress &)> &report)
     const bool go = report(progress());
     mSlice.restart();
     return go;
+}
+
+bool PrintPacer::readAll(QAbstractItemModel &model)
+{
+    return fetchAllRows(model, [&] { return pass([&model](PrintProgress &p) { return p.reading(model.rowCount()); }); });
 }

@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+class QAbstractItemModel;
+
 // The progress dialog of a long print or export ("打印" or "导出"), with "取消": the program
 // keeps running between its steps. While it is up, the window that prints stays and does not
 // print again.
@@ -66,6 +68,8 @@ public:
     // progress (one of its counting steps, which let the events through). False once the user
     // has cancelled.
     bool pass(const std::function<bool(PrintProgress &)> &report);
+    // Reads the rows `model` has not read yet, showing "正在读取数据"; false once cancelled.
+    bool readAll(QAbstractItemModel &model);
     // The progress dialog once a slice is over; created by the first call.
     PrintProgress &progress();
     // Takes the progress dialog down (before the box that says the work is done).

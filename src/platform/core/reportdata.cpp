@@ -39,12 +39,15 @@ ReportData ReportData::fromModel(QAbstractItemModel &model)
     return data;
 }
 
-void fetchAllRows(QAbstractItemModel &model)
+bool fetchAllRows(QAbstractItemModel &model, const std::function<bool()> &afterEach)
 {
     while (model.canFetchMore(QModelIndex())) {
         const int before = model.rowCount();
         model.fetchMore(QModelIndex());
         if (model.rowCount() == before)
-            return;
+            break;
+        if (afterEach && !afterEach())
+            return false;
     }
+    return true;
 }

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 class QAbstractItemModel;
 class QSqlQuery;
 
@@ -24,5 +26,6 @@ struct ReportData {
 
 // Reads every row a lazily fetching model (QSqlQueryModel) has not read yet. A Qt SQL model that
 // never ran a statement says it can fetch more yet never reads a row, so reading stops at the
-// first fetch that brings none.
-void fetchAllRows(QAbstractItemModel &model);
+// first fetch that brings none. `afterEach` (when given) is asked after each fetch; false from it
+// stops the reading, and the result is then false.
+bool fetchAllRows(QAbstractItemModel &model, const std::function<bool()> &afterEach = {});
