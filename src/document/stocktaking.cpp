@@ -1,5 +1,7 @@
 #include "document/stocktaking.h"
 
+#include "document/documentlines.h"
+#include "platform/core/linerefusal.h"
 #include "stock/core/stockcount.h"
 
 namespace Stocktaking {
@@ -27,6 +29,23 @@ DbResult saved(const QSqlDatabase &db, const DocumentHead &head, const QList<Doc
         counts.append(c);
     }
     return StockCount::post(head.number, head.date, counts, db);
+}
+
+// A counted line whose 编号 was retyped to a code that finds nothing holds no goods: refused
+// before the question, naming the line and what was typed, as the save's refusals do.
+CellProblem countWithoutGoods(const DocumentLines &lines)
+{
+    for (const DocumentLine &l : lines.keptLines()) {
+        const QString typed = l.cells.value(GoodsId).trimmed();
+        bool whole = false;
+        typed.toLongLong(&whole);
+        if (!whole)
+            return {lineRefusal(l.index, QStringLiteral("编号") + typed + QStringLiteral("没有符合条件的商品"),
+                                QStringLiteral("goods id \"%1\"").arg(typed))
+                        .userText,
+                    l.index, GoodsId};
+    }
+    return {};
 }
 
 DocumentKind make()
@@ -82,6 +101,7 @@ DocumentKind make()
     k.bookColumn = Book;
     k.afterLookupColumn = Counted;
     k.requiredColumns = {GoodsId, Counted};
+    k.hooks.cellCheck = countWithoutGoods;
     k.hooks.saved = saved;
     return k;
 }

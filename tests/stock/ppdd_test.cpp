@@ -171,9 +171,20 @@ private slots:
 
     // A goods id typed over a loaded line empties the line (it no longer holds the stock row
     // it showed); saved without a lookup, one box names the line and why and nothing is
-    // written; the sheet stays as typed and 保存 saves it once the line is mended.
+    // written: a goods id that has no stock row here after the question, a code that finds no
+    // goods at all before it, with the caret on that 编号. The sheet stays as typed and 保存
+    // saves it once the line is mended.
+    void retypedGoodsEmptiesTheLine_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("refusal");
+        QTest::newRow("goods of no stock row here") << "1002" << QStringList{"确认要保存盘点表吗?", "第2行 没有库存id"};
+        QTest::newRow("code that finds no goods") << "zzz" << QStringList{"第2行 编号zzz没有符合条件的商品"};
+    }
     void retypedGoodsEmptiesTheLine()
     {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, refusal);
         ScriptedPrompt prompts;
         Tfmpdd w;
         newSheetAt(w, QStringLiteral("库房"));
@@ -181,8 +192,8 @@ private slots:
         QCOMPARE(lines->text(2, Column::StockId), QStringLiteral("101"));
         type(w, 1, Column::Counted, QStringLiteral("8"));
         type(w, 2, Column::Counted, QStringLiteral("6"));
-        type(w, 2, Column::GoodsId, QStringLiteral("1002"));
-        QCOMPARE(lines->text(2, Column::GoodsId), QStringLiteral("1002"));
+        type(w, 2, Column::GoodsId, typed);
+        QCOMPARE(lines->text(2, Column::GoodsId), typed);
         for (int c : {Column::Name, Column::StockId, Column::Book, Column::Price, Column::Counted})
             QCOMPARE(lines->text(2, c), QString());
         QCOMPARE(child<QLabel>(w, "RzStatusPane1")->text(), QStringLiteral("-4"));
@@ -190,14 +201,18 @@ private slots:
         type(w, 2, Column::Counted, QStringLiteral("5"));
         prompts.clear();
         click(w, 2);
-        QCOMPARE(prompts.texts(), QStringList({QStringLiteral("确认要保存盘点表吗?"), QStringLiteral("第2行 没有库存id")}));
+        QCOMPARE(prompts.texts(), refusal);
         QCOMPARE(count("storechks") + count("storechkm") + count("storeacnt"), 0);
         QCOMPARE(stockQty(101), 7.0);
         QVERIFY(button(w, 2)->isEnabled());
         QCOMPARE(lines->text(1, Column::Counted), QStringLiteral("8"));
-        QCOMPARE(lines->text(2, Column::GoodsId), QStringLiteral("1002"));
+        QCOMPARE(lines->text(2, Column::GoodsId), typed);
         QCOMPARE(lines->text(2, Column::Counted), QStringLiteral("5"));
         QCOMPARE(lines->text(4, Column::StockId), QStringLiteral("103"));
+        if (refusal.size() == 1) {
+            QCOMPARE(grid(w)->row(), 2);
+            QCOMPARE(grid(w)->col(), int(Column::GoodsId));
+        }
 
         // The line left uncounted, the same sheet saves.
         grid(w)->setCell(2, Column::Counted);
