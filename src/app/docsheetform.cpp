@@ -532,11 +532,11 @@ void DocSheetForm::printDocument(const QString &number)
 
 void DocSheetForm::setSupplier(qint64 id, const QString &name)
 {
-    mPartnerId = id;
+    mPartnerId = id > 0 ? QVariant(id) : QVariant();
     if (mSupplier)
-        mSupplier->setText(QString::number(id));
+        mSupplier->setText(id > 0 ? QString::number(id) : QString());
     if (mSupplierName)
-        mSupplierName->setText(name.trimmed());
+        mSupplierName->setText(id > 0 ? name.trimmed() : QString());
 }
 
 void DocSheetForm::exportClick()

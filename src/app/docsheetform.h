@@ -105,7 +105,8 @@ protected:
     // The audit of `number` committed: the kind's print question.
     virtual void afterAudit(const QString &number);
     QLineEdit *supplierEdit() const { return mSupplier; }
-    // Sets the supplier as a lookup would (id with its name).
+    // Sets the supplier as a lookup would (id with its name); id 0 is no supplier: both
+    // fields empty, never a "0".
     void setSupplier(qint64 id, const QString &name);
 
 private:

@@ -144,8 +144,12 @@ void Tfmjhysd::planImportClick()
         const PurchasePlans::Head &plan = dialog.chosen;
         DocumentLines &l = *lines();
         l.ensureRows(int(dialog.chosenLines.size()));
-        mUi->RzEdit1->setText(plan.buyer);
-        setSupplier(plan.supplierId, plan.supplierName);
+        // A plan saved without its buyer or supplier leaves the ones typed here: the plan has
+        // nothing to put in their place.
+        if (!plan.buyer.isEmpty())
+            mUi->RzEdit1->setText(plan.buyer);
+        if (plan.supplierId > 0)
+            setSupplier(plan.supplierId, plan.supplierName);
         mUi->RzEdit5->setText(plan.number);
         const QString firstLocation = mUi->ComboBox1->count() > 0 ? mUi->ComboBox1->itemText(0) : QString();
         int row = 1;

@@ -357,6 +357,47 @@ private slots:
         QCOMPARE(offered, 0);
     }
 
+    // 计划单倒入 puts the plan's buyer and supplier in place of the typed ones; a plan saved
+    // without them leaves the typed ones (never a supplier 编码 "0"), and the sheet saves.
+    void planImportKeepsWhatThePlanLacks_data()
+    {
+        QTest::addColumn<bool>("planHasThem");
+        QTest::newRow("plan with buyer and supplier") << true;
+        QTest::newRow("plan without either") << false;
+    }
+    void planImportKeepsWhatThePlanLacks()
+    {
+        QFETCH(bool, planHasThem);
+        const qint64 typed = addClient(QStringLiteral("华润医药"), QStringLiteral("hryy"));
+        addStaff(QStringLiteral("0102"), QStringLiteral("李采购"), QStringLiteral("lcg"));
+        exec(QStringLiteral("INSERT INTO buyjhsps (F_proofno, f_ksid, F_staff, F_allmoney, f_checkflag) "
+                            "VALUES ('GJ0000005', ?, ?, 24, 1)"),
+             {planHasThem ? QVariant(mSupplier) : QVariant(QMetaType::fromType<qlonglong>()),
+              planHasThem ? QStringLiteral("张采购") : QString()});
+        exec(QStringLiteral("INSERT INTO buyjhspm (f_proofno, F_index, F_spid, F_qty, F_taxprice, F_taxmoney) "
+                            "VALUES ('GJ0000005', 1, ?, 2, 12, 24)"), {mGoods});
+        ScriptedPrompt prompts;
+        Modal::ScopedHook hook([&](QDialog *d) {
+            if (auto *xd = qobject_cast<Tfmxd2 *>(d); xd && xd->planCount() > 0)
+                xd->okClick();
+            return d->result();
+        });
+        Tfmjhysd w;
+        click(w, 1);
+        enter(child<QLineEdit>(w, "RzEdit1"), QStringLiteral("lcg"));
+        enter(child<QLineEdit>(w, "RzEdit2"), QStringLiteral("hryy"));
+        child<QAbstractButton>(w, "RzButton1")->click();
+        QCOMPARE(child<QLineEdit>(w, "RzEdit5")->text(), QStringLiteral("GJ0000005"));
+        QCOMPARE(child<QLineEdit>(w, "RzEdit1")->text(), planHasThem ? QStringLiteral("张采购") : QStringLiteral("李采购"));
+        QCOMPARE(child<QLineEdit>(w, "RzEdit2")->text(), QString::number(planHasThem ? mSupplier : typed));
+        QCOMPARE(child<QLineEdit>(w, "RzEdit3")->text(), planHasThem ? QStringLiteral("广州医药") : QStringLiteral("华润医药"));
+        w.lines()->setText(1, Expiry, QStringLiteral("2028-01-01"));
+        prompts.clear();
+        click(w, 2);
+        QCOMPARE(prompts.lastText(), QStringLiteral("保存成功！！"));
+        QCOMPARE(scalar(QStringLiteral("SELECT F_ksid FROM proofs")).toLongLong(), planHasThem ? mSupplier : typed);
+    }
+
     // Only the maker deletes; for anybody else 删除 does nothing.
     void deleteByMakerOnly()
     {
