@@ -6,7 +6,7 @@
 #include "platform/enterfocus.h"
 #include "platform/prompt.h"
 
-const QString Tfmgsxx::DefaultCompanyName = QStringLiteral("本公司");
+const QString Tfmgsxx::DefaultCompanyName = Company::defaultName();
 
 namespace {
 

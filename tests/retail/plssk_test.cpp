@@ -314,13 +314,22 @@ private Q_SLOTS:
     void receiptCarriesLinesBalanceAndTheMarkOnlyWhenDue_data()
     {
         QTest::addColumn<bool>("markedSupplier");
-        QTest::newRow("plain") << false;
-        QTest::newRow("marked line") << true;
+        QTest::addColumn<QString>("company"); // the stored name; empty: none stored
+        QTest::newRow("plain") << false << "康宁大药房";
+        // A database filled by an import has no company row: the receipt still names a shop.
+        QTest::newRow("marked line, no company stored") << true << "";
     }
     void receiptCarriesLinesBalanceAndTheMarkOnlyWhenDue()
     {
         REQUIRE_DB(*mDb);
         QFETCH(bool, markedSupplier);
+        QFETCH(QString, company);
+        if (!company.isEmpty()) {
+            QSqlQuery organize(db());
+            organize.prepare(QStringLiteral("INSERT INTO Organize (F_Name) VALUES (?)"));
+            organize.addBindValue(company);
+            QVERIFY(organize.exec());
+        }
         ScriptedPrompt prompts;
         QDir(mDb->baseDir()).mkpath(QStringLiteral("report"));
         QVERIFY(QFile::copy(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../report/retail_receipt.html"),
@@ -339,6 +348,7 @@ private Q_SLOTS:
         const QStringList pdfs = QDir(AppPaths::folder(QStringLiteral("print"))).entryList({QStringLiteral("*.pdf")});
         QCOMPARE(pdfs.size(), 1);
         const QString text = PdfText::simplified(AppPaths::folder(QStringLiteral("print")) + u'/' + pdfs.first());
+        QVERIFY2(text.startsWith(company.isEmpty() ? QStringLiteral("本公司") : company), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("单号：LS0000021")), qPrintable(text));
         QCOMPARE(text.count(QStringLiteral("板蓝根颗粒")), 1);
         QVERIFY2(text.contains(QStringLiteral("营业员：王药师")), qPrintable(text));

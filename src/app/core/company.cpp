@@ -20,6 +20,11 @@ QString columnList(const QString &separator, const QString &suffix = QString())
 
 namespace Company {
 
+QString defaultName()
+{
+    return QStringLiteral("本公司");
+}
+
 DbResult loadOrCreate(const QString &defaultName, Info *out)
 {
     *out = Info();

@@ -11,6 +11,10 @@ namespace Company {
 // telephone, fax, bank account, tax number.
 inline constexpr int FieldCount = 8;
 
+// The name the company goes by while none is stored: a new row starts with it, and a receipt
+// printed from a database whose table is empty (filled by an import) heads with it.
+QString defaultName();
+
 struct Info {
     int id = 0;
     QStringList values; // FieldCount texts

@@ -1,5 +1,7 @@
 #include "retail/core/receiptdata.h"
 
+#include "app/core/company.h"
+
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -17,7 +19,7 @@ const char *const kReceiptSql =
     "g.F_goodsarea AS cd, p.F_price AS cbj, p.F_qty AS f_kcqty, p.F_storeloc, p.F_ksid, "
     "CASE WHEN m.f_proofno IS NULL THEN NULL ELSE COALESCE(c.f_flag, 0) END AS f_flag, "
     "g.*, h.*, st.*, m.F_money AS linemoney, h.name AS hyname, h.xfje AS hyjf, "
-    "(SELECT MIN(F_Name) FROM Organize) AS company "
+    "COALESCE(NULLIF(TRIM((SELECT MIN(F_Name) FROM Organize)), ''), ?) AS company "
     "FROM lsproofs s "
     "LEFT JOIN lsproofm m ON s.F_proofno = m.f_proofno "
     "LEFT JOIN goods g ON m.F_spid = g.F_spid "
@@ -43,6 +45,7 @@ DbResult ReadRetailReceipt(const QString &proofNo, RetailReceipt *out)
     QSqlQuery q;
     if (!q.prepare(QString::fromUtf8(kReceiptSql)))
         return DbResult::failure(q.lastError());
+    q.addBindValue(Company::defaultName());
     q.addBindValue(no);
     if (!q.exec())
         return DbResult::failure(q.lastError());
