@@ -27,8 +27,10 @@ void GridFooter::attach(QTableView *grid, DataSet *rows)
     mRows = rows;
     QHeaderView *titles = grid->horizontalHeader();
     setStretchLastSection(titles->stretchLastSection());
-    connect(titles, &QHeaderView::sectionResized, this,
-            [this](int logical, int, int size) { resizeSection(logical, size); });
+    connect(titles, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        resizeSection(logical, size);
+        keepWhole(logical);
+    });
     connect(titles, &QHeaderView::sectionMoved, this, &GridFooter::followColumns);
     connect(titles, &QHeaderView::geometriesChanged, this, &GridFooter::followColumns);
     connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, this,
@@ -106,6 +108,7 @@ void GridFooter::followColumns()
     for (int c = 0; c < columns; ++c) {
         setSectionHidden(c, titles->isSectionHidden(c));
         resizeSection(c, titles->sectionSize(c));
+        keepWhole(c);
     }
     for (int v = 0; v < columns; ++v) {
         const int logical = titles->logicalIndex(v);
@@ -120,4 +123,21 @@ void GridFooter::followColumns()
     const int height = titles->height() > 0 ? titles->height() : titles->sizeHint().height();
     if (height > 0)
         setFixedHeight(height);
+}
+
+void GridFooter::keepWhole(int logical)
+{
+    if (!mGrid || logical >= count() || isSectionHidden(logical))
+        return;
+    QHeaderView *titles = mGrid->horizontalHeader();
+    // A column hidden by a zero width stays hidden.
+    if (logical >= titles->count() || titles->sectionSize(logical) == 0)
+        return;
+    if (mCells->headerData(logical, Qt::Horizontal).toString().isEmpty())
+        return;
+    // A total wider than its column's values would lose its last digits ("171" for 1717):
+    // the column grows to show it whole.
+    const int needed = sectionSizeFromContents(logical).width();
+    if (titles->sectionSize(logical) < needed)
+        titles->resizeSection(logical, needed);
 }

@@ -12,7 +12,8 @@ class QTableView;
 // The footer row of a data grid (the sums row under the grids of many windows): one cell per
 // grid column, kept under its column when the grid's columns are resized, moved, hidden or
 // scrolled. A cell shows a fixed text, the sum of its column or the number of rows, over the
-// rows the grid shows, and follows every reopen, sort and filter of the data set.
+// rows the grid shows, and follows every reopen, sort and filter of the data set. A cell is
+// never cut: its column grows to show it whole.
 //
 // Place it under the grid in the form (a custom widget "GridFooter"), then:
 //   footer->attach(grid, dataSet);
@@ -43,6 +44,8 @@ private:
         QString text;
     };
     void followColumns();
+    // Widens the grid's column `logical` where its cell here would be cut.
+    void keepWhole(int logical);
 
     QStandardItemModel *mCells;
     QPointer<QTableView> mGrid;

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QSortFilterProxyModel>
 #include <QSqlRecord>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
@@ -76,6 +77,61 @@ private Q_SLOTS:
         QVERIFY(aligned());
         rows.close();
         QCOMPARE(footer->footerText(QStringLiteral("no")), QString());
+    }
+
+    // A sum or total wider than its column's values and title (1717 under 销量 of one-digit
+    // rows, 188614.38 under 金额) shows whole: its column grows, also when it is narrowed
+    // afterwards; a text cell wider than its column grows it too.
+    void cellsShowWhole_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("total of a quantity") << "qty" << int(GridFooter::Kind::Total) << "qty_total" << "1717.00";
+        QTest::newRow("total of an amount") << "money" << int(GridFooter::Kind::Total) << "money_total" << "188614.38";
+        QTest::newRow("sum") << "money" << int(GridFooter::Kind::Sum) << "" << "11.38";
+        QTest::newRow("count") << "qty" << int(GridFooter::Kind::Count) << "" << "3";
+        QTest::newRow("text") << "no" << int(GridFooter::Kind::Text) << "合计（全部分类）" << "合计（全部分类）";
+    }
+    void cellsShowWhole()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *grid = new QTableView;
+        auto *footer = new GridFooter;
+        layout->addWidget(grid);
+        layout->addWidget(footer);
+        DataSet rows;
+        rows.setColumns({{QStringLiteral("no"), QStringLiteral("号"), 20},
+                         {QStringLiteral("qty"), QStringLiteral("量"), 20},
+                         {QStringLiteral("money"), QStringLiteral("额"), 20}});
+        rows.attach(grid);
+        footer->attach(grid, &rows);
+        footer->setFooter(field, GridFooter::Kind(kind), text);
+        QVERIFY(rows.open(QStringLiteral("SELECT 'A' AS no, 1 AS qty, 1.38 AS money, 1717 AS qty_total, "
+                                         "188614.38 AS money_total UNION ALL SELECT 'B', 2, 5, 1717, 188614.38 "
+                                         "UNION ALL SELECT 'C', 3, 5, 1717, 188614.38")));
+        window.resize(600, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(footer->footerText(field), shown);
+        const int column = rows.fieldIndex(field);
+        const int needed = footer->fontMetrics().horizontalAdvance(shown)
+            + 2 * footer->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, footer);
+        QHeaderView *titles = grid->horizontalHeader();
+        const auto whole = [&] {
+            return titles->sectionSize(column) >= needed && footer->sectionSize(column) == titles->sectionSize(column);
+        };
+        QTRY_VERIFY2(whole(), qPrintable(QString::number(titles->sectionSize(column)) + u'<' + QString::number(needed)));
+        titles->resizeSection(column, 10);
+        QVERIFY(whole());
     }
 
     // A data set read as the grid scrolls has not read most rows when it opens: its total comes
