@@ -102,18 +102,27 @@ void fitWindow(QWidget *outer, QWidget *content, QSize own, bool opening)
         room = outer->screen()->availableGeometry();
     if (room.isEmpty())
         return;
+    // A window of its own is measured by its frame (title bar and borders), which must lie in
+    // the room too: a dialog as large as the main window's working area would otherwise reach
+    // below the screen by its title bar.
+    const QSize frame = outer->isWindow() ? (outer->frameGeometry().size() - outer->size()).expandedTo(QSize(0, 0))
+                                          : QSize(0, 0);
     QSize size = outer->size() + (own - content->size()).expandedTo(QSize(0, 0));
     size.rwidth() += qMax(0, missingGridWidth(content));
-    size = size.boundedTo(room.size());
+    size = size.boundedTo(room.size() - frame);
     giveBackWhereLacking(content, size.width() - outer->width());
-    if (size == outer->size())
-        return;
-    outer->resize(size);
     // move() places a window of its own by its frame: measured by the frame, it stays put.
     QRect placed = outer->isWindow() ? outer->frameGeometry() : outer->geometry();
-    if (qobject_cast<QMdiSubWindow *>(outer) || !opening)
-        placed.moveTopLeft(QPoint(qMin(placed.left(), room.right() + 1 - placed.width()),
-                                  qMin(placed.top(), room.bottom() + 1 - placed.height())));
+    const bool resized = size != outer->size();
+    if (resized) {
+        outer->resize(size);
+        placed.setSize(size + frame);
+    } else if (room.contains(placed)) {
+        return;
+    }
+    if (qobject_cast<QMdiSubWindow *>(outer) || !opening || !resized)
+        placed.moveTopLeft(QPoint(qMax(room.left(), qMin(placed.left(), room.right() + 1 - placed.width())),
+                                  qMax(room.top(), qMin(placed.top(), room.bottom() + 1 - placed.height()))));
     else
         placed.moveCenter(room.center());
     outer->move(placed.topLeft());

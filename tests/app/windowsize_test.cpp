@@ -12,6 +12,7 @@
 #include "document/documentlines.h"
 #include "document/priceadjustmentsheet.h"
 #include "platform/prompt.h"
+#include "refdata/phygl.h"
 #include "stock/pxd2.h"
 
 #include <QApplication>
@@ -31,6 +32,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -504,6 +507,41 @@ private Q_SLOTS:
         QVERIFY2(offset.manhattanLength() <= 40, qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
         if (asker.contains(u"child"))
             asking->close();
+    }
+
+    // A window opened as large as the main window's working area (会员管理 asks for all of it)
+    // lies wholly in that area, its frame too: at 1366×768 nothing of it is below the screen.
+    void windowsOpenWithinTheMainWindow_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("会员管理") << "fmhygl";
+        QTest::newRow("dialog of the main window's size") << "large dialog";
+        QTest::newRow("dialog of the main window's size, placed low") << "low dialog";
+    }
+    void windowsOpenWithinTheMainWindow()
+    {
+        QFETCH(QString, window);
+        ScriptedPrompt prompts;
+        std::unique_ptr<QDialog> dialog;
+        if (window == u"fmhygl") {
+            dialog = std::make_unique<Tfmhygl>(mMain);
+        } else {
+            dialog = std::make_unique<QDialog>(mMain);
+            addWideGrid(dialog.get(), true);
+            dialog->resize(mMain->size());
+        }
+        Windows::fitOnFirstShow(dialog.get());
+        dialog->show();
+        if (window == u"low dialog")
+            dialog->move(dialog->frameGeometry().left(), 60);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        const QRect room = mMain->geometry();
+        QTRY_VERIFY2(room.contains(dialog->frameGeometry()),
+                     qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                    .arg(dialog->frameGeometry().left())
+                                    .arg(dialog->frameGeometry().top())
+                                    .arg(dialog->frameGeometry().width())
+                                    .arg(dialog->frameGeometry().height())));
     }
 
     void lineGridTitlesFit()
