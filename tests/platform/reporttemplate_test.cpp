@@ -349,11 +349,14 @@ private Q_SLOTS:
     }
 
     // A shipped document with a price of six digits and fen, its amount and the document
-    // numbers: every figure prints whole on one line, the lines' and the totals' alike.
+    // numbers: every figure prints whole on one line, the lines' and the totals' alike; beside
+    // them the column titles and the usual short texts (未见异常, an origin, a goods name) are
+    // not stacked or parted.
     void figuresKeepOneLine_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QStringList>("figures"); // field=value; the other fields get a short text
+        // field=value; the other fields get a short text. A word alone is a column title.
+        QTest::addColumn<QStringList>("figures");
         // A line of stock: quantity, batch and expiry.
         const QStringList batch{QStringLiteral("F_qty=2"), QStringLiteral("f_enddate=2028-12-31"),
                                 QStringLiteral("f_goodsproofno=B20261213")};
@@ -391,6 +394,33 @@ private Q_SLOTS:
             << "buypay"
             << batch + QStringList{"F_proofno=JJ0001234", "F_price=121893.27", "F_actmoney=243786.54",
                                    "line_F_money=243786.5", "F_czmoney=-243786.54", "F_sourceproofno=JH0001234"};
+        // Every title of the 13- and 14-column sheets on one line, the short texts whole.
+        QTest::newRow("acceptance, titles and quality")
+            << "buy"
+            << batch
+                   + QStringList{"F_proofno=JH0001234", "F_taxprice=121893.27", "F_taxmoney=243786.54",
+                                 "F_goodsname=复方氨酚烷胺片", "F_goodsarea=通化", "f_clast=未见异常", "f_dlast=合格",
+                                 "序号", "编号", "商品名称", "规格", "产地", "单位", "库区", "生产批号", "有效期至",
+                                 "数量", "单价", "金额", "质量状况", "验收结论"};
+        QTest::newRow("price correction, titles")
+            << "buybj"
+            << QStringList{"F_proofno=JB0001234", "F_qty=2", "f_goodsproofno=B20261213", "F_bjqty=2",
+                           "F_price=121893.27", "F_kcid=1234567", "F_taxprice=-1218.93", "F_taxmoney=-2437.86",
+                           "line_F_remark=JH0001234", "F_goodsarea=通化", "序号", "库存id", "进货数量", "调价数量",
+                           "调整差价", "调整金额", "验收单号"};
+        QTest::newRow("settlement, names and titles")
+            << "buypay"
+            << batch
+                   + QStringList{"F_proofno=JJ0001234", "F_price=121893.27", "F_actmoney=243786.54",
+                                 "line_F_money=243786.5", "F_czmoney=-243786.54", "F_sourceproofno=JH0001234",
+                                 "F_goodstyle=0.25g*24粒", "F_goodsname=阿莫西林胶囊", "F_goodsarea=石家庄", "序号",
+                                 "商品名称", "产地", "单位", "生产批号", "有效期至", "应付金额", "结算金额", "冲账金额"};
+        QTest::newRow("purchase return, 入库日期 and titles")
+            << "buyback"
+            << batch
+                   + QStringList{"F_proofno=JT0001234", "F_taxprice=121893.27", "F_taxmoney=243786.54",
+                                 "f_clast=2026-12-06", "F_goodsname=阿莫西林胶囊", "F_goodsarea=通化", "序号", "库区",
+                                 "入库日期"};
         QTest::newRow("stocktaking") << "storechk"
                                      << QStringList{"F_proofno=PD0001234", "f_enddate=2028-12-31",
                                                     "f_goodsproofno=B20261213", "F_acntqty=3", "F_realqty=5",
@@ -410,8 +440,13 @@ private Q_SLOTS:
         const QString tpl = shippedTemplate(name);
         QVERIFY(!tpl.isEmpty());
         QMap<QString, QString> values;
-        for (const QString &f : figures)
-            values.insert(f.section(u'=', 0, 0), f.section(u'=', 1));
+        QStringList titles;
+        for (const QString &f : figures) {
+            if (f.contains(u'='))
+                values.insert(f.section(u'=', 0, 0), f.section(u'=', 1));
+            else
+                titles << f;
+        }
         // Every field the template names, the figures as given and a second line of small ones,
         // so the totals differ from the first line's figures.
         ReportData d;
@@ -431,7 +466,7 @@ private Q_SLOTS:
             second << (figure ? QVariant(1.01) : QVariant(v));
         }
         d.rows << first << second;
-        QStringList expected;
+        QStringList expected = titles;
         for (const QString &c : std::as_const(d.columns)) {
             if (!values.contains(c))
                 continue;
