@@ -31,19 +31,20 @@ DbResult saved(const QSqlDatabase &db, const DocumentHead &head, const QList<Doc
     return StockCount::post(head.number, head.date, counts, db);
 }
 
-// A counted line whose 编号 was retyped to a code that finds nothing holds no goods: refused
-// before the question, naming the line and what was typed, as the save's refusals do.
-CellProblem countWithoutGoods(const DocumentLines &lines)
+// A line whose 编号 was retyped to a code that finds nothing holds no goods: refused before
+// the question, naming the line and what was typed, as the save's refusals do (counted or
+// not, the sheet cannot keep such a 编号).
+CellProblem codeWithoutGoods(const DocumentLines &lines)
 {
-    for (const DocumentLine &l : lines.keptLines()) {
-        const QString typed = l.cells.value(GoodsId).trimmed();
+    for (int row = 1; row <= lines.lineRows(); ++row) {
+        const QString typed = lines.text(row, GoodsId).trimmed();
         bool whole = false;
         typed.toLongLong(&whole);
-        if (!whole)
-            return {lineRefusal(l.index, QStringLiteral("编号") + typed + QStringLiteral("没有符合条件的商品"),
+        if (!typed.isEmpty() && !whole)
+            return {lineRefusal(row, QStringLiteral("编号") + typed + QStringLiteral("没有符合条件的商品"),
                                 QStringLiteral("goods id \"%1\"").arg(typed))
                         .userText,
-                    l.index, GoodsId};
+                    row, GoodsId};
     }
     return {};
 }
@@ -101,7 +102,7 @@ DocumentKind make()
     k.bookColumn = Book;
     k.afterLookupColumn = Counted;
     k.requiredColumns = {GoodsId, Counted};
-    k.hooks.cellCheck = countWithoutGoods;
+    k.hooks.cellCheck = codeWithoutGoods;
     k.hooks.saved = saved;
     return k;
 }

@@ -444,8 +444,9 @@ private Q_SLOTS:
         QTest::qWait(20);
         GridWidths::fitContent(grid);
         QCOMPARE(grid->columnWidth(Acceptance::GoodsId), GridWidths::kLimit);
-        // The window grows as far as the main window lets it; the figures stay in view.
-        QTRY_COMPARE(dialog.width(), mMain->width());
+        // The window grows as far as the main window lets it, its frame included; the figures
+        // stay in view.
+        QTRY_COMPARE(dialog.frameGeometry().width(), mMain->width());
         QVERIFY(grid->columnViewportPosition(Acceptance::Amount) + grid->columnWidth(Acceptance::Amount)
                 <= grid->viewport()->width());
     }

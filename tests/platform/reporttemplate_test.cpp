@@ -674,7 +674,7 @@ private Q_SLOTS:
                     if (c == u"F_spid")
                         row << goods.rows.at(i).at(1);
                     else if (c == u"F_goodsname")
-                        row << (i % 7 == 6 ? QStringLiteral("复方甘草口服溶液（大包装）小儿氨酚黄那敏颗粒")
+                        row << (i % 7 == 6 ? QStringLiteral("复方甘草口服溶液（大包装）")
                                            : QStringLiteral("阿莫西林胶囊"));
                     else if (c == u"F_qty" || c == u"F_taxmoney" || c == u"F_taxprice")
                         row << 1;

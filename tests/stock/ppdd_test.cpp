@@ -173,18 +173,22 @@ private slots:
     // it showed); saved without a lookup, one box names the line and why and nothing is
     // written: a goods id that has no stock row here after the question, a code that finds no
     // goods at all before it, with the caret on that 编号. The sheet stays as typed and 保存
-    // saves it once the line is mended.
+    // saves it once the line is mended (left uncounted, or its code taken back).
     void retypedGoodsEmptiesTheLine_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("refusal");
-        QTest::newRow("goods of no stock row here") << "1002" << QStringList{"确认要保存盘点表吗?", "第2行 没有库存id"};
-        QTest::newRow("code that finds no goods") << "zzz" << QStringList{"第2行 编号zzz没有符合条件的商品"};
+        QTest::addColumn<int>("mended"); // the cell emptied
+        QTest::newRow("goods of no stock row here")
+            << "1002" << QStringList{"确认要保存盘点表吗?", "第2行 没有库存id"} << int(Column::Counted);
+        QTest::newRow("code that finds no goods")
+            << "zzz" << QStringList{"第2行 编号zzz没有符合条件的商品"} << int(Column::GoodsId);
     }
     void retypedGoodsEmptiesTheLine()
     {
         QFETCH(QString, typed);
         QFETCH(QStringList, refusal);
+        QFETCH(int, mended);
         ScriptedPrompt prompts;
         Tfmpdd w;
         newSheetAt(w, QStringLiteral("库房"));
@@ -214,10 +218,10 @@ private slots:
             QCOMPARE(grid(w)->col(), int(Column::GoodsId));
         }
 
-        // The line left uncounted, the same sheet saves.
-        grid(w)->setCell(2, Column::Counted);
-        QTest::keyClick(grid(w), Qt::Key_Backspace);
-        QCOMPARE(lines->text(2, Column::Counted), QString());
+        grid(w)->setCell(2, mended);
+        for (int i = 0; i < typed.size(); ++i)
+            QTest::keyClick(grid(w), Qt::Key_Backspace);
+        QCOMPARE(lines->text(2, mended), QString());
         prompts.clear();
         click(w, 2);
         QCOMPARE(prompts.texts(), QStringList({QStringLiteral("确认要保存盘点表吗?"), QStringLiteral("保存成功.")}));
