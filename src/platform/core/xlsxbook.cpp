@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -48,13 +47,17 @@ QByteArray cleanedSheet(const QByteArray &xml, const QHash<QByteArray, QByteArra
 }
 
 // Puts `clean` in place of the number texts `noisy` in the worksheets of the workbook at
-// `path`, rewriting the file; false when it cannot be read or written again.
-bool cleanNumbers(const QString &path, const QHash<QByteArray, QByteArray> &noisy)
+// `path`, rewriting that file (its temporary name: a failure leaves nothing to undo); false
+// with the system's error, when there is one, when it cannot be read or written again.
+bool cleanNumbers(const QString &path, const QHash<QByteArray, QByteArray> &noisy, int *sysError)
 {
+    *sysError = 0;
     QList<QPair<QByteArray, QByteArray>> parts;
     unzFile in = unzOpen64(QFile::encodeName(path).constData());
-    if (!in)
+    if (!in) {
+        *sysError = errno;
         return false;
+    }
     int rc = unzGoToFirstFile(in);
     while (rc == UNZ_OK) {
         char name[512];
@@ -79,10 +82,13 @@ bool cleanNumbers(const QString &path, const QHash<QByteArray, QByteArray> &nois
     for (auto &part : parts)
         if (part.first.startsWith("xl/worksheets/"))
             part.second = cleanedSheet(part.second, noisy);
-    const QString temp = path + QStringLiteral(".part");
-    zipFile out = zipOpen64(QFile::encodeName(temp).constData(), APPEND_STATUS_CREATE);
-    if (!out)
+    // Every part is read: the file is written again from the start.
+    errno = 0;
+    zipFile out = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    if (!out) {
+        *sysError = errno;
         return false;
+    }
     bool ok = true;
     for (const auto &part : std::as_const(parts)) {
         zip_fileinfo info = {};
@@ -95,42 +101,67 @@ bool cleanNumbers(const QString &path, const QHash<QByteArray, QByteArray> &nois
         if (!ok)
             break;
     }
-    ok = zipClose(out, nullptr) == ZIP_OK && ok;
-    if (!ok) {
-        QFile::remove(temp);
-        return false;
+    if (!ok)
+        *sysError = errno;
+    const bool closed = zipClose(out, nullptr) == ZIP_OK;
+    if (ok && !closed)
+        *sysError = errno;
+    return ok && closed;
+}
+
+// The reason of a writer's error in Chinese (its own text is English).
+QString lxwReason(lxw_error rc)
+{
+    switch (rc) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        return QStringLiteral("内存不足");
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+        return QStringLiteral("无法写入");
+    case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE:
+        return QStringLiteral("超出工作表的范围（最多 1048576 行）");
+    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
+    case LXW_ERROR_255_STRING_LENGTH_EXCEEDED:
+        return QStringLiteral("单元格的文字太长");
+    default:
+        return QStringLiteral("写入工作簿失败");
     }
-    QFile::remove(path);
-    return QFile::rename(temp, path);
 }
 
 } // namespace
 
-XlsxBook::XlsxBook(const QString &fileName, const QString &sheetName, Rows rows) : mFileName(fileName)
+XlsxBook::XlsxBook(const QString &fileName, const QString &sheetName, Rows rows)
+    : mFileName(fileName), mCommit(fileName)
 {
+    if (!mCommit.open())
+        return;
     lxw_workbook_options options = {};
     options.constant_memory = rows == Rows::InOrder ? LXW_TRUE : LXW_FALSE;
-    mBook = workbook_new_opt(QFile::encodeName(fileName).constData(), &options);
+    errno = 0;
+    mBook = workbook_new_opt(QFile::encodeName(mCommit.tempPath()).constData(), &options);
     if (!mBook) {
-        mError = QStringLiteral("无法创建工作簿");
+        mCommit.fail(errno, errno == 0 ? QStringLiteral("无法创建工作簿") : QString());
+        mCommit.discard();
         return;
     }
     mSheet = workbook_add_worksheet(mBook, sheetName.toUtf8().constData());
     if (!mSheet)
-        mError = QStringLiteral("无法创建工作表");
+        mCommit.fail(0, QStringLiteral("无法创建工作表"));
 }
 
 XlsxBook::~XlsxBook()
 {
-    // Not closed: nothing is written, only the memory is given back.
+    // Not closed: nothing is written, only the memory is given back (the temporary file goes
+    // with mCommit).
     if (mBook)
         lxw_workbook_free(mBook);
 }
 
 void XlsxBook::note(int lxwError)
 {
-    if (lxwError != LXW_NO_ERROR && mError.isEmpty())
-        mError = QString::fromUtf8(lxw_strerror(static_cast<lxw_error>(lxwError)));
+    if (lxwError != LXW_NO_ERROR)
+        mCommit.fail(0, lxwReason(static_cast<lxw_error>(lxwError)));
 }
 
 lxw_format *XlsxBook::format(const Format &f)
@@ -192,35 +223,48 @@ void XlsxBook::setColumns(int firstCol, int lastCol, double width, const Format 
 
 bool XlsxBook::close(QString *error)
 {
-    if (!mBook) {
+    return writeOut(error) && commit(error);
+}
+
+bool XlsxBook::writeOut(QString *error)
+{
+    const auto failed = [&] {
+        mCommit.discard();
         if (error)
-            *error = mError;
+            *error = mCommit.error();
         return false;
-    }
+    };
+    if (!mBook)
+        return failed();
     errno = 0;
     const lxw_error rc = workbook_close(mBook);
     const int sysError = errno;
     mBook = nullptr;
     mSheet = nullptr;
     if (rc != LXW_NO_ERROR) {
-        QString reason = QString::fromUtf8(lxw_strerror(rc));
-        if (sysError != 0)
-            reason += QStringLiteral("（%1）").arg(QString::fromLocal8Bit(std::strerror(sysError)));
-        if (error)
-            *error = mFileName + QStringLiteral("：") + reason;
-        return false;
+        // The system's reason (a full disk, say) where there is one, else the writer's.
+        mCommit.fail(sysError, sysError == 0 ? lxwReason(rc) : QString());
+        return failed();
     }
-    if (!mError.isEmpty()) {
-        if (error)
-            *error = mError;
-        return false;
+    if (!mCommit.error().isEmpty())
+        return failed();
+    int cleanError = 0;
+    if (!mNoisy.isEmpty() && !cleanNumbers(mCommit.tempPath(), mNoisy, &cleanError)) {
+        mCommit.fail(cleanError);
+        return failed();
     }
-    if (!mNoisy.isEmpty() && !cleanNumbers(mFileName, mNoisy)) {
-        if (error)
-            *error = mFileName + QStringLiteral("：无法写入");
-        return false;
-    }
+    if (!mCommit.sync())
+        return failed();
     return true;
+}
+
+bool XlsxBook::commit(QString *error)
+{
+    if (mCommit.commit())
+        return true;
+    if (error)
+        *error = mCommit.error();
+    return false;
 }
 
 QString XlsxBook::xlsxFileName(const QString &fileName)
