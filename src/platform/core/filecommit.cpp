@@ -101,8 +101,12 @@ void FileCommit::fail(int sysError, const QString &reason)
     if (!mError.isEmpty())
         return;
     if (sysError == 0 && reason.isEmpty()) {
-        const QStorageInfo disk(QFileInfo(mTarget).absolutePath());
-        if (disk.isValid() && disk.bytesAvailable() < kFullBytes)
+        // The writer's own temporary files go to the system's temporary folder.
+        const auto full = [](const QString &folder) {
+            const QStorageInfo disk(folder);
+            return disk.isValid() && disk.bytesAvailable() < kFullBytes;
+        };
+        if (full(QFileInfo(mTarget).absolutePath()) || full(QDir::tempPath()))
             sysError = ENOSPC;
         else {
             mError = failureText(QStringLiteral("文件没有写完整"), 0);

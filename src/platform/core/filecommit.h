@@ -38,7 +38,8 @@ public:
 
     // A failure of the writer: error() names the file and the reason for `sysError` (errno),
     // else `reason`. Without either, a writer that did not say why: a full disk when there is
-    // no room left, else an incomplete file.
+    // no room left where the file goes or in the system's temporary folder, else an incomplete
+    // file. The first failure is kept.
     void fail(int sysError, const QString &reason = QString());
 
     QString target() const { return mTarget; }

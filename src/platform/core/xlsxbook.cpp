@@ -46,6 +46,66 @@ QByteArray cleanedSheet(const QByteArray &xml, const QHash<QByteArray, QByteArra
     return out;
 }
 
+// Whether an XML part, of which `head` is the beginning and `tail` the end, is whole: it ends
+// by closing the element it opens with.
+bool wholeXml(const QByteArray &head, const QByteArray &tail)
+{
+    qsizetype at = 0;
+    while ((at = head.indexOf('<', at)) >= 0 && at + 1 < head.size() && (head[at + 1] == '?' || head[at + 1] == '!'))
+        ++at;
+    if (at < 0)
+        return false;
+    qsizetype end = at + 1;
+    while (end < head.size() && head[end] != ' ' && head[end] != '>' && head[end] != '/' && head[end] != '\r'
+           && head[end] != '\n')
+        ++end;
+    const QByteArray root = head.mid(at + 1, end - at - 1);
+    const QByteArray last = tail.trimmed();
+    return !root.isEmpty() && (last.endsWith("</" + root + '>') || (head == tail && last.endsWith("/>")));
+}
+
+// Whether every XML part of the workbook at `path` is whole. The writer does not notice when
+// the disk refuses its own temporary files (a full disk, the system's temporary folder full):
+// it then zips cut parts and says nothing, and the workbook does not open.
+bool wholeParts(const QString &path)
+{
+    unzFile in = unzOpen64(QFile::encodeName(path).constData());
+    if (!in)
+        return false;
+    bool whole = true;
+    int rc = unzGoToFirstFile(in);
+    while (rc == UNZ_OK && whole) {
+        char name[512];
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(in, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK
+            || unzOpenCurrentFile(in) != UNZ_OK) {
+            whole = false;
+            break;
+        }
+        const QByteArray part(name);
+        if (part.endsWith(".xml") || part.endsWith(".rels")) {
+            // Only the beginning and the end are kept: a year's sheet is not held in memory.
+            constexpr int kEnds = 512;
+            QByteArray head, tail;
+            char buffer[65536];
+            int n = 0;
+            while ((n = unzReadCurrentFile(in, buffer, sizeof buffer)) > 0) {
+                if (head.size() < kEnds)
+                    head.append(buffer, qMin(n, int(kEnds - head.size())));
+                tail.append(buffer, n);
+                if (tail.size() > kEnds)
+                    tail = tail.right(kEnds);
+            }
+            whole = n == 0 && wholeXml(head, info.uncompressed_size <= kEnds ? head : tail);
+        }
+        if (unzCloseCurrentFile(in) != UNZ_OK)
+            whole = false;
+        rc = unzGoToNextFile(in);
+    }
+    unzClose(in);
+    return whole && rc == UNZ_END_OF_LIST_OF_FILE;
+}
+
 // Puts `clean` in place of the number texts `noisy` in the worksheets of the workbook at
 // `path`, rewriting that file (its temporary name: a failure leaves nothing to undo); false
 // with the system's error, when there is one, when it cannot be read or written again.
@@ -248,6 +308,10 @@ bool XlsxBook::writeOut(QString *error)
     }
     if (!mCommit.error().isEmpty())
         return failed();
+    if (!wholeParts(mCommit.tempPath())) {
+        mCommit.fail(0);
+        return failed();
+    }
     int cleanError = 0;
     if (!mNoisy.isEmpty() && !cleanNumbers(mCommit.tempPath(), mNoisy, &cleanError)) {
         mCommit.fail(cleanError);

@@ -13,6 +13,8 @@
 #include <QTest>
 
 #include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -124,6 +126,39 @@ private Q_SLOTS:
         QCOMPARE(FileBytes::namesIn(dir.path()), before);
         QCOMPARE(FileBytes::read(dir.filePath(QStringLiteral("plain-file"))), kOld);
         QFile::setPermissions(dir.filePath(QStringLiteral("read-only")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // The disk takes no more while the workbook is written (a file size limit stands in for a
+    // full disk, also for root): the writer's own temporary files are cut short, which it does
+    // not notice. The export fails in Chinese with the file and the reason, not with the
+    // writer's English, and the old workbook stays byte for byte.
+    void diskRefusesTheWorkbook()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("进销存.xlsx"));
+        QVERIFY(FileBytes::write(target, kOld));
+        XlsxBook book(target, QStringLiteral("Sheet1"));
+        QVERIFY2(book.error().isEmpty(), qPrintable(book.error()));
+        for (int r = 0; r < 20000; ++r) {
+            book.writeString(r, 0, QStringLiteral("阿莫西林胶囊%1").arg(r));
+            book.writeNumber(r, 1, r * 1.1);
+        }
+        struct rlimit before;
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = before;
+        small.rlim_cur = 16 * 1024;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        QString error;
+        const bool closed = book.close(&error);
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldHandler);
+
+        QVERIFY(!closed);
+        QVERIFY2(error.startsWith(QStringLiteral("文件没有写完整：") + QDir::toNativeSeparators(target)), qPrintable(error));
+        QVERIFY2(!error.contains(QStringLiteral("rror")) && !error.contains(QStringLiteral("ZIP")), qPrintable(error));
+        QCOMPARE(FileBytes::read(target), kOld);
+        QCOMPARE(FileBytes::namesIn(dir.path()), QStringList{QStringLiteral("进销存.xlsx")});
     }
 
     // A workbook writer killed (SIGKILL) while it writes leaves the file of that name as it was
