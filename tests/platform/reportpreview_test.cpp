@@ -26,7 +26,9 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <csignal>
 #include <functional>
+#include <sys/resource.h>
 
 namespace {
 
@@ -370,15 +372,15 @@ private Q_SLOTS:
     }
 
     // 保存为PDF over a PDF the user chose to replace, and a PDF written when there is no printer:
-    // 取消 while the pages are written and a disk that refuses the file leave the old PDF byte
-    // for byte (the PDF without a printer never takes an existing name: nothing new is left in
+    // 取消 while the pages are written, a disk that refuses the file and a file cut short (a
+    // file size limit, which the PDF writer does not report) leave the old PDF byte for byte (the PDF without a printer never takes an existing name: nothing new is left in
     // print/); a finished one is whole. No temporary file is left either way.
     void pdfWholeOrNotAtAll_data()
     {
         QTest::addColumn<QString>("writer");
         QTest::addColumn<QString>("outcome");
         for (const char *writer : {"保存为PDF", "PDF without a printer"})
-            for (const char *outcome : {"取消 while writing", "disk full while writing", "written"})
+            for (const char *outcome : {"取消 while writing", "disk full while writing", "file cut short", "written"})
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QString::fromUtf8(writer), QString::fromUtf8(outcome))))
                     << QString::fromUtf8(writer) << QString::fromUtf8(outcome);
     }
@@ -405,6 +407,17 @@ private Q_SLOTS:
             FileCommit::setWrittenHook([](const QString &) { return ENOSPC; });
         ReportOutput::setPrinterCheck([] { return false; });
 
+        // The limit holds while the PDF is written only.
+        const bool cut = outcome == u"file cut short";
+        struct rlimit unlimited;
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        const auto limitWrites = [&] {
+            struct rlimit small = unlimited;
+            small.rlim_cur = 8 * 1024;
+            if (cut)
+                ::setrlimit(RLIMIT_FSIZE, &small);
+        };
         if (saveAs) {
             prompts.fileNames.enqueue(target);
             Modal::ScopedHook hook([&](QDialog *d) {
@@ -414,7 +427,9 @@ private Q_SLOTS:
                     return int(QDialog::Rejected);
                 if (cancel)
                     cancelling.start();
+                limitWrites();
                 action(d, "ActionSavePdf")->trigger();
+                ::setrlimit(RLIMIT_FSIZE, &unlimited);
                 d->hide();
                 return int(QDialog::Accepted);
             });
@@ -422,8 +437,12 @@ private Q_SLOTS:
         } else {
             if (cancel)
                 cancelling.start();
-            QCOMPARE(ReportOutput::print(doc, QStringLiteral("商品清单")), outcome == u"written");
+            limitWrites();
+            const bool printed = ReportOutput::print(doc, QStringLiteral("商品清单"));
+            ::setrlimit(RLIMIT_FSIZE, &unlimited);
+            QCOMPARE(printed, outcome == u"written");
         }
+        std::signal(SIGXFSZ, oldHandler);
         FileCommit::setWrittenHook({});
         ReportOutput::setPrinterCheck({});
         QCOMPARE(bool(cancelling.pressed), cancel);
@@ -457,7 +476,9 @@ private Q_SLOTS:
             QCOMPARE(prompts.texts(), QStringList());
         } else {
             QCOMPARE(prompts.texts().size(), 1);
-            QVERIFY2(prompts.lastText().startsWith(QStringLiteral("无法保存PDF：磁盘空间不足：")), qPrintable(prompts.lastText()));
+            const QString reason = cut ? QStringLiteral("文件没有写完整") : QStringLiteral("磁盘空间不足");
+            QVERIFY2(prompts.lastText().startsWith(QStringLiteral("无法保存PDF：") + reason + QStringLiteral("：")),
+                     qPrintable(prompts.lastText()));
             if (saveAs)
                 QVERIFY(prompts.lastText().contains(QDir::toNativeSeparators(target)));
         }
