@@ -18,7 +18,6 @@
 #include <QApplication>
 #include <QDate>
 #include <QDateTime>
-#include <QFile>
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QSqlField>
@@ -61,7 +60,8 @@ void reportFailure(const QString &reason, QWidget *parent)
 
 // A workbook written a slice of rows at a time with the events let through, and closed (the
 // sheet compressed into the file) on a worker thread, all behind the export progress: a year
-// of rows stood the program still for half a minute. 取消 at any step leaves no file.
+// of rows stood the program still for half a minute. The workbook is put in place only once
+// whole: 取消 at any step leaves an existing file of that name as it was and no new one.
 class PacedExport
 {
 public:
@@ -72,6 +72,16 @@ public:
     }
 
     XlsxBook &book() { return *mBook; }
+
+    // Whether the file can be written at all (its folder, its name), said before any row is
+    // read or written.
+    bool ready()
+    {
+        if (mBook->error().isEmpty())
+            return true;
+        reportFailure(mBook->error(), mWindow);
+        return false;
+    }
 
     // Reads the rows a grid has not read yet; false once the user has cancelled.
     bool fetch(QAbstractItemModel &model) { return mPacer.readAll(model); }
@@ -92,15 +102,18 @@ public:
         };
         auto closing = std::make_shared<Closing>();
         const std::shared_ptr<XlsxBook> book = mBook;
-        const QString file = book->fileName();
         PrintProgress &progress = mPacer.progress();
         progress.step(QStringLiteral("正在写入文件..."));
-        const bool written = progress.runBeside([book, closing] { closing->ok = book->close(&closing->error); },
-                                                [file] { QFile::remove(file); });
+        // Abandoned, the book written meanwhile is dropped by whichever side holds it last,
+        // which removes its temporary file: nothing is put in place. 取消 pressed as the writing
+        // ended is 取消 too: the file is not in place yet.
+        const bool written =
+            progress.runBeside([book, closing] { closing->ok = book->writeOut(&closing->error); })
+            && !progress.wasCanceled();
         mPacer.close();
         if (!written)
             return false;
-        if (!closing->ok) {
+        if (!closing->ok || !book->commit(&closing->error)) {
             reportFailure(closing->error, mWindow);
             return false;
         }
@@ -134,6 +147,8 @@ bool exportDataGrid(QTableView *grid, const QString &fileName, bool asText)
     // Rows go out in order, so a year of rows is not held a second time in the workbook.
     PacedExport paced(grid->window(), XlsxBook::xlsxFileName(fileName), QStringLiteral("Sheet1"),
                       XlsxBook::Rows::InOrder);
+    if (!paced.ready())
+        return false;
     // A grid that reads its rows as shown exports all of them, not only those scrolled to.
     if (!paced.fetch(*model))
         return false;
@@ -267,6 +282,8 @@ bool exportStringCells(QWidget *grid, int rows, int cols, const std::function<QS
 
     BusyCursor busy;
     PacedExport paced(parent, XlsxBook::xlsxFileName(fileName), QStringLiteral("导出数据"), XlsxBook::Rows::InOrder);
+    if (!paced.ready())
+        return false;
     XlsxBook &book = paced.book();
     XlsxBook::Format sheetFont;
     sheetFont.fontName = QStringLiteral("宋体");

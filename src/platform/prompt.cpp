@@ -5,6 +5,8 @@
 #include "platform/windowowner.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -52,6 +54,33 @@ QWidget *askingWindow(QWidget *owner, bool named)
                 return child;
     return window;
 }
+
+// The save dialog takes a name with '"' as a list of names ("a" "b") and hands back another
+// file than the one typed (the part between the quotes, in the folder shown). Such a name comes
+// back as typed, for saveFileName() to refuse.
+class SaveDialog : public QFileDialog
+{
+public:
+    SaveDialog(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
+        : QFileDialog(parent, caption, dir, filter)
+    {
+        setAcceptMode(QFileDialog::AcceptSave);
+        setFileMode(QFileDialog::AnyFile);
+    }
+
+    QString typedList;
+
+    void accept() override
+    {
+        const auto *edit = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (edit && edit->text().contains(u'"')) {
+            typedList = directory().absoluteFilePath(edit->text());
+            QDialog::accept();
+            return;
+        }
+        QFileDialog::accept();
+    }
+};
 
 class MessageBoxPrompt : public PromptService
 {
@@ -105,7 +134,10 @@ protected:
     QString showSaveDialog(QWidget *parent, const QString &caption, const QString &dir,
                            const QString &filter) override
     {
-        return QFileDialog::getSaveFileName(WindowOwner::boxParent(parent), caption, dir, filter);
+        SaveDialog dialog(WindowOwner::boxParent(parent), caption, dir, filter);
+        if (dialog.exec() != QDialog::Accepted)
+            return QString();
+        return dialog.typedList.isEmpty() ? dialog.selectedFiles().value(0) : dialog.typedList;
     }
 
     QString showOpenDialog(QWidget *parent, const QString &caption, const QString &dir,
@@ -121,6 +153,18 @@ QString withConnectionNote(const QString &text)
 {
     const QString note = DatabaseLink::takeNote();
     return note.isEmpty() ? text : text + u'\n' + note;
+}
+
+// Why a name from the save dialog cannot be used; empty when it can.
+QString unusableNameReason(const QString &name)
+{
+    const QString file = QFileInfo(name).fileName();
+    if (file.contains(u'"'))
+        return QStringLiteral("文件名中不能有双引号（\"）。");
+    for (const QChar c : file)
+        if (c.unicode() < 0x20)
+            return QStringLiteral("文件名中不能有控制字符。");
+    return QString();
 }
 
 MessageBoxPrompt gMessageBoxes;
@@ -150,7 +194,13 @@ QString PromptService::saveFileName(QWidget *parent, const QString &caption, con
                                     const QString &filter)
 {
     const BoxGuard guard(WindowOwner::boxParent(parent));
-    return showSaveDialog(parent, caption, dir, filter);
+    const QString name = showSaveDialog(parent, caption, dir, filter);
+    if (const QString why = unusableNameReason(name); !why.isEmpty()) {
+        showMessage(parent, QStringLiteral("文件名无效：%1\n%2").arg(QFileInfo(name).fileName(), why),
+                    QStringLiteral("提示"), Icon::Warning, Buttons::Ok);
+        return QString();
+    }
+    return name;
 }
 
 QString PromptService::openFileName(QWidget *parent, const QString &caption, const QString &dir,

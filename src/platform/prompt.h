@@ -24,7 +24,8 @@ public:
     // While the box or dialog is open, the window it hangs from neither closes nor acts again
     // (BoxGuard).
     Answer message(QWidget *parent, const QString &text, const QString &caption, Icon icon, Buttons buttons);
-    // Empty result: the user cancelled.
+    // Empty result: the user cancelled, or typed a name that cannot be used (a '"', which the
+    // dialog takes as a list of names): that is said in a box, "文件名无效：…".
     QString saveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
     QString openFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
 

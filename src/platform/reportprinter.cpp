@@ -2,7 +2,7 @@
 
 #include "platform/boxguard.h"
 #include "platform/core/apppaths.h"
-#include "platform/core/privatefile.h"
+#include "platform/core/filecommit.h"
 #include "platform/modal.h"
 #include "platform/printprogress.h"
 #include "platform/prompt.h"
@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPainter>
@@ -49,6 +50,16 @@ QPageLayout layoutOf(const QSizeF &sizeMm, const QMarginsF &marginsMm)
                        QPageLayout::Portrait, marginsMm, QPageLayout::Millimeter);
 }
 
+
+// Whether the PDF at `path` ends with the end-of-file mark the writer puts last.
+bool endsWithPdfEnd(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() < 5)
+        return false;
+    f.seek(qMax<qint64>(0, f.size() - 64));
+    return f.readAll().contains("%%EOF");
+}
 
 } // namespace
 
@@ -235,22 +246,40 @@ void setPrinterCheck(std::function<bool()> check)
 bool writePdf(const ReportDocument &doc, const QString &file, QString *error, const QPageLayout *layout,
               QWidget *parent)
 {
-    // Reports show members' and customers' details: the file is the user's alone.
-    PrivateFile::create(file);
+    // Reports show members' and customers' details: the file is the user's alone. It is put in
+    // place once whole, so a cancelled or failed report leaves a file of that name as it was.
+    FileCommit commit(file, FileCommit::Access::OwnerOnly);
+    const auto failed = [&] {
+        if (error)
+            *error = QStringLiteral("无法保存PDF：") + commit.error();
+        return false;
+    };
+    if (!commit.open())
+        return failed();
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(file);
+    printer.setOutputFileName(commit.tempPath());
     if (layout)
         printer.setPageLayout(*layout);
     else
         doc.applyPageLayout(&printer);
     bool cancelled = false;
     if (!doc.paint(&printer, parent, &cancelled) || printer.printerState() == QPrinter::Error) {
-        QFile::remove(file);
-        if (error)
-            *error = cancelled ? QString() : QStringLiteral("无法写入文件：%1").arg(QDir::toNativeSeparators(file));
-        return false;
+        if (cancelled) {
+            commit.discard();
+            if (error)
+                error->clear();
+            return false;
+        }
+        commit.fail(0);
+        return failed();
     }
+    // The PDF writer does not say when the disk refused a part: a whole file ends with its
+    // end-of-file mark.
+    if (!endsWithPdfEnd(commit.tempPath()))
+        commit.fail(0);
+    if (!commit.commit())
+        return failed();
     return true;
 }
 

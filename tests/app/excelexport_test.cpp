@@ -1,13 +1,18 @@
+#include "filebytes.h"
+#include "progresscancel.h"
 #include "testdb.h"
 #include "testregistry.h"
 #include "xlsxread.h"
 
 #include "app/dataset.h"
 #include "app/excelexport.h"
+#include "platform/core/filecommit.h"
+#include "platform/core/xlsxbook.h"
 #include "platform/prompt.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QProgressBar>
@@ -16,8 +21,12 @@
 #include <QSqlRecord>
 #include <QTableView>
 #include <QTableWidget>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <cerrno>
 
 namespace {
 
@@ -32,6 +41,22 @@ void makeRows()
 }
 
 using Routine = bool (*)(QTableView *, const QString &, const QString &);
+
+const QByteArray kOldBook = "the 9 MB workbook the user chose to replace";
+
+// A model that counts the cells read from its rows.
+class CountingModel : public QStandardItemModel
+{
+public:
+    using QStandardItemModel::QStandardItemModel;
+    mutable int reads = 0;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (index.isValid())
+            ++reads;
+        return QStandardItemModel::data(index, role);
+    }
+};
 
 } // namespace
 
@@ -307,6 +332,137 @@ private Q_SLOTS:
         QCOMPARE(prompts.texts().size(), 1);
         QVERIFY(prompts.texts().first().startsWith(QStringLiteral("导出失败：")));
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // 导出 and 导出数据 over a workbook the user chose to replace: 取消 while the file is written
+    // and a disk that refuses it leave that workbook byte for byte; a finished export puts the
+    // whole new one in its place. No temporary file is left in the folder either way.
+    void overAnExistingFile_data()
+    {
+        QTest::addColumn<QString>("routine");
+        QTest::addColumn<QString>("outcome");
+        for (const char *routine : {"导出", "导出数据"})
+            for (const char *outcome : {"取消 while writing the file", "disk full while writing", "written"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QString::fromUtf8(routine), QString::fromUtf8(outcome))))
+                    << QString::fromUtf8(routine) << QString::fromUtf8(outcome);
+    }
+
+    void overAnExistingFile()
+    {
+        QFETCH(QString, routine);
+        QFETCH(QString, outcome);
+        ScriptedPrompt prompts;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("库存.xlsx"));
+        QVERIFY(FileBytes::write(file, kOldBook));
+        QTableWidget grid(2, 2);
+        grid.setHorizontalHeaderLabels({QStringLiteral("编号"), QStringLiteral("名称")});
+        for (int r = 0; r < 2; ++r) {
+            grid.setItem(r, 0, new QTableWidgetItem(QStringLiteral("00%1").arg(r + 1)));
+            grid.setItem(r, 1, new QTableWidgetItem(QStringLiteral("阿莫西林%1").arg(r + 1)));
+        }
+        grid.show();
+
+        // 取消: the writer is held with its file whole under the temporary name until the user
+        // has pressed 取消 on "正在写入文件".
+        ProgressCancel cancel(QStringLiteral("正在写入文件"));
+        if (outcome.startsWith(u"取消")) {
+            cancel.start();
+            FileCommit::setWrittenHook([&cancel](const QString &) {
+                QElapsedTimer waited;
+                waited.start();
+                while (!cancel.pressed && waited.elapsed() < 20000)
+                    QThread::msleep(5);
+                return 0;
+            });
+        } else if (outcome.startsWith(u"disk full")) {
+            FileCommit::setWrittenHook([](const QString &) { return ENOSPC; });
+        }
+
+        bool ok = false;
+        if (routine == u"导出") {
+            ok = ExportGridToExcel(&grid, file);
+        } else {
+            prompts.fileNames.enqueue(file);
+            ok = ExportStringGridToExcel(&grid);
+        }
+        // An abandoned writer removes its temporary file once it ends.
+        QTRY_COMPARE(FileBytes::namesIn(dir.path()), QStringList{QStringLiteral("库存.xlsx")});
+        FileCommit::setWrittenHook({});
+        QCOMPARE(ok, outcome == u"written");
+        if (outcome == u"written") {
+            const XlsxFile x = readXlsx(file);
+            QVERIFY2(x.ok, qPrintable(x.error));
+            const QString last = routine == u"导出" ? QStringLiteral("B5") : QStringLiteral("B3");
+            QCOMPARE(x.sheets.first().value(last).toString(), QStringLiteral("阿莫西林2"));
+            return;
+        }
+        QCOMPARE(FileBytes::read(file), kOldBook);
+        if (outcome.startsWith(u"取消")) {
+            QVERIFY(cancel.pressed);
+            QCOMPARE(prompts.texts(), QStringList());
+        } else {
+            QCOMPARE(prompts.texts().size(), 1);
+            const QString text = prompts.texts().first();
+            QVERIFY2(text.startsWith(QStringLiteral("导出失败：磁盘空间不足：")), qPrintable(text));
+            QVERIFY(text.contains(QDir::toNativeSeparators(file)));
+        }
+    }
+
+    // A file that cannot be written is said before a single row is read, in Chinese, naming
+    // the file and the reason; nothing is left in the folder.
+    void unwritableRefusedBeforeAnyRow_data()
+    {
+        QTest::addColumn<QString>("relative");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder is a file") << QStringLiteral("plain-file/行.xlsx") << QStringLiteral("文件夹不存在");
+        QTest::newRow("name too long") << QString(120, QChar(0x884C)) << QStringLiteral("文件名无效（太长）");
+        QTest::newRow("a folder of that name") << QStringLiteral("a-folder.xlsx")
+                                               << QStringLiteral("文件名无效（已有同名的文件夹）");
+    }
+
+    void unwritableRefusedBeforeAnyRow()
+    {
+        QFETCH(QString, relative);
+        QFETCH(QString, reason);
+        ScriptedPrompt prompts;
+        QTemporaryDir dir;
+        QVERIFY(FileBytes::write(dir.filePath(QStringLiteral("plain-file")), kOldBook));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("a-folder.xlsx")));
+        const QStringList before = FileBytes::namesIn(dir.path());
+        CountingModel model(5000, 3);
+        for (int r = 0; r < model.rowCount(); ++r)
+            model.setItem(r, 0, new QStandardItem(QString::number(r)));
+        QTableView grid;
+        grid.setModel(&model);
+        model.reads = 0;
+
+        QVERIFY(!ExportGridToExcel(&grid, dir.filePath(relative)));
+        QCOMPARE(model.reads, 0);
+        QCOMPARE(prompts.texts().size(), 1);
+        const QString text = prompts.texts().first();
+        QVERIFY2(text.startsWith(QStringLiteral("导出失败：") + reason + QStringLiteral("：")), qPrintable(text));
+        QVERIFY(text.contains(QFileInfo(XlsxBook::xlsxFileName(dir.filePath(relative))).fileName()));
+        QCOMPARE(FileBytes::namesIn(dir.path()), before);
+    }
+
+    // A name with '"' (the save dialog's list of names) is refused with a box, and nothing is
+    // written, neither under that name nor elsewhere.
+    void quotedNameRefused()
+    {
+        ScriptedPrompt prompts;
+        QTemporaryDir dir;
+        QTableWidget grid(1, 1);
+        grid.setItem(0, 0, new QTableWidgetItem(QStringLiteral("x")));
+        const QString named = dir.filePath(QStringLiteral("库存\"清单.xlsx"));
+        prompts.fileNames.enqueue(named);
+        QVERIFY(!ExportStringGridToExcel(&grid));
+        prompts.fileNames.enqueue(named);
+        QCOMPARE(AskExportFileName(), QString());
+        QCOMPARE(prompts.texts().size(), 2);
+        for (const QString &text : prompts.texts())
+            QVERIFY2(text.startsWith(QStringLiteral("文件名无效：库存\"清单.xlsx\n")), qPrintable(text));
+        QCOMPARE(FileBytes::namesIn(dir.path()), QStringList());
     }
 };
 

@@ -1,7 +1,11 @@
+#include "filebytes.h"
 #include "pdftext.h"
+#include "progresscancel.h"
 #include "testregistry.h"
 
 #include "platform/boxguard.h"
+#include "platform/core/apppaths.h"
+#include "platform/core/filecommit.h"
 #include "platform/modal.h"
 #include "platform/prompt.h"
 #include "platform/reportpages.h"
@@ -21,7 +25,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
+#include <csignal>
 #include <functional>
+#include <sys/resource.h>
 
 namespace {
 
@@ -361,6 +368,119 @@ private Q_SLOTS:
             const QString text = PdfText::simplified(file);
             QVERIFY(text.contains(QStringLiteral("G00001 阿莫西林胶囊1 1")));
             QVERIFY(text.contains(QStringLiteral("共100行")));
+        }
+    }
+
+    // 保存为PDF over a PDF the user chose to replace, and a PDF written when there is no printer:
+    // 取消 while the pages are written, a disk that refuses the file and a file cut short (a
+    // file size limit, which the PDF writer does not report) leave the old PDF byte for byte (the PDF without a printer never takes an existing name: nothing new is left in
+    // print/); a finished one is whole. No temporary file is left either way.
+    void pdfWholeOrNotAtAll_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<QString>("outcome");
+        for (const char *writer : {"保存为PDF", "PDF without a printer"})
+            for (const char *outcome : {"取消 while writing", "disk full while writing", "file cut short", "written"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QString::fromUtf8(writer), QString::fromUtf8(outcome))))
+                    << QString::fromUtf8(writer) << QString::fromUtf8(outcome);
+    }
+
+    void pdfWholeOrNotAtAll()
+    {
+        QFETCH(QString, writer);
+        QFETCH(QString, outcome);
+        const QByteArray old = "%PDF-1.4 the 21 MB PDF the user chose to replace";
+        const bool cancel = outcome.startsWith(u"取消");
+        // 取消 needs a report long enough to show its progress while its pages are written.
+        const ReportDocument doc = goodsList(cancel ? 2500 : 40);
+        ScriptedPrompt prompts;
+        QTemporaryDir dir;
+        const bool saveAs = writer == u"保存为PDF";
+        const QString folder = saveAs ? dir.path() : AppPaths::folder(QStringLiteral("print"));
+        const QString target = dir.filePath(QStringLiteral("商品清单.pdf"));
+        if (saveAs)
+            QVERIFY(FileBytes::write(target, old));
+        QDir().mkpath(folder);
+        const QStringList before = FileBytes::namesIn(folder);
+        ProgressCancel cancelling(QStringLiteral("正在准备打印页面：第"));
+        if (outcome.startsWith(u"disk full"))
+            FileCommit::setWrittenHook([](const QString &) { return ENOSPC; });
+        ReportOutput::setPrinterCheck([] { return false; });
+
+        // The limit holds while the PDF is written only.
+        const bool cut = outcome == u"file cut short";
+        struct rlimit unlimited;
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        const auto limitWrites = [&] {
+            struct rlimit small = unlimited;
+            small.rlim_cur = 8 * 1024;
+            if (cut)
+                ::setrlimit(RLIMIT_FSIZE, &small);
+        };
+        if (saveAs) {
+            prompts.fileNames.enqueue(target);
+            Modal::ScopedHook hook([&](QDialog *d) {
+                auto *preview = qobject_cast<ReportPreviewDialog *>(d);
+                d->show();
+                if (!QTest::qWaitFor([&] { return !preview->shownPages().isEmpty(); }))
+                    return int(QDialog::Rejected);
+                if (cancel)
+                    cancelling.start();
+                limitWrites();
+                action(d, "ActionSavePdf")->trigger();
+                ::setrlimit(RLIMIT_FSIZE, &unlimited);
+                d->hide();
+                return int(QDialog::Accepted);
+            });
+            ReportOutput::preview(doc, QStringLiteral("商品清单"));
+        } else {
+            if (cancel)
+                cancelling.start();
+            limitWrites();
+            const bool printed = ReportOutput::print(doc, QStringLiteral("商品清单"));
+            ::setrlimit(RLIMIT_FSIZE, &unlimited);
+            QCOMPARE(printed, outcome == u"written");
+        }
+        std::signal(SIGXFSZ, oldHandler);
+        FileCommit::setWrittenHook({});
+        ReportOutput::setPrinterCheck({});
+        QCOMPARE(bool(cancelling.pressed), cancel);
+
+        QString written = target;
+        if (!saveAs) {
+            const QStringList now = FileBytes::namesIn(folder);
+            QStringList added;
+            for (const QString &name : now)
+                if (!before.contains(name))
+                    added << name;
+            QCOMPARE(added.size(), outcome == u"written" ? 1 : 0);
+            if (!added.isEmpty()) {
+                written = QDir(folder).filePath(added.first());
+                QVERIFY(prompts.lastText().endsWith(QDir::toNativeSeparators(written)));
+            }
+        } else {
+            QCOMPARE(FileBytes::namesIn(folder), QStringList{QStringLiteral("商品清单.pdf")});
+        }
+        if (outcome == u"written") {
+            const QString text = PdfText::simplified(written);
+            QVERIFY(text.contains(QStringLiteral("G00040 阿莫西林胶囊40 40")));
+            QVERIFY(text.contains(QStringLiteral("共40行")));
+            if (!saveAs)
+                QFile::remove(written);
+            return;
+        }
+        if (saveAs)
+            QCOMPARE(FileBytes::read(target), old);
+        if (cancel) {
+            QCOMPARE(prompts.texts(), QStringList());
+        } else {
+            QCOMPARE(prompts.texts().size(), 1);
+            const QString reason = cut ? QStringLiteral("文件没有写完整") : QStringLiteral("磁盘空间不足");
+            QVERIFY2(prompts.lastText().startsWith(QStringLiteral("无法保存PDF：") + reason + QStringLiteral("：")),
+                     qPrintable(prompts.lastText()));
+            if (saveAs)
+                QVERIFY(prompts.lastText().contains(QDir::toNativeSeparators(target)));
         }
     }
 };

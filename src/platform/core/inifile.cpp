@@ -1,7 +1,8 @@
 #include "platform/core/inifile.h"
 
+#include "platform/core/filecommit.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QStringConverter>
 #include <QTextStream>
 
@@ -144,25 +145,12 @@ void IniFile::setSection(const QString &section, const QList<QPair<QString, QStr
 
 bool IniFile::save(const QString &path, QString *error) const
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QByteArray out;
     for (const auto &s : mSections) {
         out += '[' + s.name.toUtf8() + "]\n";
         for (const auto &e : s.entries)
             out += e.first.toUtf8() + '=' + quoteIfNeeded(e.second).toUtf8() + '\n';
     }
-    if (f.write(out) != out.size() || !f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    // QSaveFile renames a temporary file into place; make sure the final file is private.
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return true;
+    // The file holds the database password: the owner's alone.
+    return FileCommit::writeWhole(path, out, error, FileCommit::Access::OwnerOnly);
 }

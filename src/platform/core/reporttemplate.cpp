@@ -1,6 +1,7 @@
 #include "platform/core/reporttemplate.h"
 
 #include "platform/core/apppaths.h"
+#include "platform/core/filecommit.h"
 #include "platform/core/money.h"
 #include "platform/core/numbertext.h"
 
@@ -10,7 +11,6 @@
 #include <QHash>
 #include <QPageSize>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <kainjow/mustache.hpp>
 
@@ -454,10 +454,10 @@ bool ReportTemplate::save(QString *error) const
         return false;
     }
     QDir().mkpath(QFileInfo(mPath).absolutePath());
-    QSaveFile file(mPath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(mText.toUtf8()) < 0 || !file.commit()) {
+    QString why;
+    if (!FileCommit::writeWhole(mPath, mText.toUtf8(), &why)) {
         if (error)
-            *error = QStringLiteral("模版文件无法保存：%1").arg(mPath);
+            *error = QStringLiteral("模版文件无法保存：%1").arg(why);
         return false;
     }
     return true;

@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -47,14 +46,78 @@ QByteArray cleanedSheet(const QByteArray &xml, const QHash<QByteArray, QByteArra
     return out;
 }
 
-// Puts `clean` in place of the number texts `noisy` in the worksheets of the workbook at
-// `path`, rewriting the file; false when it cannot be read or written again.
-bool cleanNumbers(const QString &path, const QHash<QByteArray, QByteArray> &noisy)
+// Whether an XML part, of which `head` is the beginning and `tail` the end, is whole: it ends
+// by closing the element it opens with.
+bool wholeXml(const QByteArray &head, const QByteArray &tail)
 {
-    QList<QPair<QByteArray, QByteArray>> parts;
+    qsizetype at = 0;
+    while ((at = head.indexOf('<', at)) >= 0 && at + 1 < head.size() && (head[at + 1] == '?' || head[at + 1] == '!'))
+        ++at;
+    if (at < 0)
+        return false;
+    qsizetype end = at + 1;
+    while (end < head.size() && head[end] != ' ' && head[end] != '>' && head[end] != '/' && head[end] != '\r'
+           && head[end] != '\n')
+        ++end;
+    const QByteArray root = head.mid(at + 1, end - at - 1);
+    const QByteArray last = tail.trimmed();
+    return !root.isEmpty() && (last.endsWith("</" + root + '>') || (head == tail && last.endsWith("/>")));
+}
+
+// Whether every XML part of the workbook at `path` is whole. The writer does not notice when
+// the disk refuses its own temporary files (a full disk, the system's temporary folder full):
+// it then zips cut parts and says nothing, and the workbook does not open.
+bool wholeParts(const QString &path)
+{
     unzFile in = unzOpen64(QFile::encodeName(path).constData());
     if (!in)
         return false;
+    bool whole = true;
+    int rc = unzGoToFirstFile(in);
+    while (rc == UNZ_OK && whole) {
+        char name[512];
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(in, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK
+            || unzOpenCurrentFile(in) != UNZ_OK) {
+            whole = false;
+            break;
+        }
+        const QByteArray part(name);
+        if (part.endsWith(".xml") || part.endsWith(".rels")) {
+            // Only the beginning and the end are kept: a year's sheet is not held in memory.
+            constexpr int kEnds = 512;
+            QByteArray head, tail;
+            char buffer[65536];
+            int n = 0;
+            while ((n = unzReadCurrentFile(in, buffer, sizeof buffer)) > 0) {
+                if (head.size() < kEnds)
+                    head.append(buffer, qMin(n, int(kEnds - head.size())));
+                tail.append(buffer, n);
+                if (tail.size() > kEnds)
+                    tail = tail.right(kEnds);
+            }
+            whole = n == 0 && wholeXml(head, info.uncompressed_size <= kEnds ? head : tail);
+        }
+        if (unzCloseCurrentFile(in) != UNZ_OK)
+            whole = false;
+        rc = unzGoToNextFile(in);
+    }
+    unzClose(in);
+    return whole && rc == UNZ_END_OF_LIST_OF_FILE;
+}
+
+// Puts `clean` in place of the number texts `noisy` in the worksheets of the workbook at
+// `path`, rewriting that file (its temporary name: a failure leaves nothing to undo); false
+// with the system's error, when there is one, when it cannot be read or written again.
+bool cleanNumbers(const QString &path, const QHash<QByteArray, QByteArray> &noisy, int *sysError)
+{
+    *sysError = 0;
+    QList<QPair<QByteArray, QByteArray>> parts;
+    unzFile in = unzOpen64(QFile::encodeName(path).constData());
+    if (!in) {
+        *sysError = errno;
+        return false;
+    }
     int rc = unzGoToFirstFile(in);
     while (rc == UNZ_OK) {
         char name[512];
@@ -79,10 +142,13 @@ bool cleanNumbers(const QString &path, const QHash<QByteArray, QByteArray> &nois
     for (auto &part : parts)
         if (part.first.startsWith("xl/worksheets/"))
             part.second = cleanedSheet(part.second, noisy);
-    const QString temp = path + QStringLiteral(".part");
-    zipFile out = zipOpen64(QFile::encodeName(temp).constData(), APPEND_STATUS_CREATE);
-    if (!out)
+    // Every part is read: the file is written again from the start.
+    errno = 0;
+    zipFile out = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    if (!out) {
+        *sysError = errno;
         return false;
+    }
     bool ok = true;
     for (const auto &part : std::as_const(parts)) {
         zip_fileinfo info = {};
@@ -95,42 +161,67 @@ bool cleanNumbers(const QString &path, const QHash<QByteArray, QByteArray> &nois
         if (!ok)
             break;
     }
-    ok = zipClose(out, nullptr) == ZIP_OK && ok;
-    if (!ok) {
-        QFile::remove(temp);
-        return false;
+    if (!ok)
+        *sysError = errno;
+    const bool closed = zipClose(out, nullptr) == ZIP_OK;
+    if (ok && !closed)
+        *sysError = errno;
+    return ok && closed;
+}
+
+// The reason of a writer's error in Chinese (its own text is English).
+QString lxwReason(lxw_error rc)
+{
+    switch (rc) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        return QStringLiteral("内存不足");
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+        return QStringLiteral("无法写入");
+    case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE:
+        return QStringLiteral("超出工作表的范围（最多 1048576 行）");
+    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
+    case LXW_ERROR_255_STRING_LENGTH_EXCEEDED:
+        return QStringLiteral("单元格的文字太长");
+    default:
+        return QStringLiteral("写入工作簿失败");
     }
-    QFile::remove(path);
-    return QFile::rename(temp, path);
 }
 
 } // namespace
 
-XlsxBook::XlsxBook(const QString &fileName, const QString &sheetName, Rows rows) : mFileName(fileName)
+XlsxBook::XlsxBook(const QString &fileName, const QString &sheetName, Rows rows)
+    : mFileName(fileName), mCommit(fileName)
 {
+    if (!mCommit.open())
+        return;
     lxw_workbook_options options = {};
     options.constant_memory = rows == Rows::InOrder ? LXW_TRUE : LXW_FALSE;
-    mBook = workbook_new_opt(QFile::encodeName(fileName).constData(), &options);
+    errno = 0;
+    mBook = workbook_new_opt(QFile::encodeName(mCommit.tempPath()).constData(), &options);
     if (!mBook) {
-        mError = QStringLiteral("无法创建工作簿");
+        mCommit.fail(errno, errno == 0 ? QStringLiteral("无法创建工作簿") : QString());
+        mCommit.discard();
         return;
     }
     mSheet = workbook_add_worksheet(mBook, sheetName.toUtf8().constData());
     if (!mSheet)
-        mError = QStringLiteral("无法创建工作表");
+        mCommit.fail(0, QStringLiteral("无法创建工作表"));
 }
 
 XlsxBook::~XlsxBook()
 {
-    // Not closed: nothing is written, only the memory is given back.
+    // Not closed: nothing is written, only the memory is given back (the temporary file goes
+    // with mCommit).
     if (mBook)
         lxw_workbook_free(mBook);
 }
 
 void XlsxBook::note(int lxwError)
 {
-    if (lxwError != LXW_NO_ERROR && mError.isEmpty())
-        mError = QString::fromUtf8(lxw_strerror(static_cast<lxw_error>(lxwError)));
+    if (lxwError != LXW_NO_ERROR)
+        mCommit.fail(0, lxwReason(static_cast<lxw_error>(lxwError)));
 }
 
 lxw_format *XlsxBook::format(const Format &f)
@@ -192,35 +283,52 @@ void XlsxBook::setColumns(int firstCol, int lastCol, double width, const Format 
 
 bool XlsxBook::close(QString *error)
 {
-    if (!mBook) {
+    return writeOut(error) && commit(error);
+}
+
+bool XlsxBook::writeOut(QString *error)
+{
+    const auto failed = [&] {
+        mCommit.discard();
         if (error)
-            *error = mError;
+            *error = mCommit.error();
         return false;
-    }
+    };
+    if (!mBook)
+        return failed();
     errno = 0;
     const lxw_error rc = workbook_close(mBook);
     const int sysError = errno;
     mBook = nullptr;
     mSheet = nullptr;
     if (rc != LXW_NO_ERROR) {
-        QString reason = QString::fromUtf8(lxw_strerror(rc));
-        if (sysError != 0)
-            reason += QStringLiteral("（%1）").arg(QString::fromLocal8Bit(std::strerror(sysError)));
-        if (error)
-            *error = mFileName + QStringLiteral("：") + reason;
-        return false;
+        // The system's reason (a full disk, say) where there is one, else the writer's.
+        mCommit.fail(sysError, sysError == 0 ? lxwReason(rc) : QString());
+        return failed();
     }
-    if (!mError.isEmpty()) {
-        if (error)
-            *error = mError;
-        return false;
+    if (!mCommit.error().isEmpty())
+        return failed();
+    if (!wholeParts(mCommit.tempPath())) {
+        mCommit.fail(0);
+        return failed();
     }
-    if (!mNoisy.isEmpty() && !cleanNumbers(mFileName, mNoisy)) {
-        if (error)
-            *error = mFileName + QStringLiteral("：无法写入");
-        return false;
+    int cleanError = 0;
+    if (!mNoisy.isEmpty() && !cleanNumbers(mCommit.tempPath(), mNoisy, &cleanError)) {
+        mCommit.fail(cleanError);
+        return failed();
     }
+    if (!mCommit.sync())
+        return failed();
     return true;
+}
+
+bool XlsxBook::commit(QString *error)
+{
+    if (mCommit.commit())
+        return true;
+    if (error)
+        *error = mCommit.error();
+    return false;
 }
 
 QString XlsxBook::xlsxFileName(const QString &fileName)

@@ -1,0 +1,221 @@
+#include "filebytes.h"
+#include "testregistry.h"
+#include "xlsxread.h"
+
+#include "platform/core/filecommit.h"
+#include "platform/core/xlsxbook.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray kOld = "the workbook the user had before: it must survive";
+
+} // namespace
+
+// A file put in place whole or not at all: the old file of that name stays byte for byte until
+// the new one is whole, whatever stops the writing.
+class FileCommitTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void wholeOrNotAtAll_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("ending"); // committed, discarded, refused by the disk, dropped
+        QTest::addColumn<bool>("existing");
+        for (const char *ending : {"committed", "discarded", "refused by the disk", "dropped"})
+            for (bool existing : {true, false})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(ending),
+                                                                       existing ? u"over a file" : u"new")))
+                    << QStringLiteral("进销存.xlsx") << QString::fromLatin1(ending) << existing;
+        // The temporary name of a name near the longest a file may have is shortened.
+        QTest::newRow("longest name, committed") << QString(83, QChar(0x836F)) + QStringLiteral(".xls")
+                                                 << QStringLiteral("committed") << true;
+    }
+
+    void wholeOrNotAtAll()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, ending);
+        QFETCH(bool, existing);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(name);
+        if (existing)
+            QVERIFY(FileBytes::write(target, kOld));
+        const QByteArray fresh = "the new file, whole";
+        bool done = false;
+        QString error;
+        {
+            FileCommit commit(target);
+            QVERIFY2(commit.open(), qPrintable(commit.error()));
+            QVERIFY(QFileInfo(commit.tempPath()).fileName().startsWith(QStringLiteral("~$")));
+            QVERIFY(QFileInfo(commit.tempPath()).fileName().endsWith(QStringLiteral(".tmp")));
+            QVERIFY(QFile::encodeName(QFileInfo(commit.tempPath()).fileName()).size() <= 255);
+            QCOMPARE(QFileInfo(commit.tempPath()).absolutePath(), QFileInfo(target).absolutePath());
+            QVERIFY(FileBytes::write(commit.tempPath(), fresh));
+            // Nothing of the new file under the final name while it is written.
+            QCOMPARE(FileBytes::read(target), existing ? kOld : QByteArray());
+            if (ending == u"committed") {
+                done = commit.commit();
+            } else if (ending == u"discarded") {
+                commit.discard();
+            } else if (ending == u"refused by the disk") {
+                FileCommit::setWrittenHook([](const QString &) { return ENOSPC; });
+                done = commit.commit();
+                FileCommit::setWrittenHook({});
+                error = commit.error();
+            }
+        }
+        QCOMPARE(done, ending == u"committed");
+        QCOMPARE(FileBytes::read(target), done ? fresh : existing ? kOld : QByteArray());
+        QCOMPARE(FileBytes::namesIn(dir.path()), done || existing ? QStringList{name} : QStringList());
+        if (ending == u"refused by the disk") {
+            QVERIFY2(error.startsWith(QStringLiteral("磁盘空间不足：")), qPrintable(error));
+            QVERIFY(error.contains(QDir::toNativeSeparators(target)));
+        }
+    }
+
+    // A target that cannot be written is refused before anything is written, with the reason
+    // and the file, in Chinese (the system's text after it at most); nothing is left.
+    void refusedAtOnce_data()
+    {
+        QTest::addColumn<QString>("relative");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder is a file") << QStringLiteral("plain-file/x.xlsx") << QStringLiteral("文件夹不存在");
+        QTest::newRow("no such folder") << QStringLiteral("missing/x.xlsx") << QStringLiteral("文件夹不存在");
+        QTest::newRow("name too long") << QString(300, u'n') + QStringLiteral(".xlsx")
+                                       << QStringLiteral("文件名无效（太长）");
+        QTest::newRow("a folder of that name") << QStringLiteral("a-folder") << QStringLiteral("文件名无效（已有同名的文件夹）");
+        // Permission bits do not stop root.
+        if (::geteuid() != 0) {
+            QTest::newRow("read-only folder") << QStringLiteral("read-only/x.xlsx") << QStringLiteral("没有写入权限");
+            QTest::newRow("read-only file") << QStringLiteral("read-only.xlsx") << QStringLiteral("没有写入权限");
+        }
+    }
+
+    void refusedAtOnce()
+    {
+        QFETCH(QString, relative);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QVERIFY(FileBytes::write(dir.filePath(QStringLiteral("plain-file")), kOld));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("a-folder")));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("read-only")));
+        QFile::setPermissions(dir.filePath(QStringLiteral("read-only")), QFile::ReadOwner | QFile::ExeOwner);
+        QVERIFY(FileBytes::write(dir.filePath(QStringLiteral("read-only.xlsx")), kOld));
+        QFile::setPermissions(dir.filePath(QStringLiteral("read-only.xlsx")), QFile::ReadOwner);
+        const QStringList before = FileBytes::namesIn(dir.path());
+
+        const QString target = dir.filePath(relative);
+        FileCommit commit(target);
+        QVERIFY(!commit.open());
+        QVERIFY2(commit.error().startsWith(reason + QStringLiteral("：")), qPrintable(commit.error()));
+        QVERIFY(commit.error().contains(QFileInfo(target).fileName()));
+        QVERIFY(!commit.commit());
+        QCOMPARE(FileBytes::namesIn(dir.path()), before);
+        QCOMPARE(FileBytes::read(dir.filePath(QStringLiteral("plain-file"))), kOld);
+        QFile::setPermissions(dir.filePath(QStringLiteral("read-only")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // The disk takes no more while the workbook is written (a file size limit stands in for a
+    // full disk, also for root): the writer's own temporary files are cut short, which it does
+    // not notice. The export fails in Chinese with the file and the reason, not with the
+    // writer's English, and the old workbook stays byte for byte.
+    void diskRefusesTheWorkbook()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("进销存.xlsx"));
+        QVERIFY(FileBytes::write(target, kOld));
+        XlsxBook book(target, QStringLiteral("Sheet1"));
+        QVERIFY2(book.error().isEmpty(), qPrintable(book.error()));
+        for (int r = 0; r < 20000; ++r) {
+            book.writeString(r, 0, QStringLiteral("阿莫西林胶囊%1").arg(r));
+            book.writeNumber(r, 1, r * 1.1);
+        }
+        struct rlimit before;
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = before;
+        small.rlim_cur = 16 * 1024;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        QString error;
+        const bool closed = book.close(&error);
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldHandler);
+
+        QVERIFY(!closed);
+        QVERIFY2(error.startsWith(QStringLiteral("文件没有写完整：") + QDir::toNativeSeparators(target)), qPrintable(error));
+        QVERIFY2(!error.contains(QStringLiteral("rror")) && !error.contains(QStringLiteral("ZIP")), qPrintable(error));
+        QCOMPARE(FileBytes::read(target), kOld);
+        QCOMPARE(FileBytes::namesIn(dir.path()), QStringList{QStringLiteral("进销存.xlsx")});
+    }
+
+    // A workbook writer killed (SIGKILL) while it writes leaves the file of that name as it was
+    // (or none) and its leftover under the temporary name, which the next export writes over.
+    void killedWriter_data()
+    {
+        QTest::addColumn<QString>("stop");
+        QTest::addColumn<bool>("existing");
+        for (const char *stop : {"rows", "written"})
+            for (bool existing : {true, false})
+                QTest::newRow(qPrintable(QStringLiteral("killed at %1, %2").arg(QLatin1String(stop),
+                                                                                 existing ? u"over a file" : u"new")))
+                    << QString::fromLatin1(stop) << existing;
+    }
+
+    void killedWriter()
+    {
+        QFETCH(QString, stop);
+        QFETCH(bool, existing);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("商品流向.xlsx"));
+        if (existing)
+            QVERIFY(FileBytes::write(target, kOld));
+
+        QProcess writer;
+        writer.setProgram(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("pharmacy_filewrite")));
+        writer.setArguments({target, QStringLiteral("--rows"), QStringLiteral("20000"), QStringLiteral("--stop"), stop});
+        writer.start();
+        QVERIFY2(writer.waitForStarted(10000), qPrintable(writer.errorString()));
+        QByteArray said;
+        while (!said.contains('\n') && writer.waitForReadyRead(30000))
+            said += writer.readAllStandardOutput();
+        QCOMPARE(said.trimmed(), stop.toLatin1());
+        writer.kill();
+        QVERIFY(writer.waitForFinished(10000));
+
+        const QString leftover = FileCommit::tempName(target);
+        QCOMPARE(FileBytes::read(target), existing ? kOld : QByteArray());
+        QCOMPARE(FileBytes::namesIn(dir.path()), existing ? QStringList({leftover, QStringLiteral("商品流向.xlsx")}) : QStringList{leftover});
+        if (stop == u"written") {
+            // Whole, as it was about to be put in place (the reader wants an .xlsx name).
+            QTemporaryDir aside;
+            QVERIFY(QFile::copy(dir.filePath(leftover), aside.filePath(QStringLiteral("leftover.xlsx"))));
+            QVERIFY(readXlsx(aside.filePath(QStringLiteral("leftover.xlsx"))).ok);
+        }
+
+        // The next export over the same name is put in place whole and takes the leftover along.
+        writer.setArguments({target, QStringLiteral("--rows"), QStringLiteral("10")});
+        writer.start();
+        QVERIFY(writer.waitForFinished(30000));
+        QCOMPARE(writer.exitCode(), 0);
+        QCOMPARE(FileBytes::namesIn(dir.path()), QStringList{QStringLiteral("商品流向.xlsx")});
+        const XlsxFile x = readXlsx(target);
+        QVERIFY2(x.ok, qPrintable(x.error));
+        QCOMPARE(x.sheets.first().value(QStringLiteral("A10")).toString(), QStringLiteral("G000009"));
+    }
+};
+
+#include "filecommit_test.moc"
+PHARMA_TEST(FileCommitTest, Plain)
