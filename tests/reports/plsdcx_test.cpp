@@ -91,6 +91,14 @@ class TicketQueryTest : public QObject
         field<QPushButton>(&w, "RzBitBtn2")->click();
     }
 
+    // The shipped receipt where the program looks for it.
+    bool shipReceiptTemplate()
+    {
+        QDir(mDb->baseDir()).mkpath(QStringLiteral("report"));
+        return QFile::copy(QStringLiteral(PHARMA_SOURCE_DIR "/report/retail_receipt.html"),
+                           AppPaths::fileInFolder(QStringLiteral("report"), QStringLiteral("retail_receipt.html")));
+    }
+
     static QStringList column(DataSet *set, const char *field)
     {
         QStringList out;
@@ -371,9 +379,7 @@ private Q_SLOTS:
         QFETCH(QString, no);
         QFETCH(bool, marked);
         ScriptedPrompt prompts;
-        QDir(mDb->baseDir()).mkpath(QStringLiteral("report"));
-        QVERIFY(QFile::copy(QStringLiteral(PHARMA_SOURCE_DIR "/report/retail_receipt.html"),
-                            AppPaths::fileInFolder(QStringLiteral("report"), QStringLiteral("retail_receipt.html"))));
+        QVERIFY(shipReceiptTemplate());
         Tfmlsdcx w;
         w.show();
         query(w, true);
@@ -409,9 +415,7 @@ private Q_SLOTS:
         if (!shop.isEmpty())
             QVERIFY(runStatement(db(), QStringLiteral("INSERT INTO Organize (F_Name) VALUES (?)"), {shop}));
         ScriptedPrompt prompts;
-        QDir(mDb->baseDir()).mkpath(QStringLiteral("report"));
-        QVERIFY(QFile::copy(QStringLiteral(PHARMA_SOURCE_DIR "/report/retail_receipt.html"),
-                            AppPaths::fileInFolder(QStringLiteral("report"), QStringLiteral("retail_receipt.html"))));
+        QVERIFY(shipReceiptTemplate());
         Tfmlsdcx w;
         w.show();
         query(w, true);

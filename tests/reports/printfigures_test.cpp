@@ -5,6 +5,7 @@
 #include "xlsxread.h"
 
 #include "app/core/reportfiles.h"
+#include "app/dataset.h"
 #include "app/pdy.h"
 #include "document/acceptance.h"
 #include "document/documentstore.h"
@@ -51,8 +52,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -286,16 +285,13 @@ const QHash<QString, PrintPath> &paths()
     return all;
 }
 
-// What a statement hands over: its columns (rows or none).
+// What a statement hands over, read as the windows read theirs: its columns (rows or none).
 ReportData statementData(const PickQuery &q)
 {
-    QSqlQuery s;
-    s.prepare(q.text);
-    for (const QVariant &v : q.values)
-        s.addBindValue(v);
-    if (!s.exec())
-        qWarning() << s.lastError().text() << q.text;
-    return ReportData::fromQuery(s);
+    DataSet ds;
+    if (!ds.open(q.text, q.values))
+        qWarning() << ds.lastError() << q.text;
+    return ds.printRows(nullptr).value_or(ReportData());
 }
 
 // One way data reaches templates: the templates registered under a report key (or one template
