@@ -47,13 +47,25 @@ void Tfmdy::bindDataSet(const ReportData &data)
     mBound = data;
 }
 
-ReportData Tfmdy::reportData()
+void Tfmdy::bindRows(RowReader read)
 {
+    mReader = std::move(read);
+}
+
+std::optional<ReportData> Tfmdy::rows()
+{
+    if (mReader)
+        return mReader(this);
     if (mBound)
         return *mBound;
     if (dyado.isActive() && dyado.isSelect())
         return ReportData::fromQuery(dyado);
     return ReportData();
+}
+
+ReportData Tfmdy::reportData()
+{
+    return rows().value_or(ReportData());
 }
 
 void Tfmdy::showEvent(QShowEvent *event)
@@ -82,8 +94,16 @@ void Tfmdy::RzBitBtn1Click()
     ReportTemplate tpl;
     QString error;
     ReportDocument doc;
-    if (!tpl.open(mUi->RzComboBox1->currentText(), ReportTemplate::IfMissing::Fail, &error)
-        || !ReportDocument::fill(tpl.text(), reportData(), marks(), &doc, &error, this)) {
+    if (!tpl.open(mUi->RzComboBox1->currentText(), ReportTemplate::IfMissing::Fail, &error)) {
+        if (!error.isEmpty())
+            Prompt::error(error, QStringLiteral("错误"), this);
+        return;
+    }
+    // Reading the rows, filling the template and writing the pages share one progress.
+    const std::optional<ReportData> data = rows();
+    if (!data)
+        return;
+    if (!ReportDocument::fill(tpl.text(), *data, marks(), &doc, &error, this)) {
         if (!error.isEmpty())
             Prompt::error(error, QStringLiteral("错误"), this);
         return;
@@ -106,6 +126,9 @@ void Tfmdy::RzBitBtn2Click()
         Prompt::error(error, QStringLiteral("错误"), this);
         return;
     }
-    TemplateEditor editor(tpl, reportData(), marks(), this);
+    const std::optional<ReportData> data = rows();
+    if (!data)
+        return;
+    TemplateEditor editor(tpl, *data, marks(), this);
     Modal::exec(&editor);
 }

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QSqlQuery>
 
+#include <functional>
 #include <optional>
 
 namespace Ui {
@@ -38,6 +39,11 @@ public:
     QSqlQuery dyado;
     // Prints these rows instead of dyado's.
     void bindDataSet(const ReportData &data);
+    // Prints the rows `read` gives when they are needed (确定, 设计) instead: a long result is
+    // then read under the printout's own progress (over the window given) rather than before
+    // the module opens. Nothing (the user cancelled) prints nothing.
+    using RowReader = std::function<std::optional<ReportData>(QWidget *progressOver)>;
+    void bindRows(RowReader read);
 
     QString ReprintMark; // the templates' "pjms"
     QString PrintMark;   // the templates' "dybj"
@@ -53,9 +59,12 @@ private:
     void RzBitBtn1Click();
     void RzBitBtn2Click();
     ReportMarks marks() const { return ReportMarks{ReprintMark, PrintMark}; }
+    // reportData(), or nothing when the user cancelled reading the rows.
+    std::optional<ReportData> rows();
 
     Ui::Tfmdy *mUi;
     std::optional<ReportData> mBound;
+    RowReader mReader;
     int mTemplateRows = 0;
     bool mShown = false;
 };

@@ -3,7 +3,6 @@
 
 #include "app/dataset.h"
 #include "app/pdy.h"
-#include "platform/core/reportdata.h"
 #include "app/excelexport.h"
 #include "app/core/services.h"
 #include "refdata/core/goodssearch.h"
@@ -97,14 +96,22 @@ void Tfmgspmb::updateOutputButtons()
 
 void Tfmgspmb::printReport()
 {
-    // The module prints from its own copy of the rows, so the query may run again meanwhile;
-    // the rows in the order and under the filter the grid shows them, under its titles.
-    std::optional<ReportData> data = mQuery1->printRows(this, 300, DataSet::ColumnNames::Titles);
-    if (!data)
-        return;
+    // The rows are read when the user prints (确定), under the printout's one progress: a year's
+    // result is not read first behind a dialog of its own. They are the rows the grid shows
+    // then, in its order and under its filter. A shipped template reads the query's field names
+    // (F_spid, sum2.F_EndMoney); one a user wrote from the grid may read its titles (商品编号),
+    // so both name every column.
     fmdy = new Tfmdy(this);
     fmdy->LoadTemplates(ReportKey);
-    fmdy->bindDataSet(*data);
+    fmdy->bindRows([this](QWidget *progressOver) -> std::optional<ReportData> {
+        std::optional<ReportData> data = mQuery1->printRows(progressOver);
+        if (!data)
+            return std::nullopt;
+        const QAbstractItemModel *grid = mQuery1->model();
+        for (int c = 0; c < data->columns.size(); ++c)
+            data->titles << grid->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        return printData(std::move(*data));
+    });
     fmdy->show();
 }
 

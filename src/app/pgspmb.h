@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/xd.h"
+#include "platform/core/reportdata.h"
 
 #include <QDialog>
 #include <QString>
@@ -44,9 +45,11 @@ protected:
     // The descendant's query, run by "查询" after the date check passed.
     virtual void runQuery() {}
     // "打印": hands ReportKey and the rows of ADOQuery1 to the print module, shown without
-    // blocking. Until the print module is part of the program this does nothing; a descendant
-    // that prints otherwise overrides it.
+    // blocking; a descendant that prints otherwise overrides it.
     virtual void printReport();
+    // What "打印" hands over: the rows as the grid shows them, each column under its field name
+    // and its title. A descendant adds what its templates print beside them (a date range).
+    virtual ReportData printData(ReportData rows) const { return rows; }
 
     // "查询" and its date check. False (after "查询起始日期错误，请重新输入 ") when the end date lies
     // before the start date.

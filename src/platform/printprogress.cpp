@@ -11,55 +11,110 @@
 #include <atomic>
 #include <memory>
 
+namespace {
+
+// The dialog of a step just finished, up until the events run again (see the class).
+// It needs no guard meanwhile: no box waits in an event loop until the events run again, and
+// a guard left behind would keep its window from closing.
+struct Lingering {
+    QPointer<QProgressDialog> dialog;
+    QPointer<QWidget> owner;
+    quint64 generation = 0;
+
+    void drop()
+    {
+        delete dialog.data();
+        dialog.clear();
+    }
+};
+
+Lingering &lingering()
+{
+    static Lingering l;
+    return l;
+}
+
+} // namespace
+
 PrintProgress::PrintProgress(QWidget *parent, int rows, const QString &title, int quietMs)
-    : mGuard(parent ? parent : QApplication::activeWindow()),
-      mDialog(QStringLiteral("正在准备打印页面..."), QStringLiteral("取消"), 0, rows,
-              parent ? parent : QApplication::activeWindow()),
-      mQuietMs(quietMs)
+    : mOwner(parent ? parent : QApplication::activeWindow()), mQuietMs(quietMs)
 {
     mSince.start();
-    mDialog.setObjectName(QStringLiteral("ReportProgress"));
-    mDialog.setWindowTitle(title);
-    mDialog.setWindowModality(Qt::ApplicationModal);
-    mDialog.setAutoClose(false);
-    mDialog.setAutoReset(false);
-    mDialog.setMinimumDuration(qMax(0, quietMs));
-    mDialog.setValue(0);
+    Lingering &left = lingering();
+    if (left.dialog && left.owner == mOwner) {
+        // The step before this one showed it: it stays up, with this step's figures.
+        mGuard = std::make_unique<BoxGuard>(mOwner);
+        mDialog = left.dialog;
+        left.dialog.clear();
+        mDialog->setRange(0, rows);
+        mDialog->setValue(0);
+    } else {
+        left.drop();
+        mGuard = std::make_unique<BoxGuard>(mOwner);
+        mDialog = new QProgressDialog(QStringLiteral("正在准备打印页面..."), QStringLiteral("取消"), 0, rows, mOwner);
+        mDialog->setObjectName(QStringLiteral("ReportProgress"));
+        mDialog->setWindowModality(Qt::ApplicationModal);
+        mDialog->setAutoClose(false);
+        mDialog->setAutoReset(false);
+        mDialog->setMinimumDuration(qMax(0, quietMs));
+        mDialog->setValue(0);
+    }
+    mDialog->setWindowTitle(title);
+}
+
+PrintProgress::~PrintProgress()
+{
+    if (!mDialog)
+        return;
+    if (mDismissed || mSending || !mDialog->isVisible() || mDialog->wasCanceled() || !mOwner) {
+        delete mDialog.data();
+        return;
+    }
+    mGuard.reset();
+    Lingering &left = lingering();
+    left.drop();
+    left.dialog = mDialog;
+    left.owner = mOwner;
+    const quint64 generation = ++left.generation;
+    QTimer::singleShot(0, qApp, [generation] {
+        if (lingering().generation == generation)
+            lingering().drop();
+    });
 }
 
 void PrintProgress::letEventsThrough()
 {
-    if (!mDialog.isVisible() && mSince.elapsed() < mQuietMs) {
+    if (!mDialog->isVisible() && mSince.elapsed() < mQuietMs) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         return;
     }
-    mDialog.show();
+    mDialog->show();
     QCoreApplication::processEvents();
 }
 
 bool PrintProgress::update(int rowsDone, int pages)
 {
-    mDialog.setLabelText(QStringLiteral("正在准备打印页面：第 %1 页").arg(pages));
-    mDialog.setValue(rowsDone);
+    mDialog->setLabelText(QStringLiteral("正在准备打印页面：第 %1 页").arg(pages));
+    mDialog->setValue(rowsDone);
     QCoreApplication::processEvents();
-    return !mDialog.wasCanceled();
+    return !mDialog->wasCanceled();
 }
 
 bool PrintProgress::reading(int rowsRead)
 {
-    mDialog.setLabelText(QStringLiteral("正在读取数据：%1 行").arg(rowsRead));
+    mDialog->setLabelText(QStringLiteral("正在读取数据：%1 行").arg(rowsRead));
     letEventsThrough();
-    return !mDialog.wasCanceled();
+    return !mDialog->wasCanceled();
 }
 
 bool PrintProgress::counted(const QString &text, int done, int rows)
 {
-    if (mDialog.maximum() != rows)
-        mDialog.setRange(0, rows);
-    mDialog.setLabelText(text);
-    mDialog.setValue(qMin(done, rows));
+    if (mDialog->maximum() != rows)
+        mDialog->setRange(0, rows);
+    mDialog->setLabelText(text);
+    mDialog->setValue(qMin(done, rows));
     letEventsThrough();
-    return !mDialog.wasCanceled();
+    return !mDialog->wasCanceled();
 }
 
 bool PrintProgress::copying(int rowsDone, int rows)
@@ -74,26 +129,26 @@ bool PrintProgress::exporting(int rowsDone, int rows)
 
 void PrintProgress::step(const QString &text)
 {
-    mDialog.setLabelText(text);
-    mDialog.setRange(0, 0);
-    mDialog.show();
+    mDialog->setLabelText(text);
+    mDialog->setRange(0, 0);
+    mDialog->show();
 }
 
 bool PrintProgress::waitFor(const std::function<bool()> &done)
 {
-    mDialog.setRange(0, 0);
-    mDialog.show();
+    mDialog->setRange(0, 0);
+    mDialog->show();
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done() || mDialog.wasCanceled())
+        if (done() || mDialog->wasCanceled())
             loop.quit();
     });
-    QObject::connect(&mDialog, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
+    QObject::connect(mDialog.data(), &QProgressDialog::canceled, &loop, &QEventLoop::quit);
     poll.start(15);
     if (!done())
         loop.exec();
-    return !mDialog.wasCanceled() || done();
+    return !mDialog->wasCanceled() || done();
 }
 
 bool PrintProgress::runBeside(std::function<void()> work, std::function<void()> abandoned)
@@ -115,8 +170,9 @@ bool PrintProgress::runBeside(std::function<void()> work, std::function<void()> 
 
 void PrintProgress::sending()
 {
-    mDialog.setCancelButton(nullptr);
-    mDialog.setLabelText(QStringLiteral("正在打印..."));
+    mSending = true;
+    mDialog->setCancelButton(nullptr);
+    mDialog->setLabelText(QStringLiteral("正在打印..."));
 }
 
 PrintPacer::PrintPacer(QWidget *parent, int quietMs, const QString &title)

@@ -3,9 +3,11 @@
 #include "platform/boxguard.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QProgressDialog>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAbstractItemModel;
@@ -13,6 +15,12 @@ class QAbstractItemModel;
 // The progress dialog of a long print or export ("打印" or "导出"), with "取消": the program
 // keeps running between its steps. While it is up, the window that prints stays and does not
 // print again.
+//
+// The steps of one printout (reading the rows, filling the template, laying out the pages,
+// writing them) each have a progress of their own, one straight after the other. A dialog
+// that was showing stays up until the program next handles its events, and a step over the
+// same window that starts before then takes it over: the user sees one dialog from the start
+// of a printout to its end, not one closing and another opening for each step.
 class PrintProgress
 {
 public:
@@ -21,6 +29,9 @@ public:
     // program paints and runs its timers between slices but keeps the user's keys and clicks
     // for later.
     PrintProgress(QWidget *parent, int rows, const QString &title = QStringLiteral("打印"), int quietMs = 0);
+    ~PrintProgress();
+    PrintProgress(const PrintProgress &) = delete;
+    PrintProgress &operator=(const PrintProgress &) = delete;
 
     // How long a loop on this thread may go before it lets events through again.
     static constexpr int kSliceMs = 40;
@@ -44,17 +55,23 @@ public:
     void sending();
     // Shows `text` (a step without a count of its own) with a bar that only shows activity.
     void step(const QString &text);
-    bool wasCanceled() const { return mDialog.wasCanceled(); }
+    bool wasCanceled() const { return mDialog && mDialog->wasCanceled(); }
+    // Takes the dialog down now (before the box that says the work is done), rather than
+    // leaving it for a next step to take over.
+    void dismiss() { mDismissed = true; }
 
 private:
     bool counted(const QString &text, int done, int rows);
     // Lets events through: all of them once the dialog shows, else all but the user's.
     void letEventsThrough();
 
-    BoxGuard mGuard;
-    QProgressDialog mDialog;
+    std::unique_ptr<BoxGuard> mGuard;
+    QPointer<QProgressDialog> mDialog;
+    QPointer<QWidget> mOwner;
     QElapsedTimer mSince;
     int mQuietMs;
+    bool mDismissed = false;
+    bool mSending = false;
 };
 
 // Paces a long loop on this thread: every PrintProgress::kSliceMs it lets the events through,
@@ -73,7 +90,12 @@ public:
     // The progress dialog once a slice is over; created by the first call.
     PrintProgress &progress();
     // Takes the progress dialog down (before the box that says the work is done).
-    void close() { mProgress.reset(); }
+    void close()
+    {
+        if (mProgress)
+            mProgress->dismiss();
+        mProgress.reset();
+    }
 
 private:
     QWidget *mParent;

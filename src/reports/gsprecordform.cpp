@@ -1,7 +1,6 @@
 #include "reports/gsprecordform.h"
 
 #include "app/dataset.h"
-#include "app/pdy.h"
 #include "platform/core/reportdata.h"
 #include "platform/prompt.h"
 
@@ -93,16 +92,7 @@ void GspRecordForm::runQuery()
     mShownEnd = EndDateText;
 }
 
-void GspRecordForm::printReport()
+ReportData GspRecordForm::printData(ReportData rows) const
 {
-    // The templates read the statement's field names (the grid's titles repeat: 拆零数量); the
-    // rows in the order and under the filter the grid shows them.
-    std::optional<ReportData> data = ADOQuery1()->printRows(this);
-    if (!data)
-        return;
-    fmdy = new Tfmdy(this);
-    fmdy->LoadTemplates(ReportKey);
-    // Moved, so the date columns are added to these rows rather than to a copy of each.
-    fmdy->bindDataSet(GspRecords::withDateRange(std::move(*data), mShownStart, mShownEnd));
-    fmdy->show();
+    return GspRecords::withDateRange(std::move(rows), mShownStart, mShownEnd);
 }

@@ -17,7 +17,8 @@ public:
 
 protected:
     void runQuery() override;
-    void printReport() override;
+    // The rows with the range they were queried for (起始日期, 终止日期), for the print head.
+    ReportData printData(ReportData rows) const override;
     // A register that found nothing has nothing to print or export.
     bool outputsEmpty() const override { return false; }
 

@@ -190,6 +190,20 @@ private Q_SLOTS:
         QCOMPARE(html, QStringLiteral("LS1/LS1"));
     }
 
+    // A column reads under its grid title too; a title naming another column yields to it.
+    void columnsReadUnderTheirTitlesToo()
+    {
+        ReportData d;
+        d.columns = {QStringLiteral("F_spid"), QStringLiteral("F_qty"), QStringLiteral("F_money")};
+        d.titles = {QStringLiteral("编号"), QStringLiteral("F_spid"), QStringLiteral("金额")};
+        d.rows << QVariantList{7, 2, 3.5} << QVariantList{8, 1, 1.25};
+        QString html, error;
+        QVERIFY2(ReportTemplate::render(QStringLiteral("{{#rows}}{{编号}}/{{F_SPID}}/{{金额}};{{/rows}}{{sum2.金额}} {{sum.f_money}}"),
+                                        d, {}, &html, &error),
+                 qPrintable(error));
+        QCOMPARE(html, QStringLiteral("7/7/3.5;8/8/1.25;4.75 4.75"));
+    }
+
     void malformedTemplatesAreRefused_data()
     {
         QTest::addColumn<QString>("tpl");

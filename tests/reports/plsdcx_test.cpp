@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
@@ -88,6 +89,14 @@ class TicketQueryTest : public QObject
             field<QCheckBox>(&w, "RzCheckBox1")->setChecked(true);
         }
         field<QPushButton>(&w, "RzBitBtn2")->click();
+    }
+
+    // The shipped receipt where the program looks for it.
+    bool shipReceiptTemplate()
+    {
+        QDir(mDb->baseDir()).mkpath(QStringLiteral("report"));
+        return QFile::copy(QStringLiteral(PHARMA_SOURCE_DIR "/report/retail_receipt.html"),
+                           AppPaths::fileInFolder(QStringLiteral("report"), QStringLiteral("retail_receipt.html")));
     }
 
     static QStringList column(DataSet *set, const char *field)
@@ -370,9 +379,7 @@ private Q_SLOTS:
         QFETCH(QString, no);
         QFETCH(bool, marked);
         ScriptedPrompt prompts;
-        QDir(mDb->baseDir()).mkpath(QStringLiteral("report"));
-        QVERIFY(QFile::copy(QStringLiteral(PHARMA_SOURCE_DIR "/report/retail_receipt.html"),
-                            AppPaths::fileInFolder(QStringLiteral("report"), QStringLiteral("retail_receipt.html"))));
+        QVERIFY(shipReceiptTemplate());
         Tfmlsdcx w;
         w.show();
         query(w, true);
@@ -389,6 +396,45 @@ private Q_SLOTS:
         QVERIFY2(text.contains(QStringLiteral("单号：") + no), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("（补）")), qPrintable(text));
         QCOMPARE(text.contains(no + QStringLiteral(" *")), marked);
+    }
+
+    // The receipt's preview is captioned with what the receipt opens with: the shop's name, or
+    // for a shop that has not given one yet, what the slip is.
+    void receiptPreviewIsCaptionedByItsHeading_data()
+    {
+        QTest::addColumn<QString>("shop");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("named shop") << "康民大药房" << "打印预览 - 康民大药房";
+        QTest::newRow("no name yet") << "" << "打印预览 - 零售小票";
+    }
+    void receiptPreviewIsCaptionedByItsHeading()
+    {
+        REQUIRE_DB(*mDb);
+        QFETCH(QString, shop);
+        QFETCH(QString, caption);
+        if (!shop.isEmpty())
+            QVERIFY(runStatement(db(), QStringLiteral("INSERT INTO Organize (F_Name) VALUES (?)"), {shop}));
+        ScriptedPrompt prompts;
+        QVERIFY(shipReceiptTemplate());
+        Tfmlsdcx w;
+        w.show();
+        query(w, true);
+        QString title, html;
+        Modal::ScopedHook hook([&](QDialog *d) {
+            if (d->objectName() == u"fmdy") {
+                d->show();
+                d->findChild<QRadioButton *>(QStringLiteral("RzRadioGroup1Item1"))->setChecked(true); // 屏幕
+                d->findChild<QPushButton *>(QStringLiteral("RzBitBtn1"))->click();
+            } else {
+                title = d->windowTitle();
+                html = d->property("reportHtml").toString();
+            }
+            return int(QDialog::Accepted);
+        });
+        field<QPushButton>(&w, "RzBitBtn1")->click();
+        QVERIFY2(prompts.shown.isEmpty(), qPrintable(prompts.lastText()));
+        QCOMPARE(title, caption);
+        QVERIFY(html.contains(QStringLiteral("单号：LS0000001")));
     }
 
     // 零售退货 only for users whose return flag is "0"; a missing flag is not "0".

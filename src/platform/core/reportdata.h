@@ -15,6 +15,10 @@ class QSqlQuery;
 struct ReportData {
     QStringList columns;
     QList<QVariantList> rows;
+    // A second name for each column, in column order (a grid's titles beside its field names),
+    // or empty. A template reads a column under either name; where a title equals another
+    // column's name, the column's own name wins.
+    QStringList titles{};
 
     // Every row of an executed SELECT (the query must not be forward-only); the query is left
     // on its last row.

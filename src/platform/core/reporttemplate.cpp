@@ -208,13 +208,17 @@ mu::data buildData(const ReportData &data, const ReportMarks &marks, bool stampe
     // key column).
     QList<int> used;
     QList<std::string> keys;
-    for (int c = 0; c < data.columns.size(); ++c) {
-        const std::string key = asciiLower(data.columns.at(c).trimmed().toStdString());
+    const auto name = [&](int c, const QString &text) {
+        const std::string key = asciiLower(text.trimmed().toStdString());
         if (key.empty() || keys.contains(key))
-            continue;
+            return;
         used << c;
         keys << key;
-    }
+    };
+    for (int c = 0; c < data.columns.size(); ++c)
+        name(c, data.columns.at(c));
+    for (int c = 0; c < data.columns.size() && c < data.titles.size(); ++c)
+        name(c, data.titles.at(c));
 
     mu::data root;
     mu::list rows;

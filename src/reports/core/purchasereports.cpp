@@ -126,9 +126,10 @@ PickQuery supplierReport(const QString &start, const QString &end, std::optional
                             " g.F_goodsname AS F_goodsname, g.f_goodstyle AS f_goodstyle, g.F_goodsunit AS F_goodsunit,"
                             " g.F_goodsarea AS F_goodsarea, %1 * m.F_qty AS F_qty, m.F_taxprice AS F_taxprice,"
                             " %1 * m.F_taxmoney AS f_taxmoney, g.f_saleprice2 AS F_saleprice2, %2 AS f_lsmoney,"
-                            " %2 - %1 * m.F_taxmoney AS lsce, m.f_goodsproofno AS f_goodsproofno,"
+                            " %3 AS lsce, m.f_goodsproofno AS f_goodsproofno,"
                             " m.f_enddate AS f_enddate")
-                 .arg(sign, retail)
+                 .arg(sign, ReportSql::money(retail),
+                      ReportSql::money(retail + QStringLiteral(" - ") + sign + QStringLiteral(" * m.F_taxmoney")))
              + kDocumentLines + QStringLiteral(" LEFT JOIN goods g ON g.F_spid = m.F_spid") + kAuditedInRange
              + QStringLiteral(" AND s.f_proofflag IN (1, -1, 7)");
     q.values << start << end;
