@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QHeaderView>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTableView>
@@ -90,6 +91,13 @@ public:
         mTimer.setSingleShot(true);
         mTimer.setInterval(0);
         connect(&mTimer, &QTimer::timeout, this, &Follower::fit);
+        mRowNumbers.setSingleShot(true);
+        mRowNumbers.setInterval(0);
+        connect(&mRowNumbers, &QTimer::timeout, this, [this] {
+            if (mGrid)
+                Windows::showGrownColumns(mGrid);
+        });
+        grid->verticalHeader()->installEventFilter(this);
         watch();
     }
 
@@ -115,6 +123,21 @@ public:
         connect(model, &QAbstractItemModel::dataChanged, this,
                 [this](const QModelIndex &from, const QModelIndex &to) { changed(from.row(), to.row()); });
         changed(0, -1);
+    }
+
+protected:
+    // The row numbers widen with the rows read (six digits after Ctrl+End on a year's
+    // register), and the columns beside them lose that room: the window grows for it as for a
+    // widened column, or gives back room columns hold beyond their content, so no column is
+    // pushed under the edge (the first one cut when the grid then scrolled to the last).
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize && mGrid && watched == mGrid->verticalHeader()) {
+            const auto *resize = static_cast<const QResizeEvent *>(event);
+            if (resize->oldSize().width() >= 0 && resize->size().width() > resize->oldSize().width())
+                mRowNumbers.start();
+        }
+        return QObject::eventFilter(watched, event);
     }
 
 private:
@@ -156,6 +179,7 @@ private:
     QPointer<QTableView> mGrid;
     QPointer<QAbstractItemModel> mModel;
     QTimer mTimer;
+    QTimer mRowNumbers; // the row numbers widened
     bool mPending = false;
     int mFirst = 0, mLast = -1;
     int mWidth = 0;

@@ -12,7 +12,6 @@
 
 #include <QDate>
 #include <QKeyEvent>
-#include <QSqlQueryModel>
 
 namespace {
 
