@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTableView>
@@ -80,6 +81,27 @@ bool widen(QTableView *grid, int firstExtra, int lastExtra)
     return widened;
 }
 
+// Widens the shown columns of `grid` for the values of rows `first` to `last` (the rows in view
+// after a scroll); the first rows and the titles were measured when the rows came.
+bool widenForRows(QTableView *grid, int first, int last)
+{
+    const QStyleOptionViewItem option = cellOption(grid);
+    bool widened = false;
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        if (grid->isColumnHidden(c) || grid->columnWidth(c) == 0)
+            continue;
+        int values = 0;
+        for (int r = first; r <= last && values < GridWidths::kLimit; ++r)
+            values = qMax(values, valueWidth(grid, option, r, c));
+        const int wanted = qMin(values, GridWidths::kLimit);
+        if (wanted > grid->columnWidth(c)) {
+            grid->setColumnWidth(c, wanted);
+            widened = true;
+        }
+    }
+    return widened;
+}
+
 // Fits the columns of one grid after its rows changed, once the changes of one pass of the
 // event loop are in (a list filled row by row is measured once).
 class Follower : public QObject
@@ -98,6 +120,12 @@ public:
                 Windows::showGrownColumns(mGrid);
         });
         grid->verticalHeader()->installEventFilter(this);
+        // Rows scrolled into view (Ctrl+End, the scroll bar dragged, a row located) are measured
+        // too: a long id or a date far down the rows is not cut to "4…".
+        mInView.setSingleShot(true);
+        mInView.setInterval(0);
+        connect(&mInView, &QTimer::timeout, this, &Follower::fitInView);
+        connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, &mInView, qOverload<>(&QTimer::start));
         watch();
     }
 
@@ -163,6 +191,21 @@ private:
         mTimer.start();
     }
 
+    void fitInView()
+    {
+        if (!mGrid || !mGrid->model())
+            return;
+        const int first = mGrid->rowAt(0);
+        if (first < 0)
+            return;
+        int last = mGrid->rowAt(mGrid->viewport()->height() - 1);
+        if (last < 0)
+            last = mGrid->model()->rowCount() - 1;
+        if (widenForRows(mGrid, first, last))
+            Windows::showGrownColumns(mGrid);
+        mWidth = mGrid->horizontalHeader()->length();
+    }
+
     void fit()
     {
         mPending = false;
@@ -180,6 +223,7 @@ private:
     QPointer<QAbstractItemModel> mModel;
     QTimer mTimer;
     QTimer mRowNumbers; // the row numbers widened
+    QTimer mInView;     // rows scrolled into view
     bool mPending = false;
     int mFirst = 0, mLast = -1;
     int mWidth = 0;

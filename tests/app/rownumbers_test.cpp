@@ -4,6 +4,7 @@
 #include "app/dataset.h"
 #include "platform/prompt.h"
 
+#include <QAbstractItemDelegate>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSqlError>
@@ -39,12 +40,22 @@ QString columnsInView(QTableView &grid)
         return QStringLiteral("the row numbers (%1 wide) reach into the cells at %2").arg(rows.width()).arg(cells.left());
     if (grid.verticalHeader()->width() < grid.verticalHeader()->sizeHint().width())
         return QStringLiteral("the row numbers are cut: %1 of %2").arg(grid.verticalHeader()->width()).arg(grid.verticalHeader()->sizeHint().width());
+    QStyleOptionViewItem option;
+    option.initFrom(&grid);
+    option.font = grid.font();
+    option.fontMetrics = QFontMetrics(option.font);
     for (int c = 0; c < grid.model()->columnCount(); ++c) {
         if (grid.isColumnHidden(c))
             continue;
         const int x = grid.columnViewportPosition(c);
         if (x < 0 || x + grid.columnWidth(c) > cells.width())
             return QStringLiteral("column %1 at %2..%3 of %4").arg(c).arg(x).arg(x + grid.columnWidth(c)).arg(cells.width());
+        // And every figure in view fits its cell.
+        for (int r = grid.rowAt(0); r >= 0 && r <= grid.rowAt(cells.height() - 1); ++r) {
+            const QModelIndex cell = grid.model()->index(r, c);
+            if (grid.itemDelegateForIndex(cell)->sizeHint(option, cell).width() > grid.columnWidth(c))
+                return QStringLiteral("row %1 column %2 cut: %3").arg(r).arg(c).arg(cell.data().toString());
+        }
     }
     return {};
 }
