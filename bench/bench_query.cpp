@@ -39,11 +39,16 @@ DataSet *dataSetOf(QTableView *grid)
     return nullptr;
 }
 
-void runQuery(benchmark::State &state, QWidget &w, QPushButton *run, QTableView *grid, const char *sums)
+// The window shown (its first show sets today's dates), its range from `from` to the generated
+// tickets' last day, "查询" clicked once per iteration.
+void runQuery(benchmark::State &state, QWidget &w, const char *fromField, const char *toField, const char *from,
+              QPushButton *run, QTableView *grid, const char *sums)
 {
     ScriptedPrompt prompts;
     w.show();
     QCoreApplication::processEvents();
+    w.findChild<QDateEdit *>(QString::fromLatin1(fromField))->setDate(QDate::fromString(QString::fromLatin1(from), Qt::ISODate));
+    w.findChild<QDateEdit *>(QString::fromLatin1(toField))->setDate(QDate(2025, 12, 31));
     DataSet *ds = dataSetOf(grid);
     if (!ds) {
         state.SkipWithError("no data set");
@@ -82,9 +87,7 @@ void BM_GoodsSummary(benchmark::State &state, const char *from)
         return;
     }
     Tfmsp w;
-    w.findChild<QDateEdit *>(QStringLiteral("DateTimePicker1"))->setDate(QDate::fromString(QString::fromLatin1(from), Qt::ISODate));
-    w.findChild<QDateEdit *>(QStringLiteral("DateTimePicker2"))->setDate(QDate(2025, 12, 31));
-    runQuery(state, w, w.findChild<QPushButton *>(QStringLiteral("BitBtn1")), w.findChild<QTableView *>(QStringLiteral("DBGrid1")),
+    runQuery(state, w, "DateTimePicker1", "DateTimePicker2", from, w.findChild<QPushButton *>(QStringLiteral("BitBtn1")), w.findChild<QTableView *>(QStringLiteral("DBGrid1")),
              "LabelMoney");
 }
 
@@ -95,9 +98,7 @@ void BM_PrescriptionRegister(benchmark::State &state)
         return;
     }
     Tfmcfxs w;
-    w.findChild<QDateEdit *>(QStringLiteral("RzDateTimePicker1"))->setDate(QDate(2025, 1, 1));
-    w.findChild<QDateEdit *>(QStringLiteral("RzDateTimePicker2"))->setDate(QDate(2025, 12, 31));
-    runQuery(state, w, w.findChild<QPushButton *>(QStringLiteral("rzbitbtn1")), w.findChild<QTableView *>(QStringLiteral("RzDBGrid1")),
+    runQuery(state, w, "RzDateTimePicker1", "RzDateTimePicker2", "2025-01-01", w.findChild<QPushButton *>(QStringLiteral("rzbitbtn1")), w.findChild<QTableView *>(QStringLiteral("RzDBGrid1")),
              nullptr);
 }
 

@@ -2,10 +2,25 @@
 
 #include "platform/core/backgroundquery.h"
 
+#include <QThreadPool>
+
+#include <utility>
+
 namespace {
 
 // How often the rows read beside the program are added to the grids.
 constexpr int kArrivalMs = 40;
+
+// Letting go of a year's rows (a million values and their texts) stood the program still for a
+// quarter of a second at the next 查询: a long result is freed beside the program.
+void freeBeside(ResultModel::Rows &&rows)
+{
+    if (rows.size() < 10000) {
+        rows.clear();
+        return;
+    }
+    QThreadPool::globalInstance()->start([rows = std::move(rows)] { Q_UNUSED(rows); });
+}
 
 } // namespace
 
@@ -34,7 +49,7 @@ void ResultModel::setResult(const QSqlRecord &record, Rows rows, std::shared_ptr
     stopReading();
     mRecord = record;
     mRecord.clearValues();
-    mRows = std::move(rows);
+    freeBeside(std::exchange(mRows, std::move(rows)));
     mTitles = QList<QVariant>(mRecord.count());
     mReadError.clear();
     mRest = std::move(rest);
@@ -48,7 +63,7 @@ void ResultModel::clear()
     beginResetModel();
     stopReading();
     mRecord = QSqlRecord();
-    mRows.clear();
+    freeBeside(std::exchange(mRows, {}));
     mTitles.clear();
     mReadError.clear();
     endResetModel();
