@@ -3,9 +3,12 @@
 #include "app/gridwidths.h"
 #include "app/numberdelegate.h"
 #include "app/pdm.h"
+#include "app/resultmodel.h"
 #include "app/shownrows.h"
 #include "app/sortcolumn.h"
 #include "app/windows.h"
+#include "platform/core/backgroundquery.h"
+#include "platform/core/usercancel.h"
 #include "platform/printprogress.h"
 
 #include <QElapsedTimer>
@@ -14,11 +17,20 @@
 #include <QSortFilterProxyModel>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QTableView>
 
+#include <climits>
 #include <optional>
+
+namespace {
+
+// Before the progress of a 查询 shows: a quick one shows nothing.
+constexpr int kQuietMs = 300;
+// The rows a data set read as shown has when open() returns: a grid's first screens.
+constexpr int kFirstRows = 256;
+
+} // namespace
 
 class RowFilterProxy : public QSortFilterProxyModel
 {
@@ -40,8 +52,8 @@ public:
         return QSortFilterProxyModel::headerData(section, orientation, role);
     }
 
-    // A title click on a hundred thousand rows compared them through the query model, which
-    // seeks its result for every value: the sorted column is read once into typed values.
+    // A title click on a hundred thousand rows compared them value by value through the
+    // model: the sorted column is read once into typed values.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override
     {
         if (column < 0)
@@ -73,11 +85,12 @@ protected:
         if (!mFilter)
             return true;
         // One record filled row after row: a record per row copied every field's description.
-        auto *source = static_cast<QSqlQueryModel *>(sourceModel());
+        auto *source = static_cast<ResultModel *>(sourceModel());
         if (mRow.isEmpty())
             mRow = source->record();
+        const QVariantList &values = source->row(sourceRow);
         for (int c = 0; c < mRow.count(); ++c)
-            mRow.setValue(c, source->data(source->index(sourceRow, c), Qt::EditRole));
+            mRow.setValue(c, values.value(c));
         return mFilter(mRow);
     }
 
@@ -89,7 +102,7 @@ private:
 };
 
 DataSet::DataSet(QObject *parent)
-    : QObject(parent), mSource(new QSqlQueryModel(this)), mProxy(new RowFilterProxy(this))
+    : QObject(parent), mSource(new ResultModel(this)), mProxy(new RowFilterProxy(this))
 {
     mProxy->setSourceModel(mSource);
     const auto forget = [this] { mProxy->forgetReadRows(); };
@@ -104,30 +117,57 @@ DataSet::~DataSet() = default;
 bool DataSet::open(const QString &sql, const QVariantList &values, const QSqlDatabase &db, Fetch fetch)
 {
     mError.clear();
-    ++mGeneration;
+    mCancelled = false;
+    const quint64 generation = ++mGeneration;
+    const auto fail = [this](const QString &why) {
+        mError = why;
+        mProxy->setRowFilter({});
+        mProxy->sort(-1);
+        mSource->clear();
+        return false;
+    };
+    QSqlRecord record;
+    ResultModel::Rows rows;
+    std::shared_ptr<QueryFeed> rest;
+    if (std::shared_ptr<QueryFeed> feed = BackgroundQuery::usable(db) ? BackgroundQuery::start(db, sql, values) : nullptr) {
+        if (!waitForQuery(*feed, fetch == Fetch::All ? INT_MAX : kFirstRows, generation)) {
+            // What was shown before stays, as it was.
+            feed->cancel();
+            mCancelled = true;
+            UserCancel::note();
+            return false;
+        }
+        if (!feed->error().isEmpty())
+            return fail(feed->error());
+        record = feed->record();
+        bool last = false;
+        rows = feed->take(&last);
+        if (!last)
+            rest = std::move(feed);
+    } else {
+        // A connection of its own would not see these rows (a database in memory, a
+        // transaction's rows, a connection other than the program's): they are read here.
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        bool ok = q.prepare(sql);
+        if (ok) {
+            for (const QVariant &v : values)
+                q.addBindValue(v);
+            ok = q.exec();
+        }
+        if (!ok)
+            return fail(q.lastError().text());
+        QueryFeed read;
+        BackgroundQuery::read(q, read);
+        if (!read.error().isEmpty())
+            return fail(read.error());
+        record = read.record();
+        rows = read.take();
+    }
     // A new query starts unsorted and unfiltered, as a reopened data set does.
     mProxy->setRowFilter({});
     mProxy->sort(-1);
-    QSqlQuery q(db);
-    bool ok = q.prepare(sql);
-    if (ok) {
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        ok = q.exec();
-    }
-    if (!ok) {
-        mError = q.lastError().text();
-        mSource->clear();
-        return false;
-    }
-    mSource->setQuery(std::move(q));
-    if (fetch == Fetch::All)
-        fetchAll();
-    if (mSource->lastError().isValid()) {
-        mError = mSource->lastError().text();
-        mSource->clear();
-        return false;
-    }
+    mSource->setResult(record, std::move(rows), std::move(rest));
     for (const GridColumn &c : std::as_const(mColumns)) {
         const int col = fieldIndex(c.field);
         if (col >= 0 && !c.title.isEmpty())
@@ -137,14 +177,60 @@ bool DataSet::open(const QString &sql, const QVariantList &values, const QSqlDat
         if (grid) {
             applyColumns(grid);
             Windows::fitToColumns(grid);
+            // A new result is read from its first row, wherever the last one was left.
+            grid->scrollToTop();
         }
     emit opened();
     return true;
 }
 
-void DataSet::fetchAll()
+QWidget *DataSet::progressParent() const
 {
-    fetchAllRows(*mSource);
+    for (const QPointer<QTableView> &grid : mGrids)
+        if (grid)
+            return grid->window();
+    return nullptr;
+}
+
+bool DataSet::waitForQuery(QueryFeed &feed, int rows, quint64 generation)
+{
+    // A statement of a few milliseconds is simply waited for.
+    if (feed.waitFor(rows, PrintProgress::kSliceMs / 2))
+        return true;
+    PrintPacer pacer(progressParent(), kQuietMs, QStringLiteral("查询"));
+    for (;;) {
+        const bool done = feed.waitFor(rows, PrintProgress::kSliceMs / 4);
+        if (generation != mGeneration)
+            return false;
+        if (done)
+            return true;
+        const bool go = pacer.pass([&feed](PrintProgress &p) {
+            return feed.hasRecord() && feed.rowsRead() > 0 ? p.reading(feed.rowsRead()) : p.querying();
+        });
+        if (!go || generation != mGeneration)
+            return false;
+    }
+}
+
+bool DataSet::readRest(PrintPacer &pacer)
+{
+    const quint64 generation = mGeneration;
+    while (mSource->isReading()) {
+        mSource->waitForRows(PrintProgress::kSliceMs / 4);
+        if (!mSource->isReading())
+            break;
+        if (!pacer.pass([this](PrintProgress &p) { return p.reading(mSource->rowsRead()); }) || generation != mGeneration)
+            return false;
+    }
+    return generation == mGeneration;
+}
+
+bool DataSet::fetchAll()
+{
+    if (!mSource->isReading() || mSource->waitForRows(PrintProgress::kSliceMs / 2))
+        return true;
+    PrintPacer pacer(progressParent(), kQuietMs, QStringLiteral("查询"));
+    return readRest(pacer);
 }
 
 void DataSet::close()
@@ -157,7 +243,7 @@ void DataSet::close()
 
 bool DataSet::isOpen() const
 {
-    return mSource->query().isActive() || mSource->columnCount() > 0;
+    return mSource->columnCount() > 0;
 }
 
 QAbstractItemModel *DataSet::model() const
@@ -208,16 +294,16 @@ bool DataSet::copyRows(ReportData *data, ColumnNames names, const std::function<
 bool DataSet::readAllRows(QWidget *parent, int quietMs)
 {
     PrintPacer pacer(parent, quietMs);
-    return pacer.readAll(*mSource);
+    return readRest(pacer);
 }
 
 std::optional<ReportData> DataSet::printRows(QWidget *parent, int quietMs, ColumnNames names)
 {
     PrintPacer pacer(parent, quietMs);
-    if (!pacer.readAll(*mSource))
+    if (!readRest(pacer))
         return std::nullopt;
-    // The rows a grid shows go through its sort proxy and the query model value by value: for
-    // a year of rows seconds, so they are taken in slices with the events let through.
+    // The rows a grid shows go through its sort proxy: for a year of rows a second, so they
+    // are taken in slices with the events let through.
     const quint64 generation = mGeneration;
     ReportData data;
     const bool copied = copyRows(&data, names, [&](int done, int rows) {
@@ -230,7 +316,7 @@ std::optional<ReportData> DataSet::printRows(QWidget *parent, int quietMs, Colum
 
 int DataSet::fieldIndex(const QString &name) const
 {
-    const QSqlRecord rec = mSource->record();
+    const QSqlRecord &rec = mSource->record();
     for (int i = 0; i < rec.count(); ++i)
         if (rec.fieldName(i).compare(name, Qt::CaseInsensitive) == 0)
             return i;
@@ -305,8 +391,8 @@ void DataSet::attach(QTableView *grid)
     grid->horizontalHeader()->setSectionsClickable(true);
     connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, grid,
             [this, grid](int column) {
-                fetchAll();
-                TF_DM::SortByColumn(grid, column);
+                if (fetchAll())
+                    TF_DM::SortByColumn(grid, column);
             });
     grid->installEventFilter(this);
     mGrids.append(grid);

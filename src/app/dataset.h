@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/resultmodel.h"
 #include "platform/core/reportdata.h"
 
 #include <QList>
@@ -12,10 +13,11 @@
 #include <functional>
 #include <optional>
 
+class PrintPacer;
 class QAbstractItemModel;
-class QSqlQueryModel;
 class QSqlRecord;
 class QTableView;
+class QueryFeed;
 class RowFilterProxy;
 
 // One column of a data grid: the field it shows, its title (the field's name when empty), its
@@ -29,8 +31,12 @@ struct GridColumn {
 };
 
 // The rows of one SELECT for the data grids: what a query with a static cursor and its data
-// source are to the windows. All rows are fetched when it opens, so sorting (a title click,
-// TF_DM::SortByColumn) and filtering act on the fetched rows and never query again.
+// source are to the windows. The rows are held in memory once read, so sorting (a title click,
+// TF_DM::SortByColumn) and filtering act on them and never query again, and they stay
+// readable, printable and exportable whatever becomes of the connection afterwards.
+// The statement runs beside the program where a second connection sees the same data
+// (BackgroundQuery::usable): open() waits for it with the events let through and, past a quiet
+// time, the progress "正在查询…" with 取消. Elsewhere it runs on the caller's connection.
 // Rows are numbered as the grids show them: sorted and filtered.
 class DataSet : public QObject
 {
@@ -40,23 +46,29 @@ public:
     ~DataSet() override;
 
     enum class Fetch {
-        All,     // every row at once
-        AsShown, // rows as a grid scrolls to them (a pick list over thousands of matches)
+        All,     // every row before open() returns
+        AsShown, // open() returns with the first rows; the rest are read beside the program
+                 // (a register or a pick list over tens of thousands of rows)
     };
 
     // Runs `sql` with its values bound in order. On failure the data set is empty and closed,
-    // and lastError() says why.
+    // and lastError() says why. When the user stops it with 取消 the rows, sort, filter and
+    // selection shown before stay, wasCancelled() is true and nothing is to be reported (a
+    // report of the failure right after it shows no box).
     bool open(const QString &sql, const QVariantList &values = {},
               const QSqlDatabase &db = QSqlDatabase::database(), Fetch fetch = Fetch::All);
-    // Reads the rows not read yet; sorting and filtering do so first, so they act on every row.
-    void fetchAll();
+    // Waits for the rows not read yet (the progress and 取消 past a quiet time); sorting,
+    // filtering and Ctrl+End do so first, so they act on every row. False when cancelled.
+    bool fetchAll();
     void close();
     bool isOpen() const;
     QString lastError() const { return mError; }
+    // The last open() was stopped by the user (or by another open() meanwhile).
+    bool wasCancelled() const { return mCancelled; }
 
-    // What grids show (sorted and filtered), and the rows as fetched.
+    // What grids show (sorted and filtered), and the rows as read.
     QAbstractItemModel *model() const;
-    QSqlQueryModel *sourceModel() const { return mSource; }
+    ResultModel *sourceModel() const { return mSource; }
 
     int rowCount() const;
     int columnCount() const;
@@ -108,11 +120,18 @@ protected:
 
 private:
     void applyColumns(QTableView *grid) const;
+    // Waits for `rows` rows of `feed` (or its end) with the events let through; false when
+    // the user cancelled or another statement was opened meanwhile.
+    bool waitForQuery(QueryFeed &feed, int rows, quint64 generation);
+    // Waits for the rest of the rows under `pacer`; false when cancelled.
+    bool readRest(PrintPacer &pacer);
+    QWidget *progressParent() const;
     // The shown rows into `data`; `pass` is asked every few rows, and false stops the copy.
     bool copyRows(ReportData *data, ColumnNames names, const std::function<bool(int done, int rows)> &pass) const;
 
-    QSqlQueryModel *mSource;
+    ResultModel *mSource;
     RowFilterProxy *mProxy;
+    bool mCancelled = false;
     QList<GridColumn> mColumns;
     QList<QPointer<QTableView>> mGrids;
     QString mError;

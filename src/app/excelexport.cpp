@@ -1,5 +1,6 @@
 #include "app/excelexport.h"
 
+#include "app/resultmodel.h"
 #include "app/shownrows.h"
 
 #include "platform/core/numbertext.h"
@@ -44,12 +45,14 @@ QList<QMetaType> fieldTypes(const QAbstractItemModel *model, const QList<int> &c
     while (auto *proxy = qobject_cast<const QAbstractProxyModel *>(model))
         model = proxy->sourceModel();
     QList<QMetaType> types(columns.size());
-    if (auto *query = qobject_cast<const QSqlQueryModel *>(model)) {
-        const QSqlRecord rec = query->record();
-        for (int i = 0; i < columns.size(); ++i)
-            if (columns.at(i) < rec.count())
-                types[i] = rec.field(columns.at(i)).metaType();
-    }
+    QSqlRecord rec;
+    if (auto *rows = qobject_cast<const ResultModel *>(model))
+        rec = rows->record();
+    else if (auto *query = qobject_cast<const QSqlQueryModel *>(model))
+        rec = query->record();
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns.at(i) < rec.count())
+            types[i] = rec.field(columns.at(i)).metaType();
     return types;
 }
 

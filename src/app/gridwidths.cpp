@@ -7,6 +7,8 @@
 #include <QPair>
 #include <QHeaderView>
 #include <QPointer>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTableView>
@@ -79,6 +81,27 @@ bool widen(QTableView *grid, int firstExtra, int lastExtra)
     return widened;
 }
 
+// Widens the shown columns of `grid` for the values of rows `first` to `last` (the rows in view
+// after a scroll); the first rows and the titles were measured when the rows came.
+bool widenForRows(QTableView *grid, int first, int last)
+{
+    const QStyleOptionViewItem option = cellOption(grid);
+    bool widened = false;
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        if (grid->isColumnHidden(c) || grid->columnWidth(c) == 0)
+            continue;
+        int values = 0;
+        for (int r = first; r <= last && values < GridWidths::kLimit; ++r)
+            values = qMax(values, valueWidth(grid, option, r, c));
+        const int wanted = qMin(values, GridWidths::kLimit);
+        if (wanted > grid->columnWidth(c)) {
+            grid->setColumnWidth(c, wanted);
+            widened = true;
+        }
+    }
+    return widened;
+}
+
 // Fits the columns of one grid after its rows changed, once the changes of one pass of the
 // event loop are in (a list filled row by row is measured once).
 class Follower : public QObject
@@ -90,6 +113,19 @@ public:
         mTimer.setSingleShot(true);
         mTimer.setInterval(0);
         connect(&mTimer, &QTimer::timeout, this, &Follower::fit);
+        mRowNumbers.setSingleShot(true);
+        mRowNumbers.setInterval(0);
+        connect(&mRowNumbers, &QTimer::timeout, this, [this] {
+            if (mGrid)
+                Windows::showGrownColumns(mGrid);
+        });
+        grid->verticalHeader()->installEventFilter(this);
+        // Rows scrolled into view (Ctrl+End, the scroll bar dragged, a row located) are measured
+        // too: a long id or a date far down the rows is not cut to "4…".
+        mInView.setSingleShot(true);
+        mInView.setInterval(0);
+        connect(&mInView, &QTimer::timeout, this, &Follower::fitInView);
+        connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, &mInView, qOverload<>(&QTimer::start));
         watch();
     }
 
@@ -117,6 +153,21 @@ public:
         changed(0, -1);
     }
 
+protected:
+    // The row numbers widen with the rows read (six digits after Ctrl+End on a year's
+    // register), and the columns beside them lose that room: the window grows for it as for a
+    // widened column, or gives back room columns hold beyond their content, so no column is
+    // pushed under the edge (the first one cut when the grid then scrolled to the last).
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize && mGrid && watched == mGrid->verticalHeader()) {
+            const auto *resize = static_cast<const QResizeEvent *>(event);
+            if (resize->oldSize().width() >= 0 && resize->size().width() > resize->oldSize().width())
+                mRowNumbers.start();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
 private:
     void changed(int first, int last)
     {
@@ -140,6 +191,21 @@ private:
         mTimer.start();
     }
 
+    void fitInView()
+    {
+        if (!mGrid || !mGrid->model())
+            return;
+        const int first = mGrid->rowAt(0);
+        if (first < 0)
+            return;
+        int last = mGrid->rowAt(mGrid->viewport()->height() - 1);
+        if (last < 0)
+            last = mGrid->model()->rowCount() - 1;
+        if (widenForRows(mGrid, first, last))
+            Windows::showGrownColumns(mGrid);
+        mWidth = mGrid->horizontalHeader()->length();
+    }
+
     void fit()
     {
         mPending = false;
@@ -156,6 +222,8 @@ private:
     QPointer<QTableView> mGrid;
     QPointer<QAbstractItemModel> mModel;
     QTimer mTimer;
+    QTimer mRowNumbers; // the row numbers widened
+    QTimer mInView;     // rows scrolled into view
     bool mPending = false;
     int mFirst = 0, mLast = -1;
     int mWidth = 0;

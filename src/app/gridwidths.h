@@ -4,7 +4,8 @@ class QTableView;
 
 // One rule for the column widths of every grid (data grids, line grids, the pick list): a
 // shown column is at least as wide as its title and as the widest value of the rows shown
-// first (dates, phone numbers, long ids, six-digit prices), up to kLimit for what a cell holds;
+// first (dates, phone numbers, long ids, six-digit prices) and of the rows scrolled into view,
+// up to kLimit for what a cell holds;
 // a set width that is larger stays while the window has room for every column. Columns are
 // widened for what they show; they are narrowed only to give back the room a set width holds
 // beyond that, when the window cannot grow to show the others.

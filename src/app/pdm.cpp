@@ -2,6 +2,7 @@
 
 #include "app/conf.h"
 #include "app/pmain.h"
+#include "app/resultmodel.h"
 #include "platform/core/apppaths.h"
 #include "platform/core/connection.h"
 #include "platform/modal.h"
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QSortFilterProxyModel>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
 #include <QTableView>
 
 TF_DM *F_DM = nullptr;
@@ -66,8 +66,8 @@ void TF_DM::SortByColumn(QTableView *grid, int column)
     auto *proxy = grid ? qobject_cast<QSortFilterProxyModel *>(grid->model()) : nullptr;
     if (!proxy || column < 0 || column >= proxy->columnCount())
         return;
-    auto *source = qobject_cast<QSqlQueryModel *>(proxy->sourceModel());
-    if (!source || !source->query().isActive())
+    auto *source = qobject_cast<ResultModel *>(proxy->sourceModel());
+    if (!source || source->columnCount() == 0)
         return;
     const bool ascendingNow = proxy->sortColumn() == column && proxy->sortOrder() == Qt::AscendingOrder;
     proxy->sort(column, ascendingNow ? Qt::DescendingOrder : Qt::AscendingOrder);

@@ -11,7 +11,6 @@
 
 #include <QDate>
 #include <QKeyEvent>
-#include <QSqlQueryModel>
 
 namespace {
 

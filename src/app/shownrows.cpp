@@ -1,8 +1,8 @@
 #include "app/shownrows.h"
 
+#include "app/resultmodel.h"
+
 #include <QSortFilterProxyModel>
-#include <QSqlQueryModel>
-#include <QSqlRecord>
 
 ShownRows::ShownRows(QAbstractItemModel *shown) : mShown(shown)
 {
@@ -11,15 +11,8 @@ ShownRows::ShownRows(QAbstractItemModel *shown) : mShown(shown)
         mProxies << proxy;
         model = proxy->sourceModel();
     }
-    mQuery = qobject_cast<QSqlQueryModel *>(model);
-    // Only a plain query model maps its columns one to one onto the result's; a proxy that
-    // sorts or filters keeps its source's columns.
-    if (mQuery && mQuery->metaObject() == &QSqlQueryModel::staticMetaObject && mQuery->query().isSelect()) {
-        mResult = mQuery->query();
-        mColumns = mQuery->record().count();
-    } else {
-        mQuery = nullptr;
-    }
+    // A proxy that sorts or filters keeps its source's columns, so they map one to one.
+    mRows = qobject_cast<const ResultModel *>(model);
 }
 
 int ShownRows::rowCount() const
@@ -29,7 +22,7 @@ int ShownRows::rowCount() const
 
 void ShownRows::read(int row, const QList<int> &columns, QVariantList *out)
 {
-    if (!mQuery) {
+    if (!mRows) {
         for (const int c : columns)
             *out << mShown->data(mShown->index(row, c), Qt::EditRole);
         return;
@@ -37,11 +30,12 @@ void ShownRows::read(int row, const QList<int> &columns, QVariantList *out)
     int source = row;
     for (QSortFilterProxyModel *proxy : std::as_const(mProxies))
         source = proxy->mapToSource(proxy->index(source, 0)).row();
-    if (source < 0 || !mResult.seek(source)) {
+    if (source < 0 || source >= mRows->rowCount()) {
         for (qsizetype i = 0; i < columns.size(); ++i)
             *out << QVariant();
         return;
     }
+    const QVariantList &values = mRows->row(source);
     for (const int c : columns)
-        *out << (c >= 0 && c < mColumns ? mResult.value(c) : QVariant());
+        *out << values.value(c);
 }

@@ -107,6 +107,13 @@ bool PrintProgress::reading(int rowsRead)
     return !mDialog->wasCanceled();
 }
 
+bool PrintProgress::querying()
+{
+    mDialog.setLabelText(QStringLiteral("正在查询…"));
+    letEventsThrough();
+    return !mDialog.wasCanceled();
+}
+
 bool PrintProgress::counted(const QString &text, int done, int rows)
 {
     if (mDialog->maximum() != rows)

@@ -40,6 +40,8 @@ public:
     bool update(int rowsDone, int pages);
     // Rows of the result read so far; false once the user has cancelled.
     bool reading(int rowsRead);
+    // The statement of a 查询 runs; false once the user has cancelled.
+    bool querying();
     // Rows of the result taken for the printout so far, of `rows`; false once cancelled.
     bool copying(int rowsDone, int rows);
     // Rows of the result written to a workbook so far, of `rows`; false once cancelled.

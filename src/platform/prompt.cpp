@@ -2,6 +2,7 @@
 
 #include "platform/boxguard.h"
 #include "platform/core/databaselink.h"
+#include "platform/core/usercancel.h"
 #include "platform/windowowner.h"
 
 #include <QFileDialog>
@@ -219,6 +220,8 @@ void setProgramTitle(const QString &title)
 
 void plain(const QString &text, QWidget *parent)
 {
+    if (UserCancel::take())
+        return;
     PromptService::instance().message(parent, withConnectionNote(text), gProgramTitle,
                                       PromptService::Icon::None, PromptService::Buttons::Ok);
 }
@@ -231,12 +234,16 @@ void info(const QString &text, const QString &caption, QWidget *parent)
 
 void warning(const QString &text, const QString &caption, QWidget *parent)
 {
+    if (UserCancel::take())
+        return;
     PromptService::instance().message(parent, withConnectionNote(text), caption, PromptService::Icon::Warning,
                                       PromptService::Buttons::Ok);
 }
 
 void error(const QString &text, const QString &caption, QWidget *parent)
 {
+    if (UserCancel::take())
+        return;
     PromptService::instance().message(parent, withConnectionNote(text), caption, PromptService::Icon::Critical,
                                       PromptService::Buttons::Ok);
 }

@@ -58,8 +58,10 @@ bool RetailSalesReport::readRange()
 
 bool RetailSalesReport::openSummary(const PickQuery &q, DataSet::Fetch fetch)
 {
-    mLines->close();
     const bool ok = mSummary->open(q.text, q.values, QSqlDatabase::database(), fetch);
+    // After 取消 the window shows what it showed before, the clicked row's lines too.
+    if (!mSummary->wasCancelled())
+        mLines->close();
     reportIfFailed(ok ? DbResult::success() : DbResult::failure(mSummary->lastError()),
                    QStringLiteral("查询失败"), this);
     return ok;

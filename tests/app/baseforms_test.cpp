@@ -287,8 +287,11 @@ private Q_SLOTS:
         if (QSqlDatabase::database().driver()->hasFeature(QSqlDriver::QuerySize))
             QSKIP("this engine hands every row over at once");
         DataSet ds;
-        QVERIFY(ds.open(QStringLiteral(
-                                "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 5000) SELECT x FROM c"),
+        // Each row takes a while to make, so the rest is still being read beside the program
+        // when the printout asks for it.
+        QVERIFY(ds.open(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 5000) "
+                                       "SELECT x, (WITH RECURSIVE d(y) AS (SELECT 1 UNION ALL SELECT y + 1 FROM d "
+                                       "WHERE y < 3000 + x % 2) SELECT count(*) FROM d) AS n FROM c"),
                             {}, QSqlDatabase::database(), DataSet::Fetch::AsShown));
         QVERIFY(ds.rowCount() < 5000);
         auto progress = [] {

@@ -1,0 +1,176 @@
+#include "app/resultmodel.h"
+
+#include "platform/core/backgroundquery.h"
+
+#include <QThreadPool>
+
+#include <utility>
+
+namespace {
+
+// How often the rows read beside the program are added to the grids.
+constexpr int kArrivalMs = 40;
+
+// Letting go of a year's rows (a million values and their texts) stood the program still for a
+// quarter of a second at the next 查询: a long result is freed beside the program.
+void freeBeside(ResultModel::Rows &&rows)
+{
+    if (rows.size() < 10000) {
+        rows.clear();
+        return;
+    }
+    QThreadPool::globalInstance()->start([rows = std::move(rows)] { Q_UNUSED(rows); });
+}
+
+} // namespace
+
+ResultModel::ResultModel(QObject *parent) : QAbstractTableModel(parent)
+{
+    mArrivals.setInterval(kArrivalMs);
+    connect(&mArrivals, &QTimer::timeout, this, [this] { takeArrived(); });
+}
+
+ResultModel::~ResultModel()
+{
+    stopReading();
+}
+
+void ResultModel::stopReading()
+{
+    mArrivals.stop();
+    if (mRest)
+        mRest->cancel();
+    mRest.reset();
+}
+
+void ResultModel::setResult(const QSqlRecord &record, Rows rows, std::shared_ptr<QueryFeed> rest)
+{
+    beginResetModel();
+    stopReading();
+    mRecord = record;
+    mRecord.clearValues();
+    freeBeside(std::exchange(mRows, std::move(rows)));
+    mTitles = QList<QVariant>(mRecord.count());
+    mReadError.clear();
+    mRest = std::move(rest);
+    endResetModel();
+    if (mRest)
+        mArrivals.start();
+}
+
+void ResultModel::clear()
+{
+    beginResetModel();
+    stopReading();
+    mRecord = QSqlRecord();
+    freeBeside(std::exchange(mRows, {}));
+    mTitles.clear();
+    mReadError.clear();
+    endResetModel();
+}
+
+void ResultModel::append(Rows rows, bool last)
+{
+    // The reader is let go before the rows are announced, so a view of them already sees that
+    // none are left to come (a footer sums then). The reader sends its last rows with its end.
+    if (last && mRest) {
+        mReadError = mRest->error();
+        mArrivals.stop();
+        mRest.reset();
+    }
+    if (rows.isEmpty())
+        return;
+    const int first = int(mRows.size());
+    beginInsertRows({}, first, first + int(rows.size()) - 1);
+    if (mRows.isEmpty())
+        mRows = std::move(rows);
+    else
+        mRows.append(std::move(rows));
+    endInsertRows();
+}
+
+bool ResultModel::takeArrived()
+{
+    if (!mRest)
+        return false;
+    bool last = false;
+    Rows rows = mRest->take(&last);
+    const bool came = !rows.isEmpty();
+    append(std::move(rows), last);
+    return came;
+}
+
+bool ResultModel::waitForRows(int ms)
+{
+    if (!mRest)
+        return true;
+    mRest->waitForMore(ms);
+    takeArrived();
+    return !mRest;
+}
+
+int ResultModel::rowsRead() const
+{
+    return mRest ? mRest->rowsRead() : int(mRows.size());
+}
+
+int ResultModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(mRows.size());
+}
+
+int ResultModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : mRecord.count();
+}
+
+QVariant ResultModel::data(const QModelIndex &index, int role) const
+{
+    if ((role != Qt::DisplayRole && role != Qt::EditRole) || !index.isValid() || index.row() >= mRows.size())
+        return {};
+    const QVariantList &r = mRows.at(index.row());
+    return index.column() < r.size() ? r.at(index.column()) : QVariant();
+}
+
+QVariant ResultModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && (role == Qt::DisplayRole || role == Qt::EditRole) && section >= 0
+        && section < mRecord.count()) {
+        const QVariant title = mTitles.value(section);
+        if (title.isValid())
+            return title;
+        if (role == Qt::DisplayRole)
+            return mRecord.fieldName(section);
+    }
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+bool ResultModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role)
+{
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole) || section < 0
+        || section >= mTitles.size())
+        return false;
+    mTitles[section] = value;
+    emit headerDataChanged(orientation, section, section);
+    return true;
+}
+
+Qt::ItemFlags ResultModel::flags(const QModelIndex &index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+bool ResultModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && mRest;
+}
+
+void ResultModel::fetchMore(const QModelIndex &parent)
+{
+    if (parent.isValid() || !mRest)
+        return;
+    // Waits for the next block (the reader is at most one block ahead of it), or the end.
+    const int before = int(mRows.size());
+    while (mRest && int(mRows.size()) == before)
+        waitForRows(kArrivalMs);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QSqlRecord>
+#include <QTimer>
+#include <QVariant>
+
+#include <memory>
+
+class QueryFeed;
+
+// The rows of one SELECT held in memory for the data grids: the fields with their declared
+// types, the rows as read, the titles the grids show. Read-only. Rows once read stay readable
+// whatever becomes of the connection that read them (a server restart used to blank every
+// shown result). Rows still being read beside the program arrive in blocks; canFetchMore()
+// says so, and fetchMore() waits for the next block.
+class ResultModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    using Rows = QList<QVariantList>;
+
+    explicit ResultModel(QObject *parent = nullptr);
+    ~ResultModel() override;
+
+    // Shows `record`'s fields and `rows`; `rest` brings the rows still to come (none: all are in).
+    void setResult(const QSqlRecord &record, Rows rows, std::shared_ptr<QueryFeed> rest = {});
+    void clear();
+
+    // The fields (names and declared types), without values.
+    const QSqlRecord &record() const { return mRecord; }
+    const QVariantList &row(int row) const { return mRows.at(row); }
+    // Rows still to come from the reader.
+    bool isReading() const { return static_cast<bool>(mRest); }
+    // Appends the rows read meanwhile; false when none came.
+    bool takeArrived();
+    // Waits up to `ms` for rows, appends them; true once every row is in.
+    bool waitForRows(int ms);
+    // Rows read so far by the reader, shown or not.
+    int rowsRead() const;
+    // What ended the reading of the rest early (empty: nothing).
+    QString readError() const { return mReadError; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool canFetchMore(const QModelIndex &parent = {}) const override;
+    void fetchMore(const QModelIndex &parent = {}) override;
+
+private:
+    void append(Rows rows, bool last);
+    void stopReading();
+
+    QSqlRecord mRecord;
+    Rows mRows;
+    QList<QVariant> mTitles;
+    std::shared_ptr<QueryFeed> mRest;
+    QString mReadError;
+    QTimer mArrivals; // takes the rows the reader has read, while it reads
+};

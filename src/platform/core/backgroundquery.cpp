@@ -1,0 +1,402 @@
+#include "platform/core/backgroundquery.h"
+
+#include "platform/core/databaselink.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+void QueryFeed::setRecord(const QSqlRecord &record)
+{
+    std::lock_guard lock(mMutex);
+    mRecord = record;
+    mHasRecord = true;
+    mChanged.notify_all();
+}
+
+void QueryFeed::add(Rows &&rows)
+{
+    std::lock_guard lock(mMutex);
+    mRead += int(rows.size());
+    if (mPending.isEmpty())
+        mPending = std::move(rows);
+    else
+        mPending.append(std::move(rows));
+    mChanged.notify_all();
+}
+
+void QueryFeed::finish(const QString &error, Rows &&last)
+{
+    std::lock_guard lock(mMutex);
+    mRead += int(last.size());
+    mPending.append(std::move(last));
+    mFinished = true;
+    mError = error;
+    mChanged.notify_all();
+}
+
+void QueryFeed::setInterrupt(std::function<void()> interrupt)
+{
+    std::lock_guard lock(mMutex);
+    mInterrupt = std::move(interrupt);
+    if (mInterrupt && stopping())
+        mInterrupt();
+}
+
+bool QueryFeed::waitFor(int rows, int ms)
+{
+    std::unique_lock lock(mMutex);
+    return mChanged.wait_for(lock, std::chrono::milliseconds(ms), [&] { return mFinished || (mHasRecord && mRead >= rows); });
+}
+
+void QueryFeed::waitForMore(int ms)
+{
+    std::unique_lock lock(mMutex);
+    mChanged.wait_for(lock, std::chrono::milliseconds(ms), [&] { return mFinished || !mPending.isEmpty(); });
+}
+
+QueryFeed::Rows QueryFeed::take(bool *finished)
+{
+    std::lock_guard lock(mMutex);
+    if (finished)
+        *finished = mFinished;
+    return std::exchange(mPending, {});
+}
+
+void QueryFeed::cancel()
+{
+    std::lock_guard lock(mMutex);
+    mStop.store(true);
+    if (mInterrupt)
+        mInterrupt();
+}
+
+bool QueryFeed::hasRecord() const
+{
+    std::lock_guard lock(mMutex);
+    return mHasRecord;
+}
+
+QSqlRecord QueryFeed::record() const
+{
+    std::lock_guard lock(mMutex);
+    return mRecord;
+}
+
+int QueryFeed::rowsRead() const
+{
+    std::lock_guard lock(mMutex);
+    return mRead;
+}
+
+bool QueryFeed::finished() const
+{
+    std::lock_guard lock(mMutex);
+    return mFinished;
+}
+
+bool QueryFeed::drained() const
+{
+    std::lock_guard lock(mMutex);
+    return mFinished && mPending.isEmpty();
+}
+
+QString QueryFeed::error() const
+{
+    std::lock_guard lock(mMutex);
+    return mError;
+}
+
+namespace {
+
+// What a worker's connection is opened with: the caller's connection's settings.
+struct Source {
+    QString driver, database, host, user, password, options;
+    int port = -1;
+
+    bool operator==(const Source &) const = default;
+};
+
+Source sourceOf(const QSqlDatabase &db)
+{
+    return {db.driverName(), db.databaseName(), db.hostName(), db.userName(), db.password(), db.connectOptions(), db.port()};
+}
+
+template <typename T>
+T *handleOf(const QSqlDriver *driver, std::initializer_list<const char *> names)
+{
+    const QVariant h = driver ? driver->handle() : QVariant();
+    if (!h.isValid())
+        return nullptr;
+    for (const char *name : names)
+        if (qstrcmp(h.typeName(), name) == 0)
+            return *static_cast<T *const *>(h.constData());
+    return nullptr;
+}
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    return handleOf<sqlite3>(db.driver(), {"sqlite3*"});
+}
+
+PGconn *postgresHandle(const QSqlDatabase &db)
+{
+    return handleOf<PGconn>(db.driver(), {"PGconn*", "pg_conn*"});
+}
+
+struct Job {
+    Source source;
+    QString sql;
+    QVariantList values;
+    std::shared_ptr<QueryFeed> feed;
+};
+
+// One thread with one connection, kept between statements: opening a PostgreSQL session for
+// every 查询 would cost more than many a statement.
+class Worker
+{
+public:
+    explicit Worker(int number)
+        : mName(QStringLiteral("background-query-%1").arg(number)), mThread([this] { loop(); })
+    {
+    }
+
+    ~Worker()
+    {
+        {
+            std::lock_guard lock(mMutex);
+            mQuit = true;
+            if (mJob)
+                mJob->feed->cancel();
+        }
+        mWake.notify_all();
+        mThread.join();
+    }
+
+    // Takes `job` when idle.
+    bool offer(Job &job)
+    {
+        std::lock_guard lock(mMutex);
+        if (mJob || mQuit)
+            return false;
+        mJob = std::move(job);
+        mWake.notify_all();
+        return true;
+    }
+
+private:
+    void loop()
+    {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(mMutex);
+                mWake.wait(lock, [this] { return mQuit || mJob; });
+                if (mQuit)
+                    break;
+                job = *mJob;
+            }
+            run(job);
+            std::lock_guard lock(mMutex);
+            mJob.reset();
+        }
+        closeConnection();
+    }
+
+    void closeConnection()
+    {
+        if (!QSqlDatabase::contains(mName))
+            return;
+        QSqlDatabase::database(mName, false).close();
+        QSqlDatabase::removeDatabase(mName);
+    }
+
+    QSqlDatabase connection(const Source &source, QString *error)
+    {
+        if (QSqlDatabase::contains(mName)) {
+            QSqlDatabase db = QSqlDatabase::database(mName, false);
+            if (mSource == source && db.isOpen())
+                return db;
+            db = QSqlDatabase();
+            closeConnection();
+        }
+        mSource = source;
+        QSqlDatabase db = QSqlDatabase::addDatabase(source.driver, mName);
+        db.setDatabaseName(source.database);
+        db.setHostName(source.host);
+        db.setUserName(source.user);
+        db.setPassword(source.password);
+        db.setConnectOptions(source.options);
+        if (source.port > 0)
+            db.setPort(source.port);
+        if (!db.open()) {
+            *error = db.lastError().text();
+            return {};
+        }
+        QSqlQuery q(db);
+        if (source.driver == u"QSQLITE") {
+            // Only reads go this way; a large grouping may sort on a second thread, as on the
+            // program's own connection.
+            q.exec(QStringLiteral("PRAGMA query_only = ON"));
+            q.exec(QStringLiteral("PRAGMA threads=2"));
+        } else {
+            q.exec(QStringLiteral("SET client_min_messages TO warning"));
+        }
+        return db;
+    }
+
+    void run(const Job &job)
+    {
+        QueryFeed &feed = *job.feed;
+        QString error;
+        QSqlDatabase db = connection(job.source, &error);
+        if (!db.isValid() || !db.isOpen()) {
+            feed.finish(error.isEmpty() ? QStringLiteral("no connection") : error);
+            return;
+        }
+        PGcancel *pgCancel = nullptr;
+        if (sqlite3 *h = sqliteHandle(db)) {
+            feed.setInterrupt([h] { sqlite3_interrupt(h); });
+        } else if (PGconn *c = postgresHandle(db)) {
+            pgCancel = PQgetCancel(c);
+            if (pgCancel)
+                feed.setInterrupt([pgCancel] {
+                    char why[256];
+                    PQcancel(pgCancel, why, int(sizeof why));
+                });
+        }
+        {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            bool ok = !feed.stopping() && q.prepare(job.sql);
+            if (ok) {
+                for (const QVariant &v : job.values)
+                    q.addBindValue(v);
+                ok = q.exec();
+            }
+            if (ok) {
+                BackgroundQuery::read(q, feed);
+            } else {
+                // The link's word on a lost connection belongs to this thread; it goes with the
+                // error to the window that reports it.
+                QString text = feed.stopping() ? QString() : q.lastError().text();
+                if (const QString note = DatabaseLink::takeNote(); !note.isEmpty() && !text.isEmpty())
+                    text += u'\n' + note;
+                feed.finish(feed.stopping() ? QString() : (text.isEmpty() ? QStringLiteral("query failed") : text));
+            }
+        }
+        feed.setInterrupt({});
+        if (pgCancel)
+            PQfreeCancel(pgCancel);
+    }
+
+    std::mutex mMutex;
+    std::condition_variable mWake;
+    std::optional<Job> mJob;
+    bool mQuit = false;
+    QString mName;
+    Source mSource;
+    std::thread mThread;
+};
+
+// A few workers at most: a window's grids each reading the rest of a long result at once. Past
+// them a statement runs on the caller's thread, as it always could.
+constexpr size_t kWorkers = 4;
+
+std::mutex gPoolMutex;
+std::vector<std::unique_ptr<Worker>> gWorkers;
+
+void stopWorkers()
+{
+    std::vector<std::unique_ptr<Worker>> workers;
+    {
+        std::lock_guard lock(gPoolMutex);
+        workers.swap(gWorkers);
+    }
+    workers.clear();
+}
+
+} // namespace
+
+namespace BackgroundQuery {
+
+bool usable(const QSqlDatabase &db)
+{
+    if (!db.isValid() || !db.isOpen() || db.connectionName() != QLatin1String(QSqlDatabase::defaultConnection))
+        return false;
+    if (db.driverName() == u"QSQLITE") {
+        const QString file = db.databaseName();
+        if (file.isEmpty() || file == u":memory:" || file.contains(u"mode=memory"))
+            return false;
+        sqlite3 *h = sqliteHandle(db);
+        return h && sqlite3_get_autocommit(h) != 0;
+    }
+    if (db.driverName() == u"QPSQL") {
+        const PGconn *c = postgresHandle(db);
+        return c && PQtransactionStatus(c) == PQTRANS_IDLE;
+    }
+    return false;
+}
+
+std::shared_ptr<QueryFeed> start(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    Job job{sourceOf(db), sql, values, std::make_shared<QueryFeed>()};
+    std::shared_ptr<QueryFeed> feed = job.feed;
+    std::lock_guard lock(gPoolMutex);
+    for (const std::unique_ptr<Worker> &w : gWorkers)
+        if (w->offer(job))
+            return feed;
+    if (gWorkers.size() >= kWorkers)
+        return nullptr;
+    if (gWorkers.empty() && QCoreApplication::instance())
+        qAddPostRoutine(stopWorkers);
+    gWorkers.push_back(std::make_unique<Worker>(int(gWorkers.size()) + 1));
+    gWorkers.back()->offer(job);
+    return feed;
+}
+
+void read(QSqlQuery &q, QueryFeed &feed)
+{
+    feed.setRecord(q.record());
+    const int columns = q.record().count();
+    // The first rows go at once, so a grid shows them; later blocks are larger, and at least
+    // as many as a grid measures for its widths, so appending them stays cheap.
+    constexpr int kFirstBlock = 256;
+    constexpr int kBlock = 4096;
+    constexpr int kFewest = 128;
+    constexpr int kFlushMs = 50;
+    QueryFeed::Rows block;
+    int blockRows = kFirstBlock;
+    QElapsedTimer since;
+    since.start();
+    while (!feed.stopping() && q.next()) {
+        // A full block goes once the next row is there: the last rows then always come with
+        // the end of the reading.
+        if (block.size() >= blockRows || (block.size() >= kFewest && since.elapsed() >= kFlushMs)) {
+            feed.add(std::move(block));
+            block = {};
+            blockRows = kBlock;
+            since.restart();
+        }
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row << q.value(c);
+        block << std::move(row);
+    }
+    QString error;
+    if (!feed.stopping() && q.lastError().isValid())
+        error = q.lastError().text();
+    feed.finish(error, std::move(block));
+}
+
+} // namespace BackgroundQuery

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+// The rows of one SELECT as a worker reads them, handed to the thread that shows them in
+// blocks. Shared by the two sides; whichever lets go last frees it.
+class QueryFeed
+{
+public:
+    using Rows = QList<QVariantList>;
+
+    // The reading side.
+    void setRecord(const QSqlRecord &record);
+    void add(Rows &&rows);
+    // Reading is over with the `last` rows: all rows are in, or it failed (`error` not empty)
+    // or was stopped. The last rows come with the end, so the block that takes them knows.
+    void finish(const QString &error = {}, Rows &&last = {});
+    bool stopping() const { return mStop.load(std::memory_order_relaxed); }
+    // What stops the statement the worker runs at once; cleared (under the same lock) before
+    // the worker moves on, so a late 取消 never reaches another statement.
+    void setInterrupt(std::function<void()> interrupt);
+
+    // The showing side.
+    // Waits up to `ms` until `rows` rows (counting those taken) are read or reading is over;
+    // true when they are.
+    bool waitFor(int rows, int ms);
+    // Waits up to `ms` for rows not taken yet or the end.
+    void waitForMore(int ms);
+    // The rows read and not taken yet; `finished` tells whether they were the last.
+    Rows take(bool *finished = nullptr);
+    // Stops the statement and the reading; the rows read stay.
+    void cancel();
+    bool hasRecord() const;
+    QSqlRecord record() const;
+    int rowsRead() const;
+    bool finished() const;
+    // Finished and every row taken.
+    bool drained() const;
+    QString error() const;
+    bool cancelled() const { return stopping(); }
+
+private:
+    mutable std::mutex mMutex;
+    std::condition_variable mChanged;
+    QSqlRecord mRecord;
+    bool mHasRecord = false;
+    Rows mPending;
+    int mRead = 0;
+    bool mFinished = false;
+    QString mError;
+    std::atomic<bool> mStop{false};
+    std::function<void()> mInterrupt;
+};
+
+// Runs a SELECT beside the program: on a worker thread with a connection of its own to the
+// database `db` is connected to (opened by the worker the first time and kept for the next
+// statement), so the event loop keeps turning while the server or SQLite works and while the
+// rows are read. A PostgreSQL connection goes through the database link like every other.
+namespace BackgroundQuery {
+
+// Whether a second connection sees what `db` sees: the program's own database connection
+// (the default one), a SQLite file (not a database in memory), outside a transaction (its
+// uncommitted rows are its own). Otherwise the caller runs the statement itself.
+bool usable(const QSqlDatabase &db);
+
+// Starts `sql` with `values` bound in order; the rows come through the returned feed.
+std::shared_ptr<QueryFeed> start(const QSqlDatabase &db, const QString &sql, const QVariantList &values);
+
+// Reads the rows of the executed `query` into `feed` in blocks, until the end, an error or a
+// stop; the feed is finished then. Used by the workers, and by a caller that ran the statement
+// itself.
+void read(class QSqlQuery &query, QueryFeed &feed);
+
+} // namespace BackgroundQuery

@@ -1,0 +1,120 @@
+#include "testdb.h"
+#include "testregistry.h"
+
+#include "app/dataset.h"
+#include "platform/prompt.h"
+
+#include <QAbstractItemDelegate>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kRows = 20000;
+
+void makeRows()
+{
+    QSqlQuery q;
+    QVERIFY(q.exec(QStringLiteral("CREATE TABLE numbered (n INTEGER, day TEXT, name TEXT)")));
+    const QString values = QStringLiteral("SELECT i, '2025-12-31', '阿莫西林胶囊' || (i % 97)");
+    QVERIFY2(q.exec(TestDatabase::isPostgres()
+                        ? QStringLiteral("INSERT INTO numbered %1 FROM generate_series(1, %2) AS i").arg(values).arg(kRows)
+                        : QStringLiteral("INSERT INTO numbered WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                         "FROM s WHERE i < %2) %1 FROM s")
+                              .arg(values)
+                              .arg(kRows)),
+             qPrintable(q.lastError().text()));
+}
+
+// Whether every shown column of `grid` lies whole in its viewport, clear of the row numbers.
+QString columnsInView(QTableView &grid)
+{
+    const QRect rows = grid.verticalHeader()->geometry();
+    const QRect cells = grid.viewport()->geometry();
+    if (rows.right() >= cells.left())
+        return QStringLiteral("the row numbers (%1 wide) reach into the cells at %2").arg(rows.width()).arg(cells.left());
+    if (grid.verticalHeader()->width() < grid.verticalHeader()->sizeHint().width())
+        return QStringLiteral("the row numbers are cut: %1 of %2").arg(grid.verticalHeader()->width()).arg(grid.verticalHeader()->sizeHint().width());
+    QStyleOptionViewItem option;
+    option.initFrom(&grid);
+    option.font = grid.font();
+    option.fontMetrics = QFontMetrics(option.font);
+    for (int c = 0; c < grid.model()->columnCount(); ++c) {
+        if (grid.isColumnHidden(c))
+            continue;
+        const int x = grid.columnViewportPosition(c);
+        if (x < 0 || x + grid.columnWidth(c) > cells.width())
+            return QStringLiteral("column %1 at %2..%3 of %4").arg(c).arg(x).arg(x + grid.columnWidth(c)).arg(cells.width());
+        // And every figure in view fits its cell.
+        for (int r = grid.rowAt(0); r >= 0 && r <= grid.rowAt(cells.height() - 1); ++r) {
+            const QModelIndex cell = grid.model()->index(r, c);
+            if (grid.itemDelegateForIndex(cell)->sizeHint(option, cell).width() > grid.columnWidth(c))
+                return QStringLiteral("row %1 column %2 cut: %3").arg(r).arg(c).arg(cell.data().toString());
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+// The row numbers grow with the rows read (five digits after Ctrl+End on a long result); the
+// columns beside them stay whole in view, and a new 查询 starts at its first row.
+class RowNumbersTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void rowNumbersNeverCoverAColumn()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        makeRows();
+        ScriptedPrompt prompts;
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *grid = new QTableView(&window);
+        layout->addWidget(grid);
+        DataSet ds;
+        ds.attach(grid);
+        window.resize(200, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QString select = QStringLiteral("SELECT n AS 编号, day AS 日期, name AS 品名 FROM numbered WHERE n <= ? ORDER BY n");
+        QVERIFY(ds.open(select, {300}, QSqlDatabase::database(), DataSet::Fetch::AsShown));
+        // The window as wide as the columns with the first rows' numbers, as a window grows to
+        // its grid's columns.
+        QTest::qWait(50);
+        const int fitted = 2 * grid->frameWidth() + grid->verticalHeader()->width() + grid->verticalScrollBar()->sizeHint().width()
+                           + grid->horizontalHeader()->length() + layout->contentsMargins().left()
+                           + layout->contentsMargins().right();
+        window.resize(fitted, 400);
+        QTest::qWait(50);
+        QCOMPARE(columnsInView(*grid), QString());
+        const int narrowNumbers = grid->verticalHeader()->width();
+
+        // Then the long result, as a wider range or the rest of a register read as shown.
+        QVERIFY(ds.open(select, {kRows}, QSqlDatabase::database(), DataSet::Fetch::AsShown));
+        grid->setFocus();
+        grid->setCurrentIndex(ds.model()->index(0, 0));
+        QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+        QTest::qWait(100);
+        QCOMPARE(ds.rowCount(), kRows);
+        QCOMPARE(grid->currentIndex().row(), kRows - 1);
+        QVERIFY(grid->verticalHeader()->width() > narrowNumbers);
+        QCOMPARE(columnsInView(*grid), QString());
+        QCOMPARE(grid->horizontalScrollBar()->value(), 0);
+
+        // A new 查询 shows its first row.
+        QVERIFY(ds.open(select, {kRows}, QSqlDatabase::database(), DataSet::Fetch::AsShown));
+        QTest::qWait(50);
+        QCOMPARE(grid->rowAt(0), 0);
+        QCOMPARE(grid->verticalScrollBar()->value(), 0);
+    }
+};
+
+#include "rownumbers_test.moc"
+PHARMA_TEST(RowNumbersTest, BothEngines)
