@@ -558,6 +558,41 @@ private Q_SLOTS:
         QCOMPARE(prompts.texts(), QStringList({"该类别下有子目录或数据，不能删除"}));
     }
 
+    // A server restart while the list shows: 编辑 and 删除 still reach the member clicked, never
+    // the category behind it.
+    void membersAfterServerRestart()
+    {
+        REQUIRE_DB(*mDb);
+        if (!TestDatabase::isPostgres())
+            QSKIP("the embedded database has no session to lose");
+        ScriptedPrompt prompts;
+        Tfmhygl w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        clickNode(w, QStringLiteral("[01]金卡"));
+        QVERIFY(mDb->endOtherSessions());
+        QCOMPARE(cards(w), QStringList({"1001", "1002"}));
+        clickMember(w, QStringLiteral("1002"));
+        QString edited;
+        {
+            Dialogs dialogs([&](QDialog *d) {
+                if (qobject_cast<Tfmhybj *>(d))
+                    edited = field<QLineEdit>(d, "RzEdit1")->text();
+            });
+            button(w, "RzToolButton2")->click();
+            QCOMPARE(dialogs.opened, QStringList({"fmhybj"}));
+        }
+        QCOMPARE(edited, QStringLiteral("1002"));
+
+        QVERIFY(mDb->endOtherSessions());
+        clickMember(w, QStringLiteral("1001"));
+        prompts.answers.enqueue(PromptService::Answer::Yes);
+        button(w, "RzToolButton3")->click();
+        QCOMPARE(prompts.texts(), QStringList({"确认删除此信息吗？"}));
+        QVERIFY(memberRow(QStringLiteral("1001")).isEmpty());
+        QCOMPARE(memberRow(QStringLiteral("1002")).size(), 12);
+    }
+
     void newCategory()
     {
         REQUIRE_DB(*mDb);

@@ -6,12 +6,19 @@
 
 #include "app/core/session.h"
 #include "app/dataset.h"
+#include "app/pdy.h"
 #include "app/pwncx.h"
 #include "document/acceptance.h"
 #include "document/documentlines.h"
 #include "platform/modal.h"
 #include "platform/prompt.h"
+#include "platform/core/apppaths.h"
 #include "reports/pjhbb.h"
+#include "reports/pkcyeb.h"
+#include "reports/plsdcx.h"
+#include "reports/psp.h"
+#include "reports/pspjxc.h"
+#include "xlsxread.h"
 #include "stock/pjhysd.h"
 
 #include <memory>
@@ -22,7 +29,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 using namespace docfixture;
 using salesfixture::child;
@@ -56,6 +68,183 @@ QStringList failures(const ScriptedPrompt &p)
         if (t.contains(QStringLiteral("失败")) || t.contains(QStringLiteral("数据库")))
             out << t;
     return out;
+}
+
+// Every cell of every grid of a window as it is drawn, grid by grid.
+QStringList shownCells(QWidget *w)
+{
+    QStringList out;
+    for (QTableView *grid : w->findChildren<QTableView *>()) {
+        const QAbstractItemModel *m = grid->model();
+        out << grid->objectName() + QStringLiteral(": %1 rows").arg(m ? m->rowCount() : 0);
+        for (int r = 0; m && r < m->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < m->columnCount(); ++c)
+                if (!grid->isColumnHidden(c))
+                    cells << m->index(r, c).data().toString();
+            out << cells.join(QLatin1Char('|'));
+        }
+    }
+    return out;
+}
+
+void clickRow(QWidget *w, const char *grid, int row)
+{
+    auto *view = child<QTableView>(w, grid);
+    const QModelIndex index = view->model()->index(row, 0);
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+}
+
+// The rows a window's 打印 hands the print module, which is then closed.
+QStringList handedToPrint(QWidget *w, const char *print)
+{
+    QStringList out;
+    const auto take = [&out](Tfmdy *module) {
+        const ReportData data = module->reportData();
+        out << data.columns.join(QLatin1Char('|'));
+        for (const QVariantList &row : data.rows) {
+            QStringList cells;
+            for (const QVariant &v : row)
+                cells << v.toString();
+            out << cells.join(QLatin1Char('|'));
+        }
+    };
+    {
+        Modal::ScopedHook hook([&](QDialog *d) {
+            if (auto *module = qobject_cast<Tfmdy *>(d))
+                take(module);
+            return int(QDialog::Rejected);
+        });
+        child<QPushButton>(w, print)->click();
+    }
+    if (fmdy && fmdy->isVisible()) {
+        take(fmdy);
+        fmdy->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return out;
+}
+
+// The text of the preview a window's 打印 shows with its own template.
+QStringList previewed(QWidget *w, const char *print)
+{
+    QString html;
+    Modal::ScopedHook hook([&](QDialog *d) {
+        html = d->property("reportHtml").toString();
+        return int(QDialog::Rejected);
+    });
+    child<QPushButton>(w, print)->click();
+    return {html};
+}
+
+// The cells of the workbook a window's 导出 writes.
+QStringList exported(QWidget *w, const char *button, ScriptedPrompt &prompts)
+{
+    static int made = 0;
+    const QString file = QDir(AppPaths::folder(QStringLiteral("print"))).filePath(QStringLiteral("out%1.xlsx").arg(++made));
+    QDir().mkpath(QFileInfo(file).path());
+    prompts.fileNames << file;
+    child<QPushButton>(w, button)->click();
+    const XlsxFile x = readXlsx(file);
+    if (!x.ok || x.sheets.isEmpty())
+        return {QStringLiteral("no workbook: ") + x.error};
+    QStringList out;
+    for (auto it = x.sheets.first().cells.cbegin(); it != x.sheets.first().cells.cend(); ++it)
+        if (it.key() != QStringLiteral("A1") && it.key() != QStringLiteral("A2")) // titles and the time made
+            out << it.key() + u'=' + it.value().value.toString();
+    out.sort();
+    return out;
+}
+
+void setMarch(QWidget *w, const char *from, const char *to)
+{
+    child<QDateEdit>(w, from)->setDate(QDate(2025, 3, 1));
+    child<QDateEdit>(w, to)->setDate(QDate(2025, 3, 31));
+}
+
+// A report window over the sales shop with its 查询 run, and what one of its actions gives.
+struct ReportWindow {
+    std::function<QWidget *()> open;
+    // What the action gives the user; run once before the restart and once after it.
+    std::function<QStringList(QWidget *, ScriptedPrompt &)> act;
+    // Run between the two, so the action after the restart has to change what is shown.
+    std::function<void(QWidget *)> between = {};
+};
+
+QWidget *retailSummary()
+{
+    auto *w = new Tfmsp;
+    w->show();
+    setMarch(w, "DateTimePicker1", "DateTimePicker2");
+    child<QPushButton>(w, "BitBtn1")->click();
+    return w;
+}
+
+template <typename W>
+QWidget *baseForm()
+{
+    auto *w = new W;
+    w->show();
+    setMarch(w, "RzDateTimePicker1", "RzDateTimePicker2");
+    child<QPushButton>(w, "rzbitbtn1")->click();
+    return w;
+}
+
+QWidget *tickets()
+{
+    auto *w = new Tfmlsdcx;
+    w->show();
+    setMarch(w, "RzDateTimePicker1", "RzDateTimePicker2");
+    child<QPushButton>(w, "RzBitBtn2")->click();
+    return w;
+}
+
+QWidget *purchases()
+{
+    auto *w = new Tfmjhbb;
+    w->show();
+    setMarch(w, "DateTimePicker1", "DateTimePicker2");
+    child<QLineEdit>(w, "RzEdit1")->setText(QStringLiteral("1"));
+    child<QPushButton>(w, "RzBitBtn1")->click();
+    return w;
+}
+
+QWidget *stockBalance()
+{
+    auto *w = new Tfmkcyeb;
+    w->show();
+    return w;
+}
+
+QStringList locate(QWidget *w, const char *box, const QString &text)
+{
+    auto *edit = child<QLineEdit>(w, box);
+    edit->setText(text);
+    QTest::keyClick(edit, Qt::Key_Return);
+    return {};
+}
+
+const QHash<QString, ReportWindow> &reportWindows()
+{
+    static const QHash<QString, ReportWindow> all{
+        {QStringLiteral("商品零售汇总 row click"),
+         {retailSummary, [](QWidget *w, ScriptedPrompt &) { clickRow(w, "DBGrid1", 1); return QStringList(); },
+          [](QWidget *w) { clickRow(w, "DBGrid1", 0); }}},
+        {QStringLiteral("商品零售汇总 打印"), {retailSummary, [](QWidget *w, ScriptedPrompt &) { return previewed(w, "BitBtn2"); }}},
+        {QStringLiteral("商品零售汇总 导出"), {retailSummary, [](QWidget *w, ScriptedPrompt &p) { return exported(w, "BitBtn3", p); }}},
+        {QStringLiteral("零售单据查询 row click"),
+         {tickets, [](QWidget *w, ScriptedPrompt &) { clickRow(w, "RzDBGrid1", 1); return QStringList(); },
+          [](QWidget *w) { clickRow(w, "RzDBGrid1", 0); }}},
+        {QStringLiteral("商品进销存 打印"), {baseForm<Tfmspjxc>, [](QWidget *w, ScriptedPrompt &) { return handedToPrint(w, "RzBitBtn2"); }}},
+        {QStringLiteral("商品进销存 导出"), {baseForm<Tfmspjxc>, [](QWidget *w, ScriptedPrompt &p) { return exported(w, "RzBitBtn3", p); }}},
+        {QStringLiteral("进货报表 打印"), {purchases, [](QWidget *w, ScriptedPrompt &) { return handedToPrint(w, "RzBitBtn2"); }}},
+        {QStringLiteral("进货报表 导出"), {purchases, [](QWidget *w, ScriptedPrompt &p) { return exported(w, "RzBitBtn3", p); }}},
+        {QStringLiteral("库存余额表 商品定位"),
+         {stockBalance, [](QWidget *w, ScriptedPrompt &) { return locate(w, "RzEdit3", QStringLiteral("3")); },
+          [](QWidget *w) { locate(w, "RzEdit3", QStringLiteral("1")); }}},
+    };
+    return all;
 }
 
 } // namespace
@@ -144,6 +333,47 @@ private Q_SLOTS:
         child<QPushButton>(&w, "RzBitBtn1")->click();
         QVERIFY2(prompts.shown.isEmpty(), qPrintable(prompts.lastText()));
         QCOMPARE(w.ADOQuery1()->rowCount(), 1);
+    }
+
+    // A report's rows read before a restart stay what they were: the grids, what a row click,
+    // 定位, 打印 and 导出 give after it are what they gave before, never blank.
+    void reportWindowsAfterRestart_data()
+    {
+        QTest::addColumn<QString>("name");
+        QStringList names = reportWindows().keys();
+        names.sort();
+        for (const QString &n : names)
+            QTest::newRow(qPrintable(n)) << n;
+    }
+
+    void reportWindowsAfterRestart()
+    {
+        QFETCH(QString, name);
+        const ReportWindow &kind = reportWindows().value(name);
+        salesfixture::make();
+        addAcceptance(QStringLiteral("JH1"), QStringLiteral("2025-03-04"), 1, 1, 1, 1, 6);
+        addAcceptance(QStringLiteral("JH2"), QStringLiteral("2025-03-05"), 1, 2, 1, 1, 3);
+        QDir(mDb->baseDir()).mkpath(QStringLiteral("report"));
+        for (const QString &f : QDir(QStringLiteral(PHARMA_SOURCE_DIR "/report")).entryList({QStringLiteral("*.html")}))
+            QFile::copy(QStringLiteral(PHARMA_SOURCE_DIR "/report/") + f, mDb->baseDir() + QStringLiteral("/report/") + f);
+        AppPaths::setBaseDir(mDb->baseDir());
+        ScriptedPrompt prompts;
+        std::unique_ptr<QWidget> w(kind.open());
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const QStringList given = kind.act(w.get(), prompts);
+        const QStringList shown = shownCells(w.get());
+        QVERIFY2(shown.join(u' ').contains(QStringLiteral("阿莫西林胶囊"))
+                     || shown.join(u' ').contains(QStringLiteral("布洛芬")) || shown.join(u' ').contains(QStringLiteral("T1")),
+                 qPrintable(shown.join(u'\n')));
+        if (kind.between)
+            kind.between(w.get());
+
+        endSessions();
+        const QStringList givenAfter = kind.act(w.get(), prompts);
+        QCOMPARE(shownCells(w.get()), shown);
+        QCOMPARE(givenAfter, given);
+        AppPaths::setBaseDir(QString());
+        QCOMPARE(failures(prompts), QStringList());
     }
 
     // The universal query reads its definitions and runs one on its read-only connection.
