@@ -12,6 +12,27 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+namespace {
+
+// A window with a data grid showing `columns` and its footer under it.
+struct FooterWindow {
+    explicit FooterWindow(const QList<GridColumn> &columns)
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(grid);
+        layout->addWidget(footer);
+        rows.setColumns(columns);
+        rows.attach(grid);
+        footer->attach(grid, &rows);
+    }
+    QWidget window;
+    QTableView *grid = new QTableView;
+    GridFooter *footer = new GridFooter;
+    DataSet rows;
+};
+
+} // namespace
+
 class GridFooterTest : public QObject
 {
     Q_OBJECT
@@ -20,18 +41,13 @@ private Q_SLOTS:
     {
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        auto *grid = new QTableView;
-        auto *footer = new GridFooter;
-        layout->addWidget(grid);
-        layout->addWidget(footer);
-        DataSet rows;
-        rows.setColumns({{QStringLiteral("no"), QStringLiteral("单号"), 90},
-                         {QStringLiteral("money"), QStringLiteral("金额"), 70},
-                         {QStringLiteral("pts"), QStringLiteral("积分"), 60}});
-        rows.attach(grid);
-        footer->attach(grid, &rows);
+        FooterWindow w({{QStringLiteral("no"), QStringLiteral("单号"), 90},
+                        {QStringLiteral("money"), QStringLiteral("金额"), 70},
+                        {QStringLiteral("pts"), QStringLiteral("积分"), 60}});
+        QWidget &window = w.window;
+        QTableView *grid = w.grid;
+        GridFooter *footer = w.footer;
+        DataSet &rows = w.rows;
         footer->setFooter(QStringLiteral("NO"), GridFooter::Kind::Text, QStringLiteral("合计"));
         footer->setFooter(QStringLiteral("money"), GridFooter::Kind::Sum);
         footer->setFooter(QStringLiteral("pts"), GridFooter::Kind::Count);
@@ -102,18 +118,12 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         TestDatabase tdb;
         REQUIRE_DB(tdb);
-        QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        auto *grid = new QTableView;
-        auto *footer = new GridFooter;
-        layout->addWidget(grid);
-        layout->addWidget(footer);
-        DataSet rows;
-        rows.setColumns({{QStringLiteral("no"), QStringLiteral("号"), 20},
-                         {QStringLiteral("qty"), QStringLiteral("量"), 20},
-                         {QStringLiteral("money"), QStringLiteral("额"), 20}});
-        rows.attach(grid);
-        footer->attach(grid, &rows);
+        FooterWindow w({{QStringLiteral("no"), QStringLiteral("号"), 20},
+                        {QStringLiteral("qty"), QStringLiteral("量"), 20},
+                        {QStringLiteral("money"), QStringLiteral("额"), 20}});
+        QWidget &window = w.window;
+        GridFooter *footer = w.footer;
+        DataSet &rows = w.rows;
         footer->setFooter(field, GridFooter::Kind(kind), text);
         QVERIFY(rows.open(QStringLiteral("SELECT 'A' AS no, 1 AS qty, 1.38 AS money, 1717 AS qty_total, "
                                          "188614.38 AS money_total UNION ALL SELECT 'B', 2, 5, 1717, 188614.38 "
@@ -125,7 +135,7 @@ private Q_SLOTS:
         const int column = rows.fieldIndex(field);
         const int needed = footer->fontMetrics().horizontalAdvance(shown)
             + 2 * footer->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, footer);
-        QHeaderView *titles = grid->horizontalHeader();
+        QHeaderView *titles = w.grid->horizontalHeader();
         const auto whole = [&] {
             return titles->sectionSize(column) >= needed && footer->sectionSize(column) == titles->sectionSize(column);
         };
