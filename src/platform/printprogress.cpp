@@ -109,9 +109,9 @@ bool PrintProgress::reading(int rowsRead)
 
 bool PrintProgress::querying()
 {
-    mDialog.setLabelText(QStringLiteral("正在查询…"));
+    mDialog->setLabelText(QStringLiteral("正在查询…"));
     letEventsThrough();
-    return !mDialog.wasCanceled();
+    return !mDialog->wasCanceled();
 }
 
 bool PrintProgress::counted(const QString &text, int done, int rows)
