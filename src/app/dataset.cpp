@@ -140,8 +140,9 @@ bool DataSet::open(const QString &sql, const QVariantList &values, const QSqlDat
         if (!feed->error().isEmpty())
             return fail(feed->error());
         record = feed->record();
+        // Read as shown, the grid starts with its first rows; the rest follow beside the program.
         bool last = false;
-        rows = feed->take(&last);
+        rows = feed->take(&last, fetch == Fetch::All ? -1 : kFirstRows);
         if (!last)
             rest = std::move(feed);
     } else {

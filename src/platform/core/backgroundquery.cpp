@@ -64,12 +64,19 @@ void QueryFeed::waitForMore(int ms)
     mChanged.wait_for(lock, std::chrono::milliseconds(ms), [&] { return mFinished || !mPending.isEmpty(); });
 }
 
-QueryFeed::Rows QueryFeed::take(bool *finished)
+QueryFeed::Rows QueryFeed::take(bool *finished, int most)
 {
     std::lock_guard lock(mMutex);
+    Rows rows;
+    if (most < 0 || most >= mPending.size()) {
+        rows = std::exchange(mPending, {});
+    } else {
+        rows = mPending.first(most);
+        mPending.remove(0, most);
+    }
     if (finished)
-        *finished = mFinished;
-    return std::exchange(mPending, {});
+        *finished = mFinished && mPending.isEmpty();
+    return rows;
 }
 
 void QueryFeed::cancel()

@@ -37,8 +37,9 @@ public:
     bool waitFor(int rows, int ms);
     // Waits up to `ms` for rows not taken yet or the end.
     void waitForMore(int ms);
-    // The rows read and not taken yet; `finished` tells whether they were the last.
-    Rows take(bool *finished = nullptr);
+    // The rows read and not taken yet, `most` at most; `finished` tells whether they were the
+    // last.
+    Rows take(bool *finished = nullptr, int most = -1);
     // Stops the statement and the reading; the rows read stay.
     void cancel();
     bool hasRecord() const;
