@@ -70,6 +70,16 @@ QString shippedTemplate(const QString &name)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+// Whether another session of this database runs a statement (the one 查询 runs beside the
+// program).
+bool runningOnServer()
+{
+    QSqlQuery q;
+    return q.exec(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                 "AND pid <> pg_backend_pid() AND state = 'active'"))
+           && q.next() && q.value(0).toInt() > 0;
+}
+
 QProgressDialog *progressDialog()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -152,6 +162,7 @@ private Q_SLOTS:
         grid.setCurrentIndex(ds.model()->index(5, 0));
 
         bool cancelled = false;
+        bool ranBeforeCancel = false;
         QElapsedTimer stepTime;
         stepTime.start();
         int turnsInStep = -1;
@@ -161,6 +172,7 @@ private Q_SLOTS:
                 return;
             if (QProgressDialog *d = progressDialog(); d && d->labelText().startsWith(cancelAt)) {
                 cancelled = true;
+                ranBeforeCancel = TestDatabase::isPostgres() && runningOnServer();
                 d->cancel();
             }
         });
@@ -188,6 +200,11 @@ private Q_SLOTS:
                 QCOMPARE(ds.rowCount(), rowsBefore);
                 QCOMPARE(ds.value(0, QStringLiteral("品名")).toString(), QStringLiteral("阿莫西林胶囊1"));
                 QCOMPARE(grid.currentIndex().row(), 5);
+                // The statement itself stopped, not only the wait for it.
+                if (TestDatabase::isPostgres()) {
+                    QVERIFY(ranBeforeCancel);
+                    QTRY_VERIFY_WITH_TIMEOUT(!runningOnServer(), 10000);
+                }
             } else if (step == u"query summary") {
                 QCOMPARE(ds.rowCount(), 97);
                 int count = 0;
