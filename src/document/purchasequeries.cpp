@@ -8,6 +8,7 @@
 #include "document/purchaseplan.h"
 #include "document/purchasereturn.h"
 #include "platform/core/dialect.h"
+#include "platform/core/relativeupdate.h"
 
 #include "platform/core/reportdata.h"
 
@@ -80,10 +81,12 @@ PickQuery settlementLines(const QString &number)
         " g.F_goodsunit AS F_GoodsUnit, g.F_goodsarea AS F_GoodsArea, m.f_jsqty AS F_jsQty, m.f_jsprice AS F_jsprice,"
         " m.F_actmoney AS F_ActMoney, m.F_money AS F_Money, m.F_czmoney AS f_czmoney,"
         " m.f_goodsproofno AS F_GoodsProofNo, m.f_enddate AS F_EndDate, s.F_date AS F_jhdate, m.F_qty AS F_Qty,"
-        " m.F_price AS f_price, m.F_qty * m.F_price AS je, g.f_saleprice2 AS F_SalePrice2,"
-        " m.F_qty * g.f_saleprice2 AS lsje, m.F_qty * g.f_saleprice2 - m.F_qty * m.F_price AS lsce"
+        " m.F_price AS f_price, %1 AS je, g.f_saleprice2 AS F_SalePrice2, %2 AS lsje, %3 AS lsce"
         " FROM payproofm m LEFT JOIN goods g ON m.F_spid = g.F_spid"
-        " LEFT JOIN proofs s ON m.F_sourceproofno = s.F_proofno WHERE m.f_proofno = ? ORDER BY m.F_index");
+        " LEFT JOIN proofs s ON m.F_sourceproofno = s.F_proofno WHERE m.f_proofno = ? ORDER BY m.F_index")
+                 .arg(RelativeUpdate::fenRounded(QStringLiteral("m.F_qty * m.F_price")),
+                      RelativeUpdate::fenRounded(QStringLiteral("m.F_qty * g.f_saleprice2")),
+                      RelativeUpdate::fenRounded(QStringLiteral("m.F_qty * g.f_saleprice2 - m.F_qty * m.F_price")));
     q.values << number.trimmed();
     return q;
 }

@@ -287,16 +287,17 @@ private slots:
     }
 
     // Settlements by date, then number; a line's amounts at purchase and at retail price, with
-    // the date of the acceptance it settles; 明细导出 writes the lines; 打印 offers "BuyPay".
+    // the date of the acceptance it settles, worked out to the fen (10 - 9.63 carries a binary
+    // tail in a double); 明细导出 writes the lines; 打印 offers "BuyPay".
     void settlements()
     {
-        exec(QStringLiteral("UPDATE goods SET f_saleprice2 = 4 WHERE F_spid = ?"), {mGoods});
+        exec(QStringLiteral("UPDATE goods SET f_saleprice2 = 10 WHERE F_spid = ?"), {mGoods});
         const QString sql = QStringLiteral("INSERT INTO payproofs (F_proofno, f_ksid, F_date, F_money) VALUES (?, ?, ?, ?)");
         exec(sql, {QStringLiteral("js0000001"), mSupplier, D, 10});
         exec(sql, {QStringLiteral("js0000002"), mSupplier, QStringLiteral("2026-12-09"), 20});
         exec(sql, {QStringLiteral("js0000003"), mSupplier, QStringLiteral("2026-12-11"), 30});
         exec(QStringLiteral("INSERT INTO payproofm (f_proofno, F_index, F_spid, F_qty, F_price, F_money, F_sourceproofno,"
-                            " F_sourceindex, F_actmoney, F_czmoney, f_jsqty, f_jsprice) VALUES (?, 1, ?, 2, 5, 10, ?, 1, 10, 0, 2, 5)"),
+                            " F_sourceindex, F_actmoney, F_czmoney, f_jsqty, f_jsprice) VALUES (?, 1, ?, 1, 9.63, 9.63, ?, 1, 9.63, 0, 1, 9.63)"),
              {QStringLiteral("js0000001"), mGoods, QStringLiteral("ys0000010")});
         ScriptedPrompt prompts;
         Tjsdcxfm w;
@@ -307,9 +308,12 @@ private slots:
         QCOMPARE(w.heads()->value(0, QStringLiteral("F_Money")).toDouble(), 20.0);
         clickHead(w, 1);
         QCOMPARE(w.lines()->rowCount(), 1);
-        QCOMPARE(w.lines()->value(0, QStringLiteral("je")).toDouble(), 10.0);
-        QCOMPARE(w.lines()->value(0, QStringLiteral("lsje")).toDouble(), 8.0);
-        QCOMPARE(w.lines()->value(0, QStringLiteral("lsce")).toDouble(), -2.0);
+        const auto shown = [&](const char *field) {
+            return QString::number(w.lines()->value(0, QString::fromLatin1(field)).toDouble(), 'g', 15);
+        };
+        QCOMPARE(shown("je"), QStringLiteral("9.63"));
+        QCOMPARE(shown("lsje"), QStringLiteral("10"));
+        QCOMPARE(shown("lsce"), QStringLiteral("0.37"));
         QCOMPARE(w.lines()->value(0, QStringLiteral("F_jhdate")).toString(), QStringLiteral("2026-12-09"));
 
         QTemporaryDir dir;
@@ -327,7 +331,7 @@ private slots:
         QCOMPARE(sheet.value(QStringLiteral("N3")).toString(), QStringLiteral("进货日期"));
         QCOMPARE(sheet.value(QStringLiteral("N4")).toString(), QStringLiteral("2026-12-09"));
         QCOMPARE(sheet.value(QStringLiteral("T3")).toString(), QStringLiteral("差额"));
-        QCOMPARE(sheet.value(QStringLiteral("T4")).toDouble(), -2.0);
+        QCOMPARE(QString::number(sheet.value(QStringLiteral("T4")).toDouble(), 'g', 15), QStringLiteral("0.37"));
 
         drive::press(w, "RzBitBtn1");
         QVERIFY(fmdy);

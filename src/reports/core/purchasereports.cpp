@@ -1,5 +1,6 @@
 #include "reports/core/purchasereports.h"
 
+#include "platform/core/relativeupdate.h"
 #include "reports/core/reportsql.h"
 
 namespace PurchaseReports {
@@ -128,8 +129,8 @@ PickQuery supplierReport(const QString &start, const QString &end, std::optional
                             " %1 * m.F_taxmoney AS f_taxmoney, g.f_saleprice2 AS F_saleprice2, %2 AS f_lsmoney,"
                             " %3 AS lsce, m.f_goodsproofno AS f_goodsproofno,"
                             " m.f_enddate AS f_enddate")
-                 .arg(sign, ReportSql::money(retail),
-                      ReportSql::money(retail + QStringLiteral(" - ") + sign + QStringLiteral(" * m.F_taxmoney")))
+                 .arg(sign, RelativeUpdate::fenRounded(retail),
+                      RelativeUpdate::fenRounded(retail + QStringLiteral(" - ") + sign + QStringLiteral(" * m.F_taxmoney")))
              + kDocumentLines + QStringLiteral(" LEFT JOIN goods g ON g.F_spid = m.F_spid") + kAuditedInRange
              + QStringLiteral(" AND s.f_proofflag IN (1, -1, 7)");
     q.values << start << end;

@@ -1,7 +1,5 @@
 #include "reports/core/reportsql.h"
 
-#include "platform/core/relativeupdate.h"
-
 #include <QSqlQuery>
 
 namespace ReportSql {
@@ -14,11 +12,6 @@ QString fenSum(const QString &expr)
 QString fenTotal(const QString &expr)
 {
     return QStringLiteral("SUM(CAST(ROUND((%1) * 100) AS BIGINT))").arg(expr);
-}
-
-QString money(const QString &expr)
-{
-    return QStringLiteral("CAST(%1 AS DOUBLE PRECISION) / 100").arg(RelativeUpdate::fenOf(expr));
 }
 
 void whenSet(PickQuery &q, const QString &condition, qint64 id)

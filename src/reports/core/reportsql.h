@@ -15,10 +15,6 @@ namespace ReportSql {
 QString fenSum(const QString &expr);
 // The same SUM left in whole fen, for a total that is added up further before it is shown.
 QString fenTotal(const QString &expr);
-// Money a row works out (a product of quantity and price, a difference of amounts) rounded to
-// the fen, half away from zero on both engines, so it shows, prints and exports without the
-// binary tail of the arithmetic (5929.33, not 5929.32999999999).
-QString money(const QString &expr);
 
 // Appends `condition` with `id` bound to it; an id of 0 (none chosen) leaves the query as it is.
 void whenSet(PickQuery &q, const QString &condition, qint64 id);
