@@ -399,13 +399,13 @@ private Q_SLOTS:
     }
 
     // The receipt's preview is captioned with what the receipt opens with: the shop's name, or
-    // for a shop that has not given one yet, what the slip is.
+    // 本公司 for a shop that has not given one yet.
     void receiptPreviewIsCaptionedByItsHeading_data()
     {
         QTest::addColumn<QString>("shop");
         QTest::addColumn<QString>("caption");
         QTest::newRow("named shop") << "康民大药房" << "打印预览 - 康民大药房";
-        QTest::newRow("no name yet") << "" << "打印预览 - 零售小票";
+        QTest::newRow("no name yet") << "" << "打印预览 - 本公司";
     }
     void receiptPreviewIsCaptionedByItsHeading()
     {
