@@ -11,6 +11,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -271,12 +272,14 @@ private:
             return;
         }
         PGcancel *pgCancel = nullptr;
+        auto cancelSent = std::make_shared<std::atomic_bool>(false);
         if (sqlite3 *h = sqliteHandle(db)) {
             feed.setInterrupt([h] { sqlite3_interrupt(h); });
         } else if (PGconn *c = postgresHandle(db)) {
             pgCancel = PQgetCancel(c);
             if (pgCancel)
-                feed.setInterrupt([pgCancel] {
+                feed.setInterrupt([pgCancel, cancelSent] {
+                    cancelSent->store(true);
                     char why[256];
                     PQcancel(pgCancel, why, int(sizeof why));
                 });
@@ -304,6 +307,12 @@ private:
         feed.setInterrupt({});
         if (pgCancel)
             PQfreeCancel(pgCancel);
+        // A cancel that reaches the server just after the statement ended would stop the next
+        // statement of this session instead: a session a cancel was sent to is not used again.
+        if (cancelSent->load()) {
+            db = QSqlDatabase();
+            closeConnection();
+        }
     }
 
     std::mutex mMutex;
