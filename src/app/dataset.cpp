@@ -9,6 +9,7 @@
 #include "app/windows.h"
 #include "platform/core/backgroundquery.h"
 #include "platform/core/usercancel.h"
+#include "platform/core/databaselink.h"
 #include "platform/printprogress.h"
 
 #include <QElapsedTimer>
@@ -137,8 +138,12 @@ bool DataSet::open(const QString &sql, const QVariantList &values, const QSqlDat
             UserCancel::note();
             return false;
         }
-        if (!feed->error().isEmpty())
+        if (!feed->error().isEmpty()) {
+            // The box that reports the failure says, as for a statement of this thread, that
+            // the connection was lost or cannot be opened.
+            DatabaseLink::leaveNote(feed->note());
             return fail(feed->error());
+        }
         record = feed->record();
         // Read as shown, the grid starts with its first rows; the rest follow beside the program.
         bool last = false;

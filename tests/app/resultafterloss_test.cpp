@@ -4,6 +4,7 @@
 
 #include "app/dataset.h"
 #include "app/excelexport.h"
+#include "platform/dbfailure.h"
 #include "platform/prompt.h"
 
 #include <QSqlError>
@@ -119,6 +120,39 @@ private Q_SLOTS:
         QCOMPARE(ds.rowCount(), kRows - 1000);
         QCOMPARE(ds.value(0, QStringLiteral("名称")).toString(), QStringLiteral("会员1001"));
         QCOMPARE(prompts.texts().filter(QStringLiteral("数据库")), QStringList());
+    }
+
+    // A 查询 while the server takes no connections says so in its box, as a statement of the
+    // window's own connection does, whichever of the query's connections found out.
+    void queryWithoutServerSaysWhy()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        if (!TestDatabase::isPostgres())
+            QSKIP("the embedded database has no server");
+        ScriptedPrompt prompts;
+        QWidget window;
+        QTableView grid(&window);
+        DataSet ds;
+        ds.attach(&grid);
+        QVERIFY2(ds.open(QStringLiteral("SELECT 1 AS n")), qPrintable(ds.lastError()));
+        const QString name = QSqlDatabase::database().databaseName();
+        const auto allowConnections = [&name](bool allow) {
+            return TestDatabase::onServer([&](const QSqlDatabase &admin) {
+                QSqlQuery q(admin);
+                return q.exec(QStringLiteral("ALTER DATABASE \"%1\" ALLOW_CONNECTIONS %2")
+                                  .arg(name, allow ? QStringLiteral("true") : QStringLiteral("false")));
+            });
+        };
+        QVERIFY(allowConnections(false));
+        QVERIFY(tdb.endOtherSessions());
+        const bool opened = ds.open(QStringLiteral("SELECT 2 AS n"));
+        reportIfFailed(DbResult::failure(ds.lastError()), QStringLiteral("查询失败"), &window);
+        QVERIFY(allowConnections(true));
+        QVERIFY(!opened);
+        QCOMPARE(prompts.texts().size(), 1);
+        QVERIFY2(prompts.texts().first().startsWith(QStringLiteral("查询失败\n无法连接数据库：")),
+                 qPrintable(prompts.texts().first()));
     }
 };
 

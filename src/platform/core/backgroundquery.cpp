@@ -45,6 +45,18 @@ void QueryFeed::finish(const QString &error, Rows &&last)
     mChanged.notify_all();
 }
 
+void QueryFeed::setNote(const QString &note)
+{
+    std::lock_guard lock(mMutex);
+    mNote = note;
+}
+
+QString QueryFeed::note() const
+{
+    std::lock_guard lock(mMutex);
+    return mNote;
+}
+
 void QueryFeed::setInterrupt(std::function<void()> interrupt)
 {
     std::lock_guard lock(mMutex);
@@ -268,6 +280,9 @@ private:
         QString error;
         QSqlDatabase db = connection(job.source, &error);
         if (!db.isValid() || !db.isOpen()) {
+            // The window's own connection may be fine: the box says this one could not be opened.
+            const QString note = DatabaseLink::takeNote();
+            feed.setNote(note.isEmpty() ? DatabaseLink::cannotConnectNote(error) : note);
             feed.finish(error.isEmpty() ? QStringLiteral("no connection") : error);
             return;
         }
@@ -298,9 +313,8 @@ private:
             } else {
                 // The link's word on a lost connection belongs to this thread; it goes with the
                 // error to the window that reports it.
-                QString text = feed.stopping() ? QString() : q.lastError().text();
-                if (const QString note = DatabaseLink::takeNote(); !note.isEmpty() && !text.isEmpty())
-                    text += u'\n' + note;
+                const QString text = feed.stopping() ? QString() : q.lastError().text();
+                feed.setNote(DatabaseLink::takeNote());
                 feed.finish(feed.stopping() ? QString() : (text.isEmpty() ? QStringLiteral("query failed") : text));
             }
         }

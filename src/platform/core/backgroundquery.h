@@ -49,6 +49,10 @@ public:
     // Finished and every row taken.
     bool drained() const;
     QString error() const;
+    // What the database link would have the user read about the failure (the connection was
+    // lost, or could not be opened again); empty when it has nothing to say.
+    void setNote(const QString &note);
+    QString note() const;
     bool cancelled() const { return stopping(); }
 
 private:
@@ -60,6 +64,7 @@ private:
     int mRead = 0;
     bool mFinished = false;
     QString mError;
+    QString mNote;
     std::atomic<bool> mStop{false};
     std::function<void()> mInterrupt;
 };

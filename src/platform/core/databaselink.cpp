@@ -379,6 +379,7 @@ private:
         return kCannotConnect + why;
     }
 
+public:
     static void note(const QString &text)
     {
         ThreadState &s = threadState();
@@ -392,6 +393,8 @@ private:
                     threadState().note.clear();
             });
     }
+
+private:
 
     static QSqlError lostError()
     {
@@ -588,6 +591,17 @@ void install()
 QString takeNote()
 {
     return std::exchange(threadState().note, QString());
+}
+
+QString cannotConnectNote(const QString &reason)
+{
+    return kCannotConnect + reason.simplified();
+}
+
+void leaveNote(const QString &text)
+{
+    if (!text.isEmpty())
+        LinkDriver::note(text);
 }
 
 quint64 losses()

@@ -23,6 +23,13 @@ void install();
 // when opening again failed too. Empty when no such failure is waiting to be reported.
 QString takeNote();
 
+// "无法连接数据库：" and `reason`: what the user reads when a connection cannot be opened.
+QString cannotConnectNote(const QString &reason);
+
+// Leaves `text`, a note that another thread's connection took (a query read beside the
+// program), to be reported with this thread's next failure message, as if its own.
+void leaveNote(const QString &text);
+
 // How many times this thread's connections were found lost; a caller that can run a whole
 // read again compares it before and after.
 quint64 losses();
