@@ -154,17 +154,9 @@ bool DataSet::open(const QString &sql, const QVariantList &values, const QSqlDat
         // A connection of its own would not see these rows (a database in memory, a
         // transaction's rows, a connection other than the program's): they are read here.
         QSqlQuery q(db);
-        q.setForwardOnly(true);
-        bool ok = q.prepare(sql);
-        if (ok) {
-            for (const QVariant &v : values)
-                q.addBindValue(v);
-            ok = q.exec();
-        }
-        if (!ok)
-            return fail(q.lastError().text());
         QueryFeed read;
-        BackgroundQuery::read(q, read);
+        if (!BackgroundQuery::runAndRead(q, sql, values, read))
+            return fail(q.lastError().text());
         if (!read.error().isEmpty())
             return fail(read.error());
         record = read.record();

@@ -71,10 +71,10 @@ private Q_SLOTS:
             QSKIP("the embedded database has no session to lose");
         QSqlQuery q;
         QVERIFY(q.exec(QStringLiteral("CREATE TABLE shownrows (n INTEGER, name TEXT, money NUMERIC(12, 2), day DATE)")));
-        QVERIFY2(q.exec(QStringLiteral("INSERT INTO shownrows SELECT i, '会员' || i, i * 1.25, DATE '2025-01-01' + i % 365 "
-                                       "FROM generate_series(1, %1) AS i")
-                            .arg(kRows)),
-                 qPrintable(q.lastError().text()));
+        QVERIFY(q.prepare(QStringLiteral("INSERT INTO shownrows SELECT i, '会员' || i, i * 1.25, DATE '2025-01-01' + i % 365 "
+                                         "FROM generate_series(1, ?) AS i")));
+        q.addBindValue(kRows);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
         const QString select = QStringLiteral("SELECT n AS 编号, name AS 名称, money AS 金额, day AS 日期 FROM shownrows "
                                               "WHERE n > ? ORDER BY n");
         ScriptedPrompt prompts;

@@ -301,16 +301,7 @@ private:
         }
         {
             QSqlQuery q(db);
-            q.setForwardOnly(true);
-            bool ok = !feed.stopping() && q.prepare(job.sql);
-            if (ok) {
-                for (const QVariant &v : job.values)
-                    q.addBindValue(v);
-                ok = q.exec();
-            }
-            if (ok) {
-                BackgroundQuery::read(q, feed);
-            } else {
+            if (feed.stopping() || !BackgroundQuery::runAndRead(q, job.sql, job.values, feed)) {
                 // The link's word on a lost connection belongs to this thread; it goes with the
                 // error to the window that reports it.
                 const QString text = feed.stopping() ? QString() : q.lastError().text();
@@ -392,6 +383,19 @@ std::shared_ptr<QueryFeed> start(const QSqlDatabase &db, const QString &sql, con
     gWorkers.push_back(std::make_unique<Worker>(int(gWorkers.size()) + 1));
     gWorkers.back()->offer(job);
     return feed;
+}
+
+bool runAndRead(QSqlQuery &q, const QString &sql, const QVariantList &values, QueryFeed &feed)
+{
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return false;
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        return false;
+    read(q, feed);
+    return true;
 }
 
 void read(QSqlQuery &q, QueryFeed &feed)

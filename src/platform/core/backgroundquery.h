@@ -88,4 +88,9 @@ std::shared_ptr<QueryFeed> start(const QSqlDatabase &db, const QString &sql, con
 // itself.
 void read(class QSqlQuery &query, QueryFeed &feed);
 
+// Prepares `sql` on `query`, binds `values` in order, runs it forward only and reads its rows
+// into `feed` (finished then). False when the statement did not run: `query.lastError()` says
+// why and the feed is left for the caller to finish.
+bool runAndRead(class QSqlQuery &query, const QString &sql, const QVariantList &values, QueryFeed &feed);
+
 } // namespace BackgroundQuery
