@@ -162,11 +162,21 @@ inline void typeText(QWidget *w, const QString &text)
 }
 
 // Shows a dialog as the active window, so focus moves and leaving a field work as for a user.
+// A progress dialog of the step before stays up until the events run once more; going away, it
+// hands the activation back to its own window, possibly after this one was activated. So the
+// events are let through once more and the activation made sure of again.
 inline bool showActive(QWidget *w)
 {
     w->show();
-    w->activateWindow();
-    return QTest::qWaitForWindowActive(w);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w))
+            return false;
+        QTest::qWait(20);
+        if (w->isActiveWindow())
+            return true;
+    }
+    return false;
 }
 
 // The dialog's result as Modal::exec would give it, after a hook has acted.
