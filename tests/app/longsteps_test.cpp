@@ -171,8 +171,13 @@ private Q_SLOTS:
             if (cancelAt.isEmpty() || cancelled)
                 return;
             if (QProgressDialog *d = progressDialog(); d && d->labelText().startsWith(cancelAt)) {
+                // On a loaded machine the progress can show before the statement reached the
+                // server; what is checked is that a statement the server runs is stopped.
+                const bool statement = TestDatabase::isPostgres() && step.startsWith(u"query");
+                ranBeforeCancel = statement && runningOnServer();
+                if (statement && !ranBeforeCancel)
+                    return;
                 cancelled = true;
-                ranBeforeCancel = TestDatabase::isPostgres() && runningOnServer();
                 d->cancel();
             }
         });
@@ -279,10 +284,12 @@ private Q_SLOTS:
             // A stopped export says nothing.
             QCOMPARE(prompts.texts(), wantCancel ? QStringList() : QStringList{QStringLiteral("数据成功导出")});
             if (!wantCancel) {
-                const XlsxFile x = readXlsx(file);
-                QVERIFY2(x.ok, qPrintable(x.error));
-                QCOMPARE(x.sheets.first().value(QStringLiteral("A4")).toInt(), 1);
-                QCOMPARE(x.sheets.first().value(QStringLiteral("A%1").arg(kRows + 3)).toInt(), kRows);
+                QString error;
+                const QString last = QStringLiteral("A%1").arg(kRows + 3);
+                const QHash<QString, QVariant> cells = readXlsxValues(file, {QStringLiteral("A4"), last}, &error);
+                QVERIFY2(error.isEmpty(), qPrintable(error));
+                QCOMPARE(cells.value(QStringLiteral("A4")).toInt(), 1);
+                QCOMPARE(cells.value(last).toInt(), kRows);
             }
         }
         QCOMPARE(cancelled, wantCancel);

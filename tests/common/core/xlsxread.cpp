@@ -35,7 +35,54 @@ for ws in wb.worksheets:
 print(json.dumps(out, ensure_ascii=False, default=str))
 )PY";
 
+// Only the values of some cells of the first sheet, read as a stream: a workbook of a year's
+// rows takes openpyxl a minute on a loaded machine.
+const char *kValuesScript = R"PY(
+import json, sys, zipfile
+import xml.etree.ElementTree as ET
+path, wanted = sys.argv[1], set(sys.argv[2:])
+ns = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
+z = zipfile.ZipFile(path)
+shared = []
+if 'xl/sharedStrings.xml' in z.namelist():
+    for _, e in ET.iterparse(z.open('xl/sharedStrings.xml')):
+        if e.tag == ns + 'si':
+            shared.append(''.join(t.text or '' for t in e.iter(ns + 't')))
+            e.clear()
+out = {}
+for _, e in ET.iterparse(z.open('xl/worksheets/sheet1.xml')):
+    if e.tag == ns + 'c':
+        ref = e.get('r')
+        if ref in wanted:
+            kind, v = e.get('t'), e.find(ns + 'v')
+            if kind == 's':
+                out[ref] = shared[int(v.text)]
+            elif kind == 'inlineStr':
+                out[ref] = ''.join(t.text or '' for t in e.iter(ns + 't'))
+            elif v is not None:
+                out[ref] = v.text if kind == 'str' else float(v.text)
+    elif e.tag == ns + 'row':
+        e.clear()
+print(json.dumps(out, ensure_ascii=False))
+)PY";
+
+// Generous: a big workbook read on a loaded machine; the test's own time limit still holds.
+constexpr int kReaderMs = 240000;
+
 } // namespace
+
+QHash<QString, QVariant> readXlsxValues(const QString &path, const QStringList &cells, QString *error)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), QString::fromUtf8(kValuesScript), path} + cells);
+    if (!p.waitForFinished(kReaderMs) || p.exitCode() != 0) {
+        if (error)
+            *error = p.state() == QProcess::NotRunning ? QString::fromUtf8(p.readAllStandardError())
+                                                       : QStringLiteral("the reader did not finish");
+        return {};
+    }
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object().toVariantHash();
+}
 
 XlsxFile readXlsx(const QString &path, const QString &cellsUpTo)
 {
@@ -43,8 +90,9 @@ XlsxFile readXlsx(const QString &path, const QString &cellsUpTo)
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"),
             {QStringLiteral("-c"), QString::fromUtf8(kScript), path, cellsUpTo});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        file.error = QString::fromUtf8(p.readAllStandardError());
+    if (!p.waitForFinished(kReaderMs) || p.exitCode() != 0) {
+        file.error = p.state() == QProcess::NotRunning ? QString::fromUtf8(p.readAllStandardError())
+                                                       : QStringLiteral("the reader did not finish");
         return file;
     }
     const QJsonArray sheets = QJsonDocument::fromJson(p.readAllStandardOutput()).array();

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // Reads a written .xlsx back through /usr/bin/python3 and openpyxl, so tests see the file as
@@ -35,3 +36,7 @@ struct XlsxFile {
 
 // `cellsUpTo`: read cells A1 to this coordinate even when empty (formats of empty cells).
 XlsxFile readXlsx(const QString &path, const QString &cellsUpTo = QString());
+
+// The values of `cells` ("A4") of the first sheet: strings or doubles; a cell missing or empty
+// is absent. Fast on a year's rows, where readXlsx is slow.
+QHash<QString, QVariant> readXlsxValues(const QString &path, const QStringList &cells, QString *error = nullptr);
