@@ -376,9 +376,9 @@ private Q_SLOTS:
 
     void exitClosesTheWindowAndEndsTheProgram()
     {
+        ScriptedPrompt prompts;
         Tfmmain main;
         main.show();
-        ScriptedPrompt prompts;
         action(main, QStringLiteral("tbExit"))->trigger();
         QVERIFY(!main.isVisible());
         QVERIFY(ProgramEnd::requested());
