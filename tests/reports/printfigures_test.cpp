@@ -497,17 +497,21 @@ private Q_SLOTS:
         w.print->click();
         QVERIFY(fmdy && fmdy->isVisible());
 
-        // Each time a progress dialog comes up, and each time one goes down before the box that
-        // says where the file went.
+        // Each time a progress dialog comes up, and each time one of those goes down before the
+        // box that says where the file went. (The 查询's own progress, shown on a loaded machine,
+        // may go down in between: it is not the printout's.)
         struct Watch : QObject {
             int shown = 0, hidden = 0;
+            QSet<QObject *> seen;
             bool eventFilter(QObject *o, QEvent *e) override
             {
                 if (o->objectName() == u"ReportProgress" && o->isWidgetType()) {
-                    if (e->type() == QEvent::Show)
+                    if (e->type() == QEvent::Show) {
                         ++shown;
-                    else if (e->type() == QEvent::Hide)
+                        seen.insert(o);
+                    } else if (e->type() == QEvent::Hide && seen.contains(o)) {
                         ++hidden;
+                    }
                 }
                 return false;
             }
