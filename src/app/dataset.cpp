@@ -340,13 +340,12 @@ QVariant DataSet::value(int row, const QString &field) const
 
 int DataSet::findRow(const std::function<bool(int row)> &match)
 {
+    // The rows read so far first; the rest, still arriving, is waited for as Ctrl+End waits
+    // (behind the progress, with 取消): what is sought may be the last row of a year.
     for (int r = 0;; ++r) {
         if (r >= rowCount()) {
             const int before = rowCount();
-            if (!mSource->canFetchMore())
-                return -1;
-            mSource->fetchMore();
-            if (rowCount() == before)
+            if (!mSource->isReading() || !fetchAll() || rowCount() == before)
                 return -1;
         }
         if (match(r))

@@ -126,6 +126,8 @@ private Q_SLOTS:
         QTest::newRow("query register") << QStringLiteral("query register") << QString();
         QTest::newRow("query, cancelled") << QStringLiteral("query endless") << QStringLiteral("正在查询");
         QTest::newRow("scroll to end") << QStringLiteral("scroll to end") << QString();
+        // 定位 of the last row while the rows are still being read.
+        QTest::newRow("locate the last row") << QStringLiteral("locate") << QString();
     }
 
     void stepsKeepTheProgramAlive()
@@ -237,6 +239,11 @@ private Q_SLOTS:
             QCOMPARE(ds.rowCount(), kRows);
             QCOMPARE(grid.currentIndex().row(), kRows - 1);
             QCOMPARE(ds.value(grid.currentIndex().row(), 0).toInt(), kRows);
+        } else if (step == u"locate") {
+            const int row = ds.findRow([&](int r) { return ds.value(r, 0).toInt() == kRows; });
+            stepDone();
+            settle(&watch);
+            QCOMPARE(row, wantCancel ? -1 : kRows - 1);
         } else if (step == u"copy") {
             // A cancel needs the progress at once; a run shows it as the program does.
             const std::optional<ReportData> data = ds.printRows(&window, wantCancel ? 0 : 300);
