@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include <optional>
+
 namespace {
 
 const char *kScript = R"PY(
@@ -69,33 +71,35 @@ print(json.dumps(out, ensure_ascii=False))
 // Generous: a big workbook read on a loaded machine; the test's own time limit still holds.
 constexpr int kReaderMs = 240000;
 
-} // namespace
-
-QHash<QString, QVariant> readXlsxValues(const QString &path, const QStringList &cells, QString *error)
+// Runs `script` with `args`; its standard output, or nullopt with `error` saying why.
+std::optional<QByteArray> runReader(const char *script, const QStringList &args, QString *error)
 {
     QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), QString::fromUtf8(kValuesScript), path} + cells);
+    p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), QString::fromUtf8(script)} + args);
     if (!p.waitForFinished(kReaderMs) || p.exitCode() != 0) {
         if (error)
             *error = p.state() == QProcess::NotRunning ? QString::fromUtf8(p.readAllStandardError())
                                                        : QStringLiteral("the reader did not finish");
-        return {};
+        return std::nullopt;
     }
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object().toVariantHash();
+    return p.readAllStandardOutput();
+}
+
+} // namespace
+
+QHash<QString, QVariant> readXlsxValues(const QString &path, const QStringList &cells, QString *error)
+{
+    const std::optional<QByteArray> out = runReader(kValuesScript, QStringList{path} + cells, error);
+    return out ? QJsonDocument::fromJson(*out).object().toVariantHash() : QHash<QString, QVariant>();
 }
 
 XlsxFile readXlsx(const QString &path, const QString &cellsUpTo)
 {
     XlsxFile file;
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral("-c"), QString::fromUtf8(kScript), path, cellsUpTo});
-    if (!p.waitForFinished(kReaderMs) || p.exitCode() != 0) {
-        file.error = p.state() == QProcess::NotRunning ? QString::fromUtf8(p.readAllStandardError())
-                                                       : QStringLiteral("the reader did not finish");
+    const std::optional<QByteArray> out = runReader(kScript, {path, cellsUpTo}, &file.error);
+    if (!out)
         return file;
-    }
-    const QJsonArray sheets = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+    const QJsonArray sheets = QJsonDocument::fromJson(*out).array();
     for (const QJsonValue &s : sheets) {
         const QJsonObject o = s.toObject();
         XlsxSheet sheet;
