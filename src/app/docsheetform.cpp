@@ -55,6 +55,9 @@ void DocSheetForm::attach()
         mRemark = edit(mKind.remarkEdit);
     }
     mTotal = mKind.totalPane.isEmpty() ? nullptr : findChild<QLabel *>(mKind.totalPane);
+    for (const QString &name : mKind.goodsPanes)
+        if (auto *pane = findChild<QLabel *>(name))
+            mGoodsPanes.append(pane);
     mGrid = findChild<LineGrid *>(QStringLiteral("RzStringGrid1"));
     mProgress = findChild<QProgressBar *>(QStringLiteral("RzProgressBar1"));
     for (const char *name : kButtonNames)
@@ -132,7 +135,7 @@ void DocSheetForm::attach()
                 mKind.hooks.fillLine(*mLines, row, picked(d, columns, rows.first()), mStore.database());
                 if (mGrid && mKind.afterLookupColumn >= 0)
                     mGrid->setCell(row, mKind.afterLookupColumn);
-                goodsShown(row);
+                showGoods(row);
                 return PickOutcome::Done;
             }
             // Every chosen row gets a line of its own, the grid grown to hold them all; the grid
@@ -149,7 +152,7 @@ void DocSheetForm::attach()
             mLines->CurrentRow = last;
             if (mGrid && mKind.afterLookupColumn >= 0)
                 mGrid->setCell(1, mKind.afterLookupColumn);
-            goodsShown(last);
+            showGoods(last);
             return PickOutcome::Done;
         }, {}});
 
@@ -219,20 +222,30 @@ void DocSheetForm::blank()
         mNumber->clear();
     headShown(DocumentHead());
     showTotal();
+    refreshGoodsPanes(false);
 }
 
 void DocSheetForm::listShow()
 {
+    // The document on screen shown again (after its save, or read anew by 编辑) reads its
+    // line's figures again: the save may have changed them.
+    const QString before = mNumber ? mNumber->text().trimmed() : QString();
+    const bool shown = loadCurrent();
+    refreshGoodsPanes(shown && !before.isEmpty() && mNumber->text().trimmed() == before);
+}
+
+bool DocSheetForm::loadCurrent()
+{
     mLines->clear();
     const QString number = mSession.current();
     if (number.isEmpty())
-        return;
+        return false;
     Document doc;
     const DocResult r = mStore.load(number, &doc);
     if (!r) {
         if (r.status == DocStatus::Failed)
             reportIfFailed(DbResult::failure(r.reason), QStringLiteral("读取单据失败"), this);
-        return;
+        return false;
     }
     if (mDate)
         mDate->setDate(QDate::fromString(doc.head.date, QStringLiteral("yyyy-MM-dd")));
@@ -252,6 +265,28 @@ void DocSheetForm::listShow()
     if (mTotal)
         mTotal->setText(DocumentLines::fenText(doc.head.totalFen));
     headShown(doc.head);
+    return true;
+}
+
+void DocSheetForm::showGoods(int row)
+{
+    mShownRow = row;
+    mShownGoods = mLines->text(row, 1).trimmed();
+    goodsShown(row);
+}
+
+void DocSheetForm::refreshGoodsPanes(bool sameDocument)
+{
+    if (mGoodsPanes.isEmpty())
+        return;
+    if (sameDocument && mShownRow >= 1 && !mShownGoods.isEmpty() && mLines->text(mShownRow, 1).trimmed() == mShownGoods) {
+        goodsShown(mShownRow);
+        return;
+    }
+    mShownRow = 0;
+    mShownGoods.clear();
+    for (QLabel *pane : mGoodsPanes)
+        pane->clear();
 }
 
 void DocSheetForm::newClick()
@@ -541,8 +576,18 @@ void DocSheetForm::setSupplier(qint64 id, const QString &name)
 
 void DocSheetForm::exportClick()
 {
-    if (mGrid)
-        ExportStringGridToExcel(mGrid, mProgress, this);
+    if (!mGrid)
+        return;
+    if (!mKind.emptyExportText.isEmpty()) {
+        bool anyGoods = false;
+        for (int row = 1; row <= mLines->lineRows() && !anyGoods; ++row)
+            anyGoods = !mLines->text(row, 2).trimmed().isEmpty();
+        if (!anyGoods) {
+            Prompt::warning(mKind.emptyExportText, QStringLiteral("提示"), this);
+            return;
+        }
+    }
+    ExportStringGridToExcel(mGrid, mProgress, this);
 }
 
 void DocSheetForm::buyerLookup()
@@ -624,7 +669,7 @@ void DocSheetForm::goodsLookup(int row)
         mLines->recomputeAmount(row);
         if (mGrid && mKind.afterLookupColumn >= 0)
             mGrid->setCell(row, mKind.afterLookupColumn);
-        goodsShown(row);
+        showGoods(row);
     } else {
         PickSql = a.pick;
         Tfxd xd(this);
@@ -727,5 +772,5 @@ void DocSheetForm::gridPressed(int row, int col)
         mLines->CurrentRow = row;
         mLines->CurrentCol = col;
     }
-    goodsShown(row);
+    showGoods(row);
 }

@@ -72,6 +72,9 @@ protected:
     virtual bool cellEditorOpen() const { return false; }
     // The goods of `row` was shown (a lookup filled it, or a press on it): forms show its data.
     virtual void goodsShown(int row) { Q_UNUSED(row); }
+    // Shows the goods of `row` through goodsShown and remembers the line, so that the kind's
+    // goods panes can be read again after a save or emptied when the document goes.
+    void showGoods(int row);
     // Before the save's question: false stops the save (the form says why) and entry goes on.
     virtual bool saveAllowed() { return true; }
     // The kind's further head fields, kept in the form's own controls: written into the head
@@ -115,6 +118,11 @@ private:
     // A failed save or audit told to the user: a refused line in one box, else the failure text.
     void reportRefusal(const DocResult &r, const QString &failedText);
     void reopenAtLast();
+    // Loads the browse list's current document; false when none was shown.
+    bool loadCurrent();
+    // The goods panes after the lines were replaced: read again for the line they showed when
+    // the same document is back and the line still holds that goods, else emptied.
+    void refreshGoodsPanes(bool sameDocument);
     void blank();
     void setWritable(bool on);
     void gridEnter(int row, int col);
@@ -142,6 +150,9 @@ private:
     QLabel *mNumber = nullptr;
     QLineEdit *mBuyer = nullptr, *mSupplier = nullptr, *mSupplierName = nullptr, *mRemark = nullptr;
     QLabel *mTotal = nullptr;
+    QList<QLabel *> mGoodsPanes;
+    int mShownRow = 0;                 // the line the goods panes were filled for
+    QString mShownGoods;               // and its goods id then
     LineGrid *mGrid = nullptr;
     QProgressBar *mProgress = nullptr;
     QList<QAbstractButton *> mButtons; // RzToolButton1..12

@@ -62,6 +62,8 @@ DocumentKind make()
     k.reportOrder = QStringLiteral("g.F_drugform");
     k.saveQuestion = QStringLiteral("确认要保存验收单吗?");
     k.auditQuestion = QStringLiteral("确认要审核验收单吗?");
+    // 库存总量, 零售价, 批准文号
+    k.goodsPanes = {QStringLiteral("RzStatusPane3"), QStringLiteral("RzStatusPane4"), QStringLiteral("RzStatusPane5")};
 
     const bool ro = true;
     k.columns = PurchaseAudit::goodsColumns();

@@ -120,6 +120,10 @@ struct DocumentKind {
     QString supplierNameEdit = QStringLiteral("RzEdit3");
     QString remarkEdit = QStringLiteral("RzEdit4");
     QString totalPane = QStringLiteral("RzStatusPane1"); // the total; empty: none
+    // The panes beside the grid that show one line's goods (its stock, its price): emptied
+    // when the form is blanked or shows another document, read again when the same document
+    // is shown after a save, so no figure outlives what it was read for.
+    QStringList goodsPanes;
     bool headFirst = false; // the head row is inserted before the lines
     // RzEdit1-4 are the buyer, supplier and remark edits the form runs; false: the window
     // uses those names for header fields of its own.
@@ -190,6 +194,9 @@ struct DocumentKind {
     bool printModal = false; // the print module blocks the window until it closes
     bool printWhenShown = false; // 打印 is off while nothing stored is shown (empty, entry)
     QString reportOrder; // further sort of the printed lines before F_index ("g.F_drugform"); empty: none
+    // 导出 of a grid that holds no goods says this and writes nothing; empty: the grid is
+    // written as it stands.
+    QString emptyExportText;
 
     // Hooks for what a kind adds. Each runs on the store's connection; the ones named "in the
     // transaction" run inside the save's or the audit's and fail it by returning a failure.

@@ -45,6 +45,7 @@ DocumentKind make()
     k.goodsPickMode = QStringLiteral("JHsp");
     k.saveQuestion = QStringLiteral("确认要保存计划单吗?");
     k.auditQuestion = QStringLiteral("确认要审核计划单吗?");
+    k.goodsPanes = {QStringLiteral("RzStatusPane2")}; // 商品现库存
 
     const bool ro = true;
     k.columns = {

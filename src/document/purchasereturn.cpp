@@ -41,6 +41,7 @@ DocumentKind make()
     k.partnerAndLineRequired = true;
     k.expiryLeaveColumn = Expiry;
     k.initialRows = 17;
+    k.goodsPanes = {QStringLiteral("RzStatusPane2")}; // 当前库存量
 
     const bool ro = true;
     k.columns = PurchaseAudit::goodsColumns();

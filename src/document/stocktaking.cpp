@@ -74,6 +74,8 @@ DocumentKind make()
     k.printWhenShown = true;
     k.saveQuestion = QStringLiteral("确认要保存盘点表吗?");
     k.savedText = QStringLiteral("保存成功.");
+    // A count sheet is printed to count on: without the location's goods it has nothing on it.
+    k.emptyExportText = QStringLiteral("盘点单中没有商品,请先调入货位商品.");
 
     const bool ro = true;
     k.columns = {

@@ -84,6 +84,7 @@ DocumentKind make()
     k.auditFailedText = k.saveFailedText;
     k.printAfterAuditQuestion = QStringLiteral("要打印吗?");
     k.initialRows = 17;
+    k.goodsPanes = {QStringLiteral("RzStatusPane2")}; // 当前批次库存量
 
     const bool ro = true;
     k.columns = {

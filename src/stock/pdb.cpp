@@ -73,7 +73,7 @@ void Tfmdb::hovered(int row)
     mHoverRow = row;
     if (row < 1 || row >= lines()->lineRows() || lines()->text(row, Transfer::Name).trimmed().isEmpty())
         return;
-    goodsShown(row);
+    showGoods(row);
 }
 
 void Tfmdb::headShown(const DocumentHead &head)

@@ -72,7 +72,7 @@ bool Tfmjhthd::capQuantity(int row)
     Prompt::warning(QStringLiteral("退货数量不能大于当前批次库存量"), QStringLiteral("提示"), this);
     l->setText(row, Qty, stock);
     l->recomputeAmount(row);
-    mUi->RzStatusPane2->setText(stock);
+    showGoods(row);
     return true;
 }
 
@@ -87,7 +87,7 @@ bool Tfmjhthd::eventFilter(QObject *watched, QEvent *event)
         if (row != mPointerRow) {
             mPointerRow = row;
             if (row >= 1 && !lines()->text(row, Name).trimmed().isEmpty())
-                goodsShown(row);
+                showGoods(row);
         }
     }
     return DocSheetForm::eventFilter(watched, event);

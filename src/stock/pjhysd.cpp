@@ -40,7 +40,7 @@ Tfmjhysd::Tfmjhysd(QWidget *parent) : DocSheetForm(Acceptance::kind(), parent), 
     connect(mUi->RzStringGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current, const QModelIndex &previous) {
                 if (current.row() != previous.row() && current.isValid())
-                    goodsShown(current.row() + 1);
+                    showGoods(current.row() + 1);
                 cellEntered(current.row() + 1, current.column());
             });
 }

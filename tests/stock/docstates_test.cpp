@@ -26,6 +26,7 @@
 #include "stock/pjhjs.h"
 #include "stock/pjhjsdx.h"
 #include "stock/pjhthd.h"
+#include "stock/pdb.h"
 #include "stock/pjhysd.h"
 #include "stock/ppdd.h"
 #include "stock/prksh.h"
@@ -92,6 +93,18 @@ std::unique_ptr<DocSheetForm> sheetWindow(int which)
     case Maintenance: return std::make_unique<Tfmspyh>();
     case DisplayCheck: return std::make_unique<Tfmclyp>();
     default: return std::make_unique<Tfmpdd>();
+    }
+}
+
+// The sheets that show a line's stock beside the grid.
+enum PaneSheet { PanesOfAcceptance, PanesOfTransfer, PanesOfReturn };
+
+std::unique_ptr<DocSheetForm> paneWindow(int which)
+{
+    switch (which) {
+    case PanesOfAcceptance: return std::make_unique<Tfmjhysd>();
+    case PanesOfTransfer: return std::make_unique<Tfmdb>();
+    default: return std::make_unique<Tfmjhthd>();
     }
 }
 
@@ -259,6 +272,77 @@ private slots:
         QCOMPARE(child<QLabel>(w, "RzStatusPane3")->text(), QStringLiteral("12"));
         child<QAbstractButton>(w, "RzButton2")->click();
         QCOMPARE(opened, QStringLiteral("fmspbj:") + QString::number(mGoods));
+    }
+
+    // The stock figure beside the grid belongs to the line it was read for: the save reads it
+    // again (another workstation moved the stock meanwhile), and the sheet gone after its
+    // audit leaves no figure behind.
+    void goodsPanesFollowTheSheet_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QString>("pane");
+        QTest::newRow("acceptance") << int(PanesOfAcceptance) << QStringLiteral("RzStatusPane3");
+        QTest::newRow("transfer") << int(PanesOfTransfer) << QStringLiteral("RzStatusPane2");
+        QTest::newRow("return") << int(PanesOfReturn) << QStringLiteral("RzStatusPane2");
+    }
+    void goodsPanesFollowTheSheet()
+    {
+        QFETCH(int, which);
+        QFETCH(QString, pane);
+        exec(QStringLiteral("INSERT INTO storeloc (F_storeloc, F_loctype, F_flag) VALUES ('库房', '合格品库', 1), "
+                            "('前台', '前台', 0)"));
+        addStaff(QStringLiteral("0101"), QStringLiteral("张采购"), QStringLiteral("zcg"));
+        exec(QStringLiteral("UPDATE goods SET F_qty = 10 WHERE F_spid = ?"), {mGoods});
+        exec(QStringLiteral("INSERT INTO singprof (F_spid, F_storeloc, F_qty, F_price, F_goodsproofno, F_enddate, F_ksid, "
+                            "F_jrdate) VALUES (?, '库房', 10, 5, 'B1', '2028-06-30', ?, '2026-11-01')"),
+             {mGoods, mSupplier});
+        ScriptedPrompt prompts;
+        Modal::ScopedHook hook(pickFirstRow()); // a return's batches come through the pick list
+        std::unique_ptr<DocSheetForm> w = paneWindow(which);
+        prompts.whileOpen = [&] {
+            if (prompts.shown.last().text == w->kind().printAfterAuditQuestion)
+                prompts.answers.enqueue(PromptService::Answer::No);
+        };
+        w->resize(1200, 600);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        auto *figure = child<QLabel>(*w, qPrintable(pane));
+
+        button(*w, 1)->click();
+        for (const auto &[edit, code] : {std::pair{"RzEdit1", "zcg"}, std::pair{"RzEdit2", "gzyy"}})
+            if (auto *e = w->findChild<QLineEdit *>(QString::fromLatin1(edit)); e && !e->isReadOnly()) {
+                e->setText(QString::fromLatin1(code));
+                enter(e);
+            }
+        if (which == PanesOfTransfer) {
+            for (const auto &[box, location] : {std::pair{"ComboBox2", "库房"}, std::pair{"ComboBox3", "前台"}}) {
+                auto *combo = child<QComboBox>(*w, box);
+                combo->setCurrentIndex(combo->findText(QString::fromUtf8(location)));
+            }
+        }
+        grid(*w)->setFocus();
+        grid(*w)->setCell(1, 1);
+        QTest::keyClicks(grid(*w), QStringLiteral("amxl"));
+        enter(grid(*w));
+        QVERIFY2(!w->lines()->text(1, 2).isEmpty(), qPrintable(prompts.texts().join(u'|')));
+        if (which == PanesOfAcceptance) {
+            if (auto *combo = w->findChild<QComboBox *>(QStringLiteral("ComboBox1")); combo && !combo->isHidden())
+                enter(combo);
+            w->lines()->setText(1, Acceptance::Batch, QStringLiteral("B2"));
+        }
+        QCOMPARE(figure->text(), QStringLiteral("10"));
+
+        exec(QStringLiteral("UPDATE goods SET F_qty = 12"));
+        exec(QStringLiteral("UPDATE singprof SET F_qty = 12"));
+        button(*w, 2)->click();
+        QVERIFY2(prompts.texts().contains(w->kind().savedText), qPrintable(prompts.texts().join(u'|')));
+        QCOMPARE(figure->text(), QStringLiteral("12"));
+
+        prompts.clear();
+        button(*w, 4)->click();
+        QVERIFY2(prompts.texts().contains(w->kind().auditedText), qPrintable(prompts.texts().join(u'|')));
+        QCOMPARE(child<QLabel>(*w, "RzLabel4")->text(), QString());
+        QCOMPARE(figure->text(), QString());
     }
 
     // Leaving the grid from the expiry cell of a named line wants a date there: an empty cell

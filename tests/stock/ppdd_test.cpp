@@ -351,6 +351,45 @@ private slots:
         QCOMPARE(goodsQty(1002), 5.0); // rows 102, 104, 105: 1 + 3 + 1
     }
 
+    // 生成盘点单 writes the count sheet of the location's goods: before they are loaded there
+    // is nothing to count on, so it says so and asks for no file; once loaded, the sheet is
+    // written uncounted and unsaved.
+    void countSheetNeedsTheGoods_data()
+    {
+        QTest::addColumn<bool>("started");
+        QTest::addColumn<bool>("loaded");
+        QTest::newRow("window just opened") << false << false;
+        QTest::newRow("new sheet, location not loaded") << true << false;
+        QTest::newRow("location loaded") << true << true;
+    }
+    void countSheetNeedsTheGoods()
+    {
+        QFETCH(bool, started);
+        QFETCH(bool, loaded);
+        ScriptedPrompt prompts;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("count.xlsx"));
+        prompts.fileNames << file;
+        Tfmpdd w;
+        if (loaded)
+            newSheetAt(w, QStringLiteral("库房"));
+        else if (started)
+            click(w, 1);
+        prompts.clear();
+        click(w, 12);
+        if (!loaded) {
+            QCOMPARE(prompts.texts(), QStringList{QStringLiteral("盘点单中没有商品,请先调入货位商品.")});
+            QCOMPARE(prompts.shown.size(), 1); // no file asked for
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+            return;
+        }
+        QCOMPARE(prompts.lastText(), QStringLiteral("导出完毕!"));
+        const XlsxFile x = readXlsx(file);
+        QVERIFY2(x.ok, qPrintable(x.error));
+        QCOMPARE(x.sheets.first().value(QStringLiteral("G2")).toString(), QStringLiteral("100"));
+        QCOMPARE(x.sheets.first().value(QStringLiteral("M2")).toString(), QString());
+    }
+
     // A saved sheet prints what is stored and exports its grid as text.
     void printAndExport()
     {
