@@ -1,5 +1,6 @@
 #include "app/pmain.h"
 #include "app/startup.h"
+#include "platform/core/diskfailure.h"
 #include "platform/core/programend.h"
 #include "platform/core/qttranslations.h"
 #include "platform/enterfocus.h"
@@ -10,6 +11,9 @@
 
 int main(int argc, char *argv[])
 {
+    // A write past the file size limit fails and is told (an export, a 查询's temporary files),
+    // instead of ending the program.
+    DiskFailure::surviveSizeLimit();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pharmacy"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/pharmacy.svg")));

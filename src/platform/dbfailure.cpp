@@ -1,6 +1,7 @@
 #include "platform/dbfailure.h"
 
 #include "platform/prompt.h"
+#include "platform/core/diskfailure.h"
 #include "platform/core/usercancel.h"
 
 bool reportIfFailed(const DbResult &r, const QString &what, QWidget *parent)
@@ -10,6 +11,8 @@ bool reportIfFailed(const DbResult &r, const QString &what, QWidget *parent)
     if (UserCancel::take())
         return false;
     qWarning("%s: %s", qPrintable(what), qPrintable(r.reason));
-    Prompt::error(what, QStringLiteral("错误"), parent);
+    // A step the disk refused says why: the user can do something about it.
+    const QString disk = DiskFailure::databaseReason(r.reason);
+    Prompt::error(disk.isEmpty() ? what : what + u'\n' + disk, QStringLiteral("错误"), parent);
     return false;
 }

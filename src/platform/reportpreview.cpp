@@ -17,6 +17,7 @@
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -605,16 +606,33 @@ void ReportPreviewDialog::printReport()
 {
     mSlices->stop();
     const QPageLayout before = mPrinter->pageLayout();
+    // Printing to a file is offered in print/, where the PDF goes when there is no printer, not
+    // in the home folder. Set on the print engine itself, the name leaves the printer chosen
+    // as it is (a .pdf name given to the printer would choose printing to a file).
+    const bool offered = mPrinter->outputFileName().isEmpty();
+    if (offered)
+        mPrinter->printEngine()->setProperty(QPrintEngine::PPK_OutputFileName,
+                                             ReportOutput::fallbackPdfFile(mDoc.heading()));
     QPrintDialog dialog(mPrinter.get(), this);
     // Every page is printed: the preview offers no range of pages.
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     if (Modal::exec(&dialog) == QDialog::Accepted) {
-        bool cancelled = false;
-        if ((!mDoc.paint(mPrinter.get(), this, &cancelled) || mPrinter->printerState() == QPrinter::Error)
-            && !cancelled)
-            Prompt::error(QStringLiteral("打印失败：%1").arg(mPrinter->printerName()), QStringLiteral("错误"), this);
+        // The dialog names a file when printing to one, and none for a printer.
+        if (const QString file = mPrinter->outputFileName(); !file.isEmpty()) {
+            QString error;
+            if (!ReportOutput::paintToFile(mDoc, mPrinter.get(), file, &error, this) && !error.isEmpty())
+                Prompt::error(error, QStringLiteral("错误"), this);
+        } else {
+            bool cancelled = false;
+            if ((!mDoc.paint(mPrinter.get(), this, &cancelled) || mPrinter->printerState() == QPrinter::Error)
+                && !cancelled)
+                Prompt::error(QStringLiteral("打印失败：%1").arg(mPrinter->printerName()), QStringLiteral("错误"), this);
+        }
+    } else if (offered) {
+        // Not printed: the printer sends to paper again, as before the dialog.
+        mPrinter->printEngine()->setProperty(QPrintEngine::PPK_OutputFileName, QString());
     }
     if (!mPrinter->pageLayout().isEquivalentTo(before))
         relayout(before);

@@ -169,9 +169,11 @@ bool ReportDocument::paint(QPrinter *printer, QWidget *parent, bool *cancelled) 
     }
 
     PrintProgress progress(parent, pages.rowsTotal());
-    const auto stop = [&] {
+    // The user's 取消, or a printer that took no more (a file the disk refused): only the
+    // first is a cancel, the second a failure to report.
+    const auto stop = [&](bool byUser) {
         if (cancelled)
-            *cancelled = true;
+            *cancelled = byUser;
         if (painter.isActive())
             painter.end();
         return false;
@@ -193,9 +195,9 @@ bool ReportDocument::paint(QPrinter *printer, QWidget *parent, bool *cancelled) 
     for (bool more = true; more;) {
         more = pages.prepareMore();
         if (!toPaper && !send(pages.pageCount()))
-            return stop();
+            return stop(false);
         if (!progress.update(pages.rowsDone(), pages.pageCount()))
-            return stop();
+            return stop(true);
     }
     if (toPaper) {
         progress.sending();
@@ -246,8 +248,19 @@ void setPrinterCheck(std::function<bool()> check)
 bool writePdf(const ReportDocument &doc, const QString &file, QString *error, const QPageLayout *layout,
               QWidget *parent)
 {
-    // Reports show members' and customers' details: the file is the user's alone. It is put in
-    // place once whole, so a cancelled or failed report leaves a file of that name as it was.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    if (layout)
+        printer.setPageLayout(*layout);
+    else
+        doc.applyPageLayout(&printer);
+    return paintToFile(doc, &printer, file, error, parent);
+}
+
+bool paintToFile(const ReportDocument &doc, QPrinter *printer, const QString &file, QString *error, QWidget *parent)
+{
+    // Reports show members' and customers' details: a new file is the user's alone. It is put
+    // in place once whole, so a cancelled or failed report leaves a file of that name as it was.
     FileCommit commit(file, FileCommit::Access::OwnerOnly);
     const auto failed = [&] {
         if (error)
@@ -256,15 +269,12 @@ bool writePdf(const ReportDocument &doc, const QString &file, QString *error, co
     };
     if (!commit.open())
         return failed();
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(commit.tempPath());
-    if (layout)
-        printer.setPageLayout(*layout);
-    else
-        doc.applyPageLayout(&printer);
+    printer->setOutputFileName(commit.tempPath());
     bool cancelled = false;
-    if (!doc.paint(&printer, parent, &cancelled) || printer.printerState() == QPrinter::Error) {
+    const bool painted = doc.paint(printer, parent, &cancelled) && printer->printerState() != QPrinter::Error;
+    // The printer goes on naming the file the user chose (the print dialog offers it again).
+    printer->setOutputFileName(file);
+    if (!painted) {
         if (cancelled) {
             commit.discard();
             if (error)
@@ -289,7 +299,7 @@ QString fallbackPdfFile(const QString &name)
     QDir().mkpath(folder);
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     QString base = name.trimmed() + u'-' + stamp;
-    if (AppPaths::fileInFolder(QStringLiteral("print"), base + QStringLiteral(".pdf")).isEmpty())
+    if (name.trimmed().isEmpty() || AppPaths::fileInFolder(QStringLiteral("print"), base + QStringLiteral(".pdf")).isEmpty())
         base = QStringLiteral("report-") + stamp;
     QString file = AppPaths::fileInFolder(QStringLiteral("print"), base + QStringLiteral(".pdf"));
     for (int n = 2; QFileInfo::exists(file); ++n)

@@ -72,8 +72,16 @@ void setPrinterCheck(std::function<bool()> check);
 bool writePdf(const ReportDocument &doc, const QString &file, QString *error,
               const QPageLayout *layout = nullptr, QWidget *parent = nullptr);
 
+// Paints `doc` on `printer` into the PDF file `file` (a printer the print dialog set to print to
+// a file, or writePdf()'s own), put in place whole or not at all: the printer writes beside it
+// under a temporary name (FileCommit) and names `file` again afterwards. A failure is false
+// with its reason and the file; a long report the user cancels is false with an empty error.
+bool paintToFile(const ReportDocument &doc, QPrinter *printer, const QString &file, QString *error,
+                 QWidget *parent = nullptr);
+
 // The file print() writes for report `name` when there is no printer: print/<name>-<time>.pdf
-// beside the executable, never one that exists already.
+// beside the executable, never one that exists already (report-<time>.pdf for a report
+// without a name). The print dialog proposes it too.
 QString fallbackPdfFile(const QString &name);
 
 // Prints on the default printer without a dialog. With no printer the report goes into a

@@ -27,6 +27,7 @@
 #include <QThread>
 
 #include <cerrno>
+#include <sys/resource.h>
 
 namespace {
 
@@ -334,15 +335,17 @@ private Q_SLOTS:
         QVERIFY(!QApplication::overrideCursor());
     }
 
-    // 导出 and 导出数据 over a workbook the user chose to replace: 取消 while the file is written
-    // and a disk that refuses it leave that workbook byte for byte; a finished export puts the
-    // whole new one in its place. No temporary file is left in the folder either way.
+    // 导出 and 导出数据 over a workbook the user chose to replace: 取消 while the file is written,
+    // a disk that refuses it and a workbook past the file size limit the program runs under
+    // leave that workbook byte for byte (the failures told with their reason); a finished
+    // export puts the whole new one in its place. No temporary file is left in the folder
+    // either way.
     void overAnExistingFile_data()
     {
         QTest::addColumn<QString>("routine");
         QTest::addColumn<QString>("outcome");
         for (const char *routine : {"导出", "导出数据"})
-            for (const char *outcome : {"取消 while writing the file", "disk full while writing", "written"})
+            for (const char *outcome : {"取消 while writing the file", "disk full while writing", "file too large", "written"})
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QString::fromUtf8(routine), QString::fromUtf8(outcome))))
                     << QString::fromUtf8(routine) << QString::fromUtf8(outcome);
     }
@@ -379,6 +382,14 @@ private Q_SLOTS:
             FileCommit::setWrittenHook([](const QString &) { return ENOSPC; });
         }
 
+        // The limit holds while the workbook is written only: a workbook takes more than 2 KiB.
+        struct rlimit unlimited;
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+        if (outcome == u"file too large") {
+            struct rlimit small = unlimited;
+            small.rlim_cur = 2048;
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
         bool ok = false;
         if (routine == u"导出") {
             ok = ExportGridToExcel(&grid, file);
@@ -386,6 +397,7 @@ private Q_SLOTS:
             prompts.fileNames.enqueue(file);
             ok = ExportStringGridToExcel(&grid);
         }
+        ::setrlimit(RLIMIT_FSIZE, &unlimited);
         // An abandoned writer removes its temporary file once it ends.
         QTRY_COMPARE(FileBytes::namesIn(dir.path()), QStringList{QStringLiteral("库存.xlsx")});
         FileCommit::setWrittenHook({});
@@ -404,7 +416,8 @@ private Q_SLOTS:
         } else {
             QCOMPARE(prompts.texts().size(), 1);
             const QString text = prompts.texts().first();
-            QVERIFY2(text.startsWith(QStringLiteral("导出失败：磁盘空间不足：")), qPrintable(text));
+            const QString reason = outcome == u"file too large" ? QStringLiteral("文件太大") : QStringLiteral("磁盘空间不足");
+            QVERIFY2(text.startsWith(QStringLiteral("导出失败：") + reason + QStringLiteral("：")), qPrintable(text));
             QVERIFY(text.contains(QDir::toNativeSeparators(file)));
         }
     }

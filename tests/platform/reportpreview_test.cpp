@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageSetupDialog>
@@ -26,7 +27,6 @@
 #include <QTimer>
 
 #include <cerrno>
-#include <csignal>
 #include <functional>
 #include <sys/resource.h>
 
@@ -372,15 +372,19 @@ private Q_SLOTS:
     }
 
     // 保存为PDF over a PDF the user chose to replace, and a PDF written when there is no printer:
-    // 取消 while the pages are written, a disk that refuses the file and a file cut short (a
-    // file size limit, which the PDF writer does not report) leave the old PDF byte for byte (the PDF without a printer never takes an existing name: nothing new is left in
-    // print/); a finished one is whole. No temporary file is left either way.
+    // 取消 while the pages are written, a disk that refuses the file and a file past the size
+    // limit (which the PDF writer does not report; a long report's pages refused while they are
+    // written are a failure too, not a 取消) leave the old PDF byte for byte (the PDF without a
+    // printer never takes an existing name: nothing new is left in print/) and are told with
+    // their reason; a finished one is whole, a replaced one keeps its mode. No temporary file is
+    // left either way.
     void pdfWholeOrNotAtAll_data()
     {
         QTest::addColumn<QString>("writer");
         QTest::addColumn<QString>("outcome");
         for (const char *writer : {"保存为PDF", "PDF without a printer"})
-            for (const char *outcome : {"取消 while writing", "disk full while writing", "file cut short", "written"})
+            for (const char *outcome : {"取消 while writing", "disk full while writing", "file too large",
+                                        "file too large, long report", "written"})
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QString::fromUtf8(writer), QString::fromUtf8(outcome))))
                     << QString::fromUtf8(writer) << QString::fromUtf8(outcome);
     }
@@ -392,14 +396,17 @@ private Q_SLOTS:
         const QByteArray old = "%PDF-1.4 the 21 MB PDF the user chose to replace";
         const bool cancel = outcome.startsWith(u"取消");
         // 取消 needs a report long enough to show its progress while its pages are written.
-        const ReportDocument doc = goodsList(cancel ? 2500 : 40);
+        const ReportDocument doc = goodsList(cancel || outcome.endsWith(u"long report") ? 2500 : 40);
         ScriptedPrompt prompts;
         QTemporaryDir dir;
         const bool saveAs = writer == u"保存为PDF";
         const QString folder = saveAs ? dir.path() : AppPaths::folder(QStringLiteral("print"));
         const QString target = dir.filePath(QStringLiteral("商品清单.pdf"));
-        if (saveAs)
+        if (saveAs) {
             QVERIFY(FileBytes::write(target, old));
+            QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                                      | QFile::ReadOther));
+        }
         QDir().mkpath(folder);
         const QStringList before = FileBytes::namesIn(folder);
         ProgressCancel cancelling(QStringLiteral("正在准备打印页面：第"));
@@ -408,10 +415,9 @@ private Q_SLOTS:
         ReportOutput::setPrinterCheck([] { return false; });
 
         // The limit holds while the PDF is written only.
-        const bool cut = outcome == u"file cut short";
+        const bool cut = outcome.startsWith(u"file too large");
         struct rlimit unlimited;
         QCOMPARE(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
         const auto limitWrites = [&] {
             struct rlimit small = unlimited;
             small.rlim_cur = 8 * 1024;
@@ -442,7 +448,6 @@ private Q_SLOTS:
             ::setrlimit(RLIMIT_FSIZE, &unlimited);
             QCOMPARE(printed, outcome == u"written");
         }
-        std::signal(SIGXFSZ, oldHandler);
         FileCommit::setWrittenHook({});
         ReportOutput::setPrinterCheck({});
         QCOMPARE(bool(cancelling.pressed), cancel);
@@ -466,6 +471,11 @@ private Q_SLOTS:
             const QString text = PdfText::simplified(written);
             QVERIFY(text.contains(QStringLiteral("G00040 阿莫西林胶囊40 40")));
             QVERIFY(text.contains(QStringLiteral("共40行")));
+            // The replaced PDF as readable as it was; a new one the user's alone.
+            const QFile::Permissions mode = QFileInfo(written).permissions()
+                & ~QFile::Permissions(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+            QCOMPARE(mode, saveAs ? QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther
+                                  : QFile::ReadOwner | QFile::WriteOwner);
             if (!saveAs)
                 QFile::remove(written);
             return;
@@ -476,11 +486,80 @@ private Q_SLOTS:
             QCOMPARE(prompts.texts(), QStringList());
         } else {
             QCOMPARE(prompts.texts().size(), 1);
-            const QString reason = cut ? QStringLiteral("文件没有写完整") : QStringLiteral("磁盘空间不足");
+            const QString reason = cut ? QStringLiteral("文件太大") : QStringLiteral("磁盘空间不足");
             QVERIFY2(prompts.lastText().startsWith(QStringLiteral("无法保存PDF：") + reason + QStringLiteral("：")),
                      qPrintable(prompts.lastText()));
             if (saveAs)
                 QVERIFY(prompts.lastText().contains(QDir::toNativeSeparators(target)));
+        }
+    }
+
+    // 打印 › 打印到文件(PDF) over an existing PDF: the dialog offers a file in print/ (not the home
+    // folder); the PDF is written beside the chosen file and put in place once whole, so a kill
+    // before that leaves the old file as it was; a disk that refuses it is told with the reason
+    // and the file, and the old file stays.
+    void printToFile_data()
+    {
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("written") << QStringLiteral("written");
+        QTest::newRow("disk full") << QStringLiteral("disk full");
+    }
+
+    void printToFile()
+    {
+        QFETCH(QString, outcome);
+        const QByteArray old = "%PDF-1.4 the PDF printed last week";
+        const ReportDocument doc = goodsList(40);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("商品清单.pdf"));
+        QVERIFY(FileBytes::write(target, old));
+        QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        ScriptedPrompt prompts;
+        QString offered;
+        QByteArray underItsNameWhenWhole;
+        FileCommit::setWrittenHook([&](const QString &temp) {
+            underItsNameWhenWhole = FileBytes::read(target);
+            if (outcome == u"disk full")
+                return ENOSPC;
+            return PdfText::simplified(temp).contains(QStringLiteral("共40行")) ? 0 : EIO;
+        });
+        Modal::ScopedHook hook([&](QDialog *d) {
+            if (auto *print = qobject_cast<QPrintDialog *>(d)) {
+                print->show();
+                auto *file = print->findChild<QLineEdit *>(QStringLiteral("filename"));
+                auto *printers = print->findChild<QComboBox *>(QStringLiteral("printers"));
+                if (!file || !printers)
+                    return int(QDialog::Rejected);
+                offered = file->text();
+                printers->setCurrentIndex(printers->count() - 1);
+                file->setText(target);
+                print->accept();
+                return print->result();
+            }
+            d->show();
+            if (!QTest::qWaitFor([&] { return !qobject_cast<ReportPreviewDialog *>(d)->shownPages().isEmpty(); }))
+                return int(QDialog::Rejected);
+            action(d, "ActionPrint")->trigger();
+            d->hide();
+            return int(QDialog::Accepted);
+        });
+        ReportOutput::preview(doc, QStringLiteral("商品清单"));
+        FileCommit::setWrittenHook({});
+
+        QVERIFY2(offered.startsWith(AppPaths::folder(QStringLiteral("print")) + u'/'), qPrintable(offered));
+        QVERIFY2(offered.endsWith(QStringLiteral(".pdf")), qPrintable(offered));
+        QCOMPARE(underItsNameWhenWhole, old);
+        QCOMPARE(FileBytes::namesIn(dir.path()), QStringList{QStringLiteral("商品清单.pdf")});
+        if (outcome == u"written") {
+            QVERIFY2(prompts.texts().isEmpty(), qPrintable(prompts.lastText()));
+            QVERIFY(PdfText::simplified(target).contains(QStringLiteral("G00040 阿莫西林胶囊40 40")));
+            QCOMPARE(QFileInfo(target).permissions() & ~QFile::Permissions(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                     QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        } else {
+            QCOMPARE(FileBytes::read(target), old);
+            QCOMPARE(prompts.texts().size(), 1);
+            QVERIFY2(prompts.lastText().startsWith(QStringLiteral("无法保存PDF：磁盘空间不足：") + QDir::toNativeSeparators(target)),
+                     qPrintable(prompts.lastText()));
         }
     }
 };

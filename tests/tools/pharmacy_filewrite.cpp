@@ -7,6 +7,7 @@
 //
 //   pharmacy_filewrite FILE --rows N --stop rows|written|none
 
+#include "platform/core/diskfailure.h"
 #include "platform/core/filecommit.h"
 #include "platform/core/xlsxbook.h"
 
@@ -30,6 +31,8 @@ namespace {
 
 int main(int argc, char **argv)
 {
+    // As the program: a file past the size limit fails and is told.
+    DiskFailure::surviveSizeLimit();
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("the workbook to write"));

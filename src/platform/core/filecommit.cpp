@@ -1,15 +1,17 @@
 #include "platform/core/filecommit.h"
 
+#include "platform/core/diskfailure.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,12 +19,18 @@ namespace {
 
 std::function<int(const QString &)> gWrittenHook;
 
-// Less room than this left on the disk after a writer failed without saying why: the disk is full.
-constexpr qint64 kFullBytes = 1 << 20;
-
 QByteArray encoded(const QString &path)
 {
     return QFile::encodeName(path);
+}
+
+// Whether the file at `path` has grown to the file size limit (a writer cut short there).
+bool atSizeLimit(const QString &path)
+{
+    struct rlimit limit;
+    struct stat st;
+    return ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+        && ::stat(encoded(path).constData(), &st) == 0 && rlim_t(st.st_size) >= limit.rlim_cur;
 }
 
 } // namespace
@@ -101,12 +109,12 @@ void FileCommit::fail(int sysError, const QString &reason)
     if (!mError.isEmpty())
         return;
     if (sysError == 0 && reason.isEmpty()) {
-        // The writer's own temporary files go to the system's temporary folder.
-        const auto full = [](const QString &folder) {
-            const QStorageInfo disk(folder);
-            return disk.isValid() && disk.bytesAvailable() < kFullBytes;
-        };
-        if (full(QFileInfo(mTarget).absolutePath()) || full(QDir::tempPath()))
+        // A write refused for the size limit since the file was opened, by this writer or by
+        // its own temporary files (in the system's temporary folder), which the disk being
+        // full could also have cut short.
+        if (DiskFailure::sizeRefusals() != mSizeRefusals || atSizeLimit(mTemp))
+            sysError = EFBIG;
+        else if (DiskFailure::full(QFileInfo(mTarget).absolutePath()) || DiskFailure::full(QDir::tempPath()))
             sysError = ENOSPC;
         else {
             mError = failureText(QStringLiteral("文件没有写完整"), 0);
@@ -119,6 +127,7 @@ void FileCommit::fail(int sysError, const QString &reason)
 bool FileCommit::open()
 {
     mError.clear();
+    mSizeRefusals = DiskFailure::sizeRefusals();
     const QFileInfo info(mTarget);
     if (mTarget.isEmpty() || info.fileName().isEmpty()) {
         fail(EINVAL);
@@ -143,7 +152,7 @@ bool FileCommit::open()
         return false;
     }
     const QByteArray target = encoded(mTarget);
-    mode_t mode = mAccess == Access::OwnerOnly ? 0600 : 0666;
+    mode_t mode = mAccess == Access::Shared ? 0666 : 0600;
     bool keepMode = false;
     if (::stat(target.constData(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) {
@@ -155,7 +164,7 @@ bool FileCommit::open()
             fail(errno);
             return false;
         }
-        if (mAccess == Access::Shared) {
+        if (mAccess != Access::Secret) {
             mode = st.st_mode & 07777;
             keepMode = true;
         }
@@ -166,7 +175,7 @@ bool FileCommit::open()
         fail(errno);
         return false;
     }
-    if (keepMode || mAccess == Access::OwnerOnly)
+    if (keepMode || mAccess != Access::Shared)
         (void)::fchmod(fd, mode);
     mOpen = true;
     mSynced = false;

@@ -13,9 +13,11 @@
 class FileCommit
 {
 public:
-    // OwnerOnly: reports show members' and customers' details, readable by the owner alone.
-    // Shared: the usual mode of a new file; a replaced file keeps its own mode.
-    enum class Access { Shared, OwnerOnly };
+    // Who may read the file. Shared: a new file gets the usual mode. OwnerOnly: reports show
+    // members' and customers' details, so a new one is readable by the owner alone. A replaced
+    // file keeps its own mode either way: its owner chose it. Secret: passwords, the owner's
+    // alone also when the file was readable by others before.
+    enum class Access { Shared, OwnerOnly, Secret };
 
     explicit FileCommit(const QString &target, Access access = Access::Shared);
     // Not committed: the temporary file is removed.
@@ -37,9 +39,10 @@ public:
     void discard();
 
     // A failure of the writer: error() names the file and the reason for `sysError` (errno),
-    // else `reason`. Without either, a writer that did not say why: a full disk when there is
-    // no room left where the file goes or in the system's temporary folder, else an incomplete
-    // file. The first failure is kept.
+    // else `reason`. Without either, a writer that did not say why: a file too large when a
+    // write was refused for the file size limit since open() (see DiskFailure) or the file
+    // stopped at that limit, a full disk when there is no room left where the file goes or in
+    // the system's temporary folder, else an incomplete file. The first failure is kept.
     void fail(int sysError, const QString &reason = QString());
 
     QString target() const { return mTarget; }
@@ -71,4 +74,5 @@ private:
     QString mError;
     bool mOpen = false;
     bool mSynced = false;
+    quint64 mSizeRefusals = 0; // DiskFailure::sizeRefusals() at open()
 };

@@ -152,5 +152,5 @@ bool IniFile::save(const QString &path, QString *error) const
             out += e.first.toUtf8() + '=' + quoteIfNeeded(e.second).toUtf8() + '\n';
     }
     // The file holds the database password: the owner's alone.
-    return FileCommit::writeWhole(path, out, error, FileCommit::Access::OwnerOnly);
+    return FileCommit::writeWhole(path, out, error, FileCommit::Access::Secret);
 }

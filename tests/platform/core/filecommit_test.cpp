@@ -13,8 +13,8 @@
 #include <QTest>
 
 #include <cerrno>
-#include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -128,10 +128,51 @@ private Q_SLOTS:
         QFile::setPermissions(dir.filePath(QStringLiteral("read-only")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
-    // The disk takes no more while the workbook is written (a file size limit stands in for a
-    // full disk, also for root): the writer's own temporary files are cut short, which it does
-    // not notice. The export fails in Chinese with the file and the reason, not with the
-    // writer's English, and the old workbook stays byte for byte.
+    // A new file gets the mode asked for; a replaced file keeps its own, also where a new one
+    // would be the owner's alone, except a file of passwords, which is made the owner's alone.
+    void modeOfTheFile_data()
+    {
+        QTest::addColumn<int>("access");
+        QTest::addColumn<int>("before"); // the replaced file's mode; -1: a new file
+        const QList<std::pair<FileCommit::Access, QString>> accesses = {
+            {FileCommit::Access::Shared, QStringLiteral("shared")},
+            {FileCommit::Access::OwnerOnly, QStringLiteral("owner only")},
+            {FileCommit::Access::Secret, QStringLiteral("secret")}};
+        for (const auto &access : accesses)
+            for (int before : {-1, 0644, 0600, 0664})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(access.second, before < 0 ? QStringLiteral("new")
+                                                                                               : QString::number(before, 8))))
+                    << int(access.first) << before;
+    }
+
+    void modeOfTheFile()
+    {
+        QFETCH(int, access);
+        QFETCH(int, before);
+        const auto asked = FileCommit::Access(access);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("商品清单.pdf"));
+        if (before >= 0) {
+            QVERIFY(FileBytes::write(target, kOld));
+            QCOMPARE(::chmod(QFile::encodeName(target).constData(), mode_t(before)), 0);
+        }
+        const mode_t mask = ::umask(022);
+        ::umask(mask);
+        QString error;
+        QVERIFY2(FileCommit::writeWhole(target, "new", &error, asked), qPrintable(error));
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &st), 0);
+        const int expected = asked == FileCommit::Access::Secret ? 0600
+            : before >= 0                                        ? before
+            : asked == FileCommit::Access::OwnerOnly             ? 0600
+                                                                 : int(0666 & ~mask);
+        QCOMPARE(QString::number(st.st_mode & 07777, 8), QString::number(expected, 8));
+    }
+
+    // The disk takes no more while the workbook is written, for the file size limit the
+    // program runs under: the writer's own temporary files are cut short, which it does not
+    // notice. The export fails in Chinese with the file and the reason (the file too large),
+    // not with the writer's English, and the old workbook stays byte for byte.
     void diskRefusesTheWorkbook()
     {
         QTemporaryDir dir;
@@ -145,20 +186,45 @@ private Q_SLOTS:
         }
         struct rlimit before;
         QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
         struct rlimit small = before;
         small.rlim_cur = 16 * 1024;
         QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
         QString error;
         const bool closed = book.close(&error);
         ::setrlimit(RLIMIT_FSIZE, &before);
-        std::signal(SIGXFSZ, oldHandler);
 
         QVERIFY(!closed);
-        QVERIFY2(error.startsWith(QStringLiteral("文件没有写完整：") + QDir::toNativeSeparators(target)), qPrintable(error));
+        QVERIFY2(error.startsWith(QStringLiteral("文件太大：") + QDir::toNativeSeparators(target)), qPrintable(error));
         QVERIFY2(!error.contains(QStringLiteral("rror")) && !error.contains(QStringLiteral("ZIP")), qPrintable(error));
         QCOMPARE(FileBytes::read(target), kOld);
         QCOMPARE(FileBytes::namesIn(dir.path()), QStringList{QStringLiteral("进销存.xlsx")});
+    }
+
+    // A writer started under a file size limit (`ulimit -f`) is not ended by the system when its
+    // file outgrows it: the workbook fails with the reason, the old one stays, nothing is left.
+    void writerUnderASizeLimit()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("商品流向.xlsx"));
+        QVERIFY(FileBytes::write(target, kOld));
+        QProcess writer;
+        writer.setProgram(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("pharmacy_filewrite")));
+        writer.setArguments({target, QStringLiteral("--rows"), QStringLiteral("100000")});
+        writer.setChildProcessModifier([] {
+            struct rlimit small;
+            if (::getrlimit(RLIMIT_FSIZE, &small) == 0) {
+                small.rlim_cur = 64 * 1024;
+                ::setrlimit(RLIMIT_FSIZE, &small);
+            }
+        });
+        writer.start();
+        QVERIFY(writer.waitForFinished(60000));
+        QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(writer.exitCode(), 1);
+        const QString said = QString::fromUtf8(writer.readAllStandardError()).trimmed();
+        QVERIFY2(said.startsWith(QStringLiteral("文件太大：") + QDir::toNativeSeparators(target)), qPrintable(said));
+        QCOMPARE(FileBytes::read(target), kOld);
+        QCOMPARE(FileBytes::namesIn(dir.path()), QStringList{QStringLiteral("商品流向.xlsx")});
     }
 
     // A workbook writer killed (SIGKILL) while it writes leaves the file of that name as it was
