@@ -100,6 +100,22 @@ void settle(StallWatch *watch)
     watch->stop();
 }
 
+// A window whose grid shows the rows, read as shown as the registers are.
+struct LongGrid {
+    ScriptedPrompt prompts;
+    QWidget window;
+    DataSet ds;
+    QTableView grid{&window};
+
+    LongGrid()
+    {
+        window.resize(400, 300);
+        window.show();
+        ds.attach(&grid);
+    }
+    bool open() { return ds.open(kSelect, {}, QSqlDatabase::database(), DataSet::Fetch::AsShown); }
+};
+
 } // namespace
 
 // Every long step of a printout or an export lets the event loop turn (the program paints, its
@@ -141,15 +157,13 @@ private Q_SLOTS:
         TestDatabase tdb;
         REQUIRE_DB(tdb);
         makeRows();
-        ScriptedPrompt prompts;
-        QWidget window;
-        window.resize(400, 300);
-        window.show();
-        DataSet ds;
-        QTableView grid(&window);
-        ds.attach(&grid);
-        // Read as shown, as the registers are: the rest is read by the step itself.
-        QVERIFY(ds.open(kSelect, {}, QSqlDatabase::database(), DataSet::Fetch::AsShown));
+        LongGrid shown;
+        ScriptedPrompt &prompts = shown.prompts;
+        QWidget &window = shown.window;
+        DataSet &ds = shown.ds;
+        QTableView &grid = shown.grid;
+        // The rest is read by the step itself.
+        QVERIFY(shown.open());
 
         ReportDocument doc;
         if (step == u"fill" || step == u"first page") {
@@ -337,16 +351,12 @@ private Q_SLOTS:
         TestDatabase tdb;
         REQUIRE_DB(tdb);
         makeRows();
-        ScriptedPrompt prompts;
-        QWidget window;
-        window.resize(400, 300);
-        window.show();
-        DataSet ds;
-        QTableView grid(&window);
+        LongGrid shown;
+        DataSet &ds = shown.ds;
+        QTableView &grid = shown.grid;
         grid.resize(400, 300);
         grid.show();
-        ds.attach(&grid);
-        QVERIFY(ds.open(kSelect, {}, QSqlDatabase::database(), DataSet::Fetch::AsShown));
+        QVERIFY(shown.open());
         QVERIFY(ds.fetchAll());
         const auto currentNumber = [&] { return ds.value(grid.currentIndex().row(), 0).toInt(); };
         grid.setCurrentIndex(ds.model()->index(2000, 0));
@@ -356,7 +366,7 @@ private Q_SLOTS:
 
         // 取消 as soon as the progress shows (at once: no quiet time).
         QString cancelledAt;
-        QTimer::singleShot(0, &window, [&] {
+        QTimer::singleShot(0, &shown.window, [&] {
             if (QProgressDialog *d = progressDialog()) {
                 cancelledAt = d->labelText();
                 d->cancel();
@@ -369,7 +379,7 @@ private Q_SLOTS:
             QCOMPARE(ds.value(row, 0).toInt(), row + 1);
         QCOMPARE(grid.currentIndex().row(), 2000);
         QCOMPARE(grid.verticalScrollBar()->value(), scroll);
-        QCOMPARE(prompts.texts(), QStringList());
+        QCOMPARE(shown.prompts.texts(), QStringList());
         QTRY_VERIFY(!progressDialog());
 
         // Two clicks on 品名's title: descending, the rows of a name in the order the first
@@ -386,7 +396,7 @@ private Q_SLOTS:
         QCOMPARE(currentNumber(), 2001);
         QVERIFY(grid.selectionModel()->isRowSelected(grid.currentIndex().row(), {}));
         QCOMPARE(grid.verticalScrollBar()->value(), scroll);
-        QCOMPARE(prompts.texts(), QStringList());
+        QCOMPARE(shown.prompts.texts(), QStringList());
     }
 };
 
