@@ -3,6 +3,9 @@
 // from the click on "查询" to its return (the first rows shown, the sums in the labels and the
 // footer), `all_ms` until every row is read beside the program (what 打印, 导出 and Ctrl+End wait
 // for), `stall_ms` the longest the event loop stood still during the click (a 2 ms timer).
+// BM_TitleClick: a title click on three years of rows, all read (零售单据查询 by 单据编号,
+// 处方药销售登记记录 by 药品名称), each click turning the order; the time until the grid shows the
+// new order, `stall_ms` as above.
 //
 //   PHARMA_BENCH_DATABASE=bench PHARMA_BENCH_DATADIR=/tmp/perf build/bin/bench_query         (SQLite)
 //   PHARMA_TEST_ENGINE=psql PHARMA_TEST_PGSERVER=127.0.0.1:PORT PHARMA_BENCH_DATABASE=bench build/bin/bench_query
@@ -13,6 +16,7 @@
 #include "app/dataset.h"
 #include "platform/prompt.h"
 #include "reports/pcfxs.h"
+#include "reports/plsdcx.h"
 #include "reports/psp.h"
 
 #include <benchmark/benchmark.h>
@@ -20,6 +24,7 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -102,8 +107,58 @@ void BM_PrescriptionRegister(benchmark::State &state)
              nullptr);
 }
 
+// Argument 0: 零售单据查询 from 2023-01-01 by 单据编号 (839,063 tickets on the generated
+// pharmacy); 1: 处方药销售登记记录 from 2023-01-01 by 药品名称 (347,560 rows).
+void BM_TitleClick(benchmark::State &state)
+{
+    if (!openOnce(gDb)) {
+        state.SkipWithError("no database");
+        return;
+    }
+    ScriptedPrompt prompts;
+    const bool tickets = state.range(0) == 0;
+    std::unique_ptr<QWidget> w;
+    if (tickets)
+        w = std::make_unique<Tfmlsdcx>();
+    else
+        w = std::make_unique<Tfmcfxs>();
+    w->show();
+    QCoreApplication::processEvents();
+    w->findChild<QDateEdit *>(QStringLiteral("RzDateTimePicker1"))->setDate(QDate(2023, 1, 1));
+    w->findChild<QDateEdit *>(QStringLiteral("RzDateTimePicker2"))->setDate(QDate(2025, 12, 31));
+    w->findChild<QPushButton *>(tickets ? QStringLiteral("RzBitBtn2") : QStringLiteral("rzbitbtn1"))->click();
+    auto *grid = w->findChild<QTableView *>(QStringLiteral("RzDBGrid1"));
+    DataSet *ds = grid ? dataSetOf(grid) : nullptr;
+    if (!ds || !ds->fetchAll()) {
+        state.SkipWithError("no rows");
+        return;
+    }
+    const int column = ds->fieldIndex(tickets ? QStringLiteral("F_proofNo") : QStringLiteral("f_goodsname"));
+    if (column < 0) {
+        state.SkipWithError("no such column");
+        return;
+    }
+    qint64 stall = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        StallWatch watch;
+        emit grid->horizontalHeader()->sectionClicked(column);
+        QCoreApplication::processEvents();
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        watch.stop();
+        stall = qMax(stall, watch.longestGapMs());
+    }
+    if (!prompts.shown.isEmpty())
+        state.SkipWithError(qPrintable(prompts.lastText()));
+    state.counters["rows"] = ds->rowCount();
+    state.counters["stall_ms"] = double(stall);
+    state.SetLabel(tickets ? "tickets by number" : "prescriptions by goods");
+}
+
 } // namespace
 
+BENCHMARK(BM_TitleClick)->DenseRange(0, 1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK_CAPTURE(BM_GoodsSummary, year, "2025-01-01")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_GoodsSummary, three_years, "2023-01-01")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PrescriptionRegister)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

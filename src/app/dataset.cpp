@@ -21,7 +21,9 @@
 #include <QSqlRecord>
 #include <QTableView>
 
+#include <atomic>
 #include <climits>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -53,34 +55,38 @@ public:
         return QSortFilterProxyModel::headerData(section, orientation, role);
     }
 
-    // A title click on a hundred thousand rows compared them value by value through the
-    // model: the sorted column is read once into typed values.
+    // The rows are put in order in the data set's rows themselves (ResultModel::reorder), in
+    // an order worked out once from the column's typed values: a year of tickets sorted here,
+    // row by row through the model, stood the program still for one to four seconds. This
+    // proxy only filters; its own sort stays off, and the sorted column is kept here.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override
     {
-        if (column < 0)
-            mKeys.clear();
-        else if (mKeysColumn != column || mKeys.rowCount() != sourceModel()->rowCount())
-            mKeys.read(*sourceModel(), column);
-        mKeysColumn = column;
-        QSortFilterProxyModel::sort(column, order);
+        if (column < 0) {
+            mSortColumn = -1;
+            mSortOrder = Qt::AscendingOrder;
+            QSortFilterProxyModel::sort(-1);
+            return;
+        }
+        auto *source = static_cast<ResultModel *>(sourceModel());
+        if (column >= source->columnCount())
+            return;
+        fetchAllRows(*source);
+        applyOrder(column, order, ResultModel::ordered(source->rows(), SortColumn::order(source->rows(), column, order)));
     }
-    // The rows changed: the read column and the filtered row's fields are read again.
-    void forgetReadRows()
+    // `rows`: the source's rows sorted by `column` in `order`.
+    void applyOrder(int column, Qt::SortOrder order, ResultModel::Order rows)
     {
-        mKeys.clear();
-        mKeysColumn = -1;
-        mRow.clear();
+        static_cast<ResultModel *>(sourceModel())->reorder(std::move(rows));
+        mSortColumn = column;
+        mSortOrder = order;
     }
+    int sortedColumn() const { return mSortColumn; }
+    Qt::SortOrder sortedOrder() const { return mSortOrder; }
+
+    // The rows changed: the filtered row's fields are read again.
+    void forgetReadRows() { mRow.clear(); }
 
 protected:
-    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override
-    {
-        if (mKeys.usable() && left.column() == mKeys.column() && right.column() == mKeys.column()
-            && left.row() < mKeys.rowCount() && right.row() < mKeys.rowCount())
-            return mKeys.lessThan(left.row(), right.row());
-        return QSortFilterProxyModel::lessThan(left, right);
-    }
-
     bool filterAcceptsRow(int sourceRow, const QModelIndex &) const override
     {
         if (!mFilter)
@@ -97,8 +103,8 @@ protected:
 
 private:
     DataSet::RowFilter mFilter;
-    SortColumn mKeys;
-    int mKeysColumn = -1;
+    int mSortColumn = -1;
+    Qt::SortOrder mSortOrder = Qt::AscendingOrder;
     mutable QSqlRecord mRow; // the row a filter is asked about
 };
 
@@ -358,6 +364,58 @@ int DataSet::sourceRow(int row) const
     return mProxy->mapToSource(mProxy->index(row, 0)).row();
 }
 
+DataSet *DataSet::shownBy(const QAbstractItemModel *model)
+{
+    auto *rows = model ? qobject_cast<DataSet *>(model->parent()) : nullptr;
+    return rows && rows->model() == model ? rows : nullptr;
+}
+
+int DataSet::sortColumn() const
+{
+    return mProxy->sortedColumn();
+}
+
+Qt::SortOrder DataSet::sortOrder() const
+{
+    return mProxy->sortedOrder();
+}
+
+bool DataSet::sortBy(int column, Qt::SortOrder order, int quietMs)
+{
+    if (column < 0 || column >= columnCount())
+        return false;
+    const quint64 generation = mGeneration;
+    PrintPacer pacer(progressParent(), quietMs, QStringLiteral("排序"));
+    if (mSource->isReading() && !mSource->waitForRows(PrintProgress::kSliceMs / 2) && !readRest(pacer))
+        return false;
+    // The rows in their new order are made beside the program from a copy of them (a copy
+    // costs nothing); the grid keeps showing its rows meanwhile, and 取消 leaves them as they are.
+    struct Job {
+        ResultModel::Rows rows;
+        ResultModel::Order order;
+        std::atomic<bool> stop{false};
+    };
+    auto job = std::make_shared<Job>();
+    job->rows = mSource->rows();
+    const int rows = int(job->rows.size());
+    const bool done = pacer.runBeside(
+        [job, column, order] {
+            const std::vector<int> sorted = SortColumn::order(job->rows, column, order, &job->stop);
+            if (!sorted.empty() && !job->stop)
+                job->order = ResultModel::ordered(job->rows, sorted);
+            job->rows = {};
+        },
+        [this, generation](PrintProgress &p) { return p.sorting() && generation == mGeneration; });
+    if (!done) {
+        job->stop = true;
+        return false;
+    }
+    if (generation != mGeneration || int(job->order.rows.size()) != rows || mSource->rowCount() != rows)
+        return false;
+    mProxy->applyOrder(column, order, std::move(job->order));
+    return true;
+}
+
 void DataSet::setFilter(RowFilter filter)
 {
     fetchAll();
@@ -387,10 +445,7 @@ void DataSet::attach(QTableView *grid)
     grid->setSortingEnabled(false);
     grid->horizontalHeader()->setSectionsClickable(true);
     connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, grid,
-            [this, grid](int column) {
-                if (fetchAll())
-                    TF_DM::SortByColumn(grid, column);
-            });
+            [grid](int column) { TF_DM::SortByColumn(grid, column); });
     grid->installEventFilter(this);
     mGrids.append(grid);
     applyColumns(grid);

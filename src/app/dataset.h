@@ -32,7 +32,7 @@ struct GridColumn {
 
 // The rows of one SELECT for the data grids: what a query with a static cursor and its data
 // source are to the windows. The rows are held in memory once read, so sorting (a title click,
-// TF_DM::SortByColumn) and filtering act on them and never query again, and they stay
+// TF_DM::SortByColumn, sortBy) and filtering act on them and never query again, and they stay
 // readable, printable and exportable whatever becomes of the connection afterwards.
 // The statement runs beside the program where a second connection sees the same data
 // (BackgroundQuery::usable): open() waits for it with the events let through and, past a quiet
@@ -95,6 +95,17 @@ public:
     // progress over `parent` and keeps the program running; false when the user cancels it
     // (the rows read so far stay). A read shorter than `quietMs` shows nothing.
     bool readAllRows(QWidget *parent, int quietMs = 300);
+
+    // Sorts the rows by `column` (the rows not read yet are read first), the order worked out
+    // beside the program; past `quietMs` the progress shows with 取消. The grids keep their
+    // current and selected rows, wherever these go, and their scrolling. False when the user
+    // cancels: order, current row and scrolling stay as they were.
+    bool sortBy(int column, Qt::SortOrder order, int quietMs = 300);
+    // The column the rows were last sorted by (-1: none since the last open) and how.
+    int sortColumn() const;
+    Qt::SortOrder sortOrder() const;
+    // The data set whose rows `model` is (a grid's model); null for any other model.
+    static DataSet *shownBy(const QAbstractItemModel *model);
 
     // Client-side filter over the fetched rows; an empty function shows every row.
     using RowFilter = std::function<bool(const QSqlRecord &row)>;

@@ -1,14 +1,13 @@
 #include "app/pdm.h"
 
 #include "app/conf.h"
+#include "app/dataset.h"
 #include "app/pmain.h"
-#include "app/resultmodel.h"
 #include "platform/core/apppaths.h"
 #include "platform/core/connection.h"
 #include "platform/modal.h"
 
 #include <QFileInfo>
-#include <QSortFilterProxyModel>
 #include <QSqlQuery>
 #include <QTableView>
 
@@ -63,12 +62,9 @@ void TF_DM::showConfiguration(const QString &reason)
 
 void TF_DM::SortByColumn(QTableView *grid, int column)
 {
-    auto *proxy = grid ? qobject_cast<QSortFilterProxyModel *>(grid->model()) : nullptr;
-    if (!proxy || column < 0 || column >= proxy->columnCount())
+    DataSet *rows = grid ? DataSet::shownBy(grid->model()) : nullptr;
+    if (!rows || !rows->isOpen() || column < 0 || column >= rows->columnCount())
         return;
-    auto *source = qobject_cast<ResultModel *>(proxy->sourceModel());
-    if (!source || source->columnCount() == 0)
-        return;
-    const bool ascendingNow = proxy->sortColumn() == column && proxy->sortOrder() == Qt::AscendingOrder;
-    proxy->sort(column, ascendingNow ? Qt::DescendingOrder : Qt::AscendingOrder);
+    const bool ascendingNow = rows->sortColumn() == column && rows->sortOrder() == Qt::AscendingOrder;
+    rows->sortBy(column, ascendingNow ? Qt::DescendingOrder : Qt::AscendingOrder);
 }

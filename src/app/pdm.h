@@ -26,10 +26,11 @@ public:
     QString databaseName() const { return mDatabaseName; }
     QString lastError() const { return mLastError; }
 
-    // A click on a data grid's column title: sorts the grid's rows (those already fetched)
-    // by that column, ascending on the first click, descending on the next click on the same
-    // title, ascending again after that; a click on another title starts with ascending.
-    // Does nothing unless the grid shows an open data set through a sorting proxy (DataSet).
+    // A click on a data grid's column title: sorts the grid's rows (the rows not read yet are
+    // read first) by that column, ascending on the first click, descending on the next click
+    // on the same title, ascending again after that; a click on another title starts with
+    // ascending. A long sort runs beside the program with the progress and 取消 (DataSet::sortBy).
+    // Does nothing unless the grid shows an open data set (DataSet).
     static void SortByColumn(QTableView *grid, int column);
 
     // The schema scripts shipped inside the program (Migrations::shipped()).

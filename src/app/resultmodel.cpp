@@ -89,6 +89,33 @@ void ResultModel::append(Rows rows, bool last)
     endInsertRows();
 }
 
+ResultModel::Order ResultModel::ordered(const Rows &rows, const std::vector<int> &order)
+{
+    Order out;
+    out.rows.reserve(qsizetype(order.size()));
+    out.newRow.resize(order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        out.rows.append(rows.at(order[i]));
+        out.newRow[size_t(order[i])] = int(i);
+    }
+    return out;
+}
+
+void ResultModel::reorder(Order order)
+{
+    if (order.rows.size() != mRows.size() || qsizetype(order.newRow.size()) != mRows.size())
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    freeBeside(std::exchange(mRows, std::move(order.rows)));
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &i : before)
+        after.append(index(order.newRow[size_t(i.row())], i.column()));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
 bool ResultModel::takeArrived()
 {
     if (!mRest)

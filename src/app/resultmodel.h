@@ -7,11 +7,12 @@
 #include <QVariant>
 
 #include <memory>
+#include <vector>
 
 class QueryFeed;
 
 // The rows of one SELECT held in memory for the data grids: the fields with their declared
-// types, the rows as read, the titles the grids show. Read-only. Rows once read stay readable
+// types, the rows (as read, or as last sorted), the titles the grids show. Read-only. Rows once read stay readable
 // whatever becomes of the connection that read them (a server restart used to blank every
 // shown result). Rows still being read beside the program arrive in blocks; canFetchMore()
 // says so, and fetchMore() waits for the next block.
@@ -31,6 +32,20 @@ public:
     // The fields (names and declared types), without values.
     const QSqlRecord &record() const { return mRecord; }
     const QVariantList &row(int row) const { return mRows.at(row); }
+    // Every row read so far: a copy costs nothing and stays as it is, whatever this model does
+    // afterwards, so a worker thread may read it.
+    const Rows &rows() const { return mRows; }
+    // The rows in a new order, made from a copy of rows() anywhere (a worker thread): row i
+    // becomes the row that was `order[i]` (every row once). Building it was most of a year's
+    // sort left on the GUI thread.
+    struct Order {
+        Rows rows;
+        std::vector<int> newRow; // where each row went
+    };
+    static Order ordered(const Rows &rows, const std::vector<int> &order);
+    // Takes the rows in `order` (made from rows() as they are now). The views keep their
+    // current and selected rows, wherever these go, and their scrolling.
+    void reorder(Order order);
     // Rows still to come from the reader.
     bool isReading() const { return static_cast<bool>(mRest); }
     // Appends the rows read meanwhile; false when none came.

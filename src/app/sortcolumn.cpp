@@ -1,11 +1,9 @@
 #include "app/sortcolumn.h"
 
-#include <QAbstractItemModel>
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
 #include <QTime>
-#include <QVariant>
 
 #include <algorithm>
 #include <numeric>
@@ -22,54 +20,113 @@ bool isRealNumber(int type)
     return type == QMetaType::Double || type == QMetaType::Float;
 }
 
+// How often a long read looks whether it is to stop.
+constexpr int kStopEvery = 4096;
+
+bool stopped(const std::atomic<bool> *stop)
+{
+    return stop && stop->load(std::memory_order_relaxed);
+}
+
+const QVariant &valueAt(const SortColumn::Rows &rows, int row, int column)
+{
+    static const QVariant none;
+    const QVariantList &r = rows.at(row);
+    return column < r.size() ? r.at(column) : none;
+}
+
+// Two values as a sort proxy compares them when their kinds differ: by the left value's kind,
+// a value of no type after all others, anything else as text.
+bool variantLessThan(const QVariant &left, const QVariant &right)
+{
+    if (left.userType() == QMetaType::UnknownType)
+        return false;
+    if (right.userType() == QMetaType::UnknownType)
+        return true;
+    switch (left.userType()) {
+    case QMetaType::Int:
+        return left.toInt() < right.toInt();
+    case QMetaType::UInt:
+        return left.toUInt() < right.toUInt();
+    case QMetaType::LongLong:
+        return left.toLongLong() < right.toLongLong();
+    case QMetaType::ULongLong:
+        return left.toULongLong() < right.toULongLong();
+    case QMetaType::Float:
+        return left.toFloat() < right.toFloat();
+    case QMetaType::Double:
+        return left.toDouble() < right.toDouble();
+    case QMetaType::QChar:
+        return left.toChar() < right.toChar();
+    case QMetaType::QDate:
+        return left.toDate() < right.toDate();
+    case QMetaType::QTime:
+        return left.toTime() < right.toTime();
+    case QMetaType::QDateTime:
+        return left.toDateTime() < right.toDateTime();
+    default:
+        return left.toString().compare(right.toString(), Qt::CaseSensitive) < 0;
+    }
+}
+
 } // namespace
 
 void SortColumn::clear()
 {
-    mKind = Kind::None;
-    mColumn = -1;
+    mKind = Kind::Text;
     mRows = 0;
     mPlace.clear();
     mIntegers.clear();
     mReals.clear();
+    mValues.clear();
 }
 
-void SortColumn::read(const QAbstractItemModel &model, int column)
+bool SortColumn::mixedLessThan(int left, int right) const
+{
+    return variantLessThan(mValues.at(left), mValues.at(right));
+}
+
+bool SortColumn::read(const Rows &rows, int column, const std::atomic<bool> *stop)
 {
     clear();
-    const int rows = model.rowCount();
-    if (column < 0 || column >= model.columnCount())
-        return;
-    QList<QVariant> values;
-    values.reserve(rows);
+    const int count = int(rows.size());
     // The column's kind: numbers (whole, or any of them real), texts, dates, times of day or
     // dates with times; an empty value (an SQL NULL, typed as text by some drivers) fits any.
     int whole = 0, real = 0, text = 0, date = 0, time = 0, dateTime = 0, other = 0;
-    for (int r = 0; r < rows; ++r) {
-        QVariant v = model.data(model.index(r, column), Qt::DisplayRole);
+    for (int r = 0; r < count; ++r) {
+        if (r % kStopEvery == 0 && stopped(stop))
+            return false;
+        const QVariant &v = valueAt(rows, r, column);
         const int type = v.userType();
-        if (type != QMetaType::UnknownType && !(v.isNull() && type == QMetaType::QString)) {
-            if (isWholeNumber(type))
-                ++whole;
-            else if (isRealNumber(type))
-                ++real;
-            else if (type == QMetaType::QString)
-                ++text;
-            else if (type == QMetaType::QDate)
-                ++date;
-            else if (type == QMetaType::QTime && (v.isNull() || v.toTime().isValid()))
-                ++time;
-            else if (type == QMetaType::QDateTime && (v.isNull() || v.toDateTime().isValid()))
-                ++dateTime;
-            else
-                ++other;
-        }
-        values.append(std::move(v));
+        if (type == QMetaType::UnknownType || (v.isNull() && type == QMetaType::QString))
+            continue;
+        if (isWholeNumber(type))
+            ++whole;
+        else if (isRealNumber(type))
+            ++real;
+        else if (type == QMetaType::QString)
+            ++text;
+        else if (type == QMetaType::QDate)
+            ++date;
+        else if (type == QMetaType::QTime && (v.isNull() || v.toTime().isValid()))
+            ++time;
+        else if (type == QMetaType::QDateTime && (v.isNull() || v.toDateTime().isValid()))
+            ++dateTime;
+        else
+            ++other;
     }
     const int numbers = whole + real;
     const int kinds = (numbers > 0) + (text > 0) + (date > 0) + (time > 0) + (dateTime > 0) + (other > 0);
-    if (kinds > 1 || other > 0)
-        return; // mixed kinds: compared as the sort proxy compares them, value by value
+    mPlace.resize(size_t(count));
+    if (kinds > 1 || other > 0) {
+        mKind = Kind::Mixed;
+        std::fill(mPlace.begin(), mPlace.end(), quint8(Value));
+        mValues.reserve(count);
+        for (int r = 0; r < count; ++r)
+            mValues.append(valueAt(rows, r, column));
+        mRows = count;
+        return true;
+    }
     if (text > 0 || kinds == 0)
         mKind = Kind::Text;
     else if (real > 0)
@@ -77,17 +134,20 @@ void SortColumn::read(const QAbstractItemModel &model, int column)
     else
         mKind = Kind::Integer;
 
-    mPlace.resize(size_t(rows));
     if (mKind == Kind::Real)
-        mReals.resize(size_t(rows));
+        mReals.resize(size_t(count));
     else
-        mIntegers.resize(size_t(rows));
+        mIntegers.resize(size_t(count));
     // Texts repeat (a goods name on every line of it): each distinct text is compared once, and
     // a row carries the rank of its text among them.
     QHash<QString, qint64> textIds;
     QList<QString> texts;
-    for (int r = 0; r < rows; ++r) {
-        const QVariant &v = values.at(r);
+    for (int r = 0; r < count; ++r) {
+        if (r % kStopEvery == 0 && stopped(stop)) {
+            clear();
+            return false;
+        }
+        const QVariant &v = valueAt(rows, r, column);
         const int type = v.userType();
         const size_t i = size_t(r);
         if (type == QMetaType::UnknownType) {
@@ -135,6 +195,22 @@ void SortColumn::read(const QAbstractItemModel &model, int column)
             if (mPlace[i] == Value)
                 mIntegers[i] = rankOf[size_t(mIntegers[i])];
     }
-    mColumn = column;
-    mRows = rows;
+    mRows = count;
+    return !stopped(stop);
+}
+
+std::vector<int> SortColumn::order(const Rows &rows, int column, Qt::SortOrder order, const std::atomic<bool> *stop)
+{
+    SortColumn keys;
+    if (!keys.read(rows, column, stop))
+        return {};
+    std::vector<int> out(size_t(keys.rowCount()));
+    std::iota(out.begin(), out.end(), 0);
+    if (order == Qt::AscendingOrder)
+        std::stable_sort(out.begin(), out.end(), [&keys](int a, int b) { return keys.lessThan(a, b); });
+    else
+        std::stable_sort(out.begin(), out.end(), [&keys](int a, int b) { return keys.lessThan(b, a); });
+    if (stopped(stop))
+        return {};
+    return out;
 }

@@ -1,27 +1,29 @@
 #pragma once
 
+#include <QList>
+#include <QVariant>
 #include <QtGlobal>
 
+#include <atomic>
 #include <vector>
 
-class QAbstractItemModel;
-
-// One column of a model read once into typed values, so a sort compares numbers as numbers,
-// texts as texts and dates as dates without asking the model for every comparison (a query
-// model seeks its result for every value it gives). The order is the one a sort proxy gives
-// the model's values: texts by their characters, letter case counting (an empty text first), a
-// value of no type (none given) after every other value; an empty number or date comes first.
+// One column of a result's rows read once into typed values, so a sort compares numbers as
+// numbers, texts as texts and dates as dates without going back to the values for every
+// comparison. The order is the one a sort proxy gives the values: texts by their characters,
+// letter case counting (an empty text first), a value of no type (none given) after every
+// other value; an empty number or date comes first.
+//
+// It reads nothing but the rows it is handed, so a worker thread can sort a copy of a grid's
+// rows while the grid goes on showing them.
 class SortColumn
 {
 public:
-    // Reads `column` of every row of `model` (DisplayRole). A column whose values are of kinds
-    // the typed order does not cover (several kinds at once, or others than number, text,
-    // date and time) is left unread: usable() is then false.
-    void read(const QAbstractItemModel &model, int column);
+    using Rows = QList<QVariantList>;
+
+    // Reads `column` of every row. False when `stop` was set meanwhile (nothing usable read).
+    bool read(const Rows &rows, int column, const std::atomic<bool> *stop = nullptr);
     void clear();
 
-    bool usable() const { return mKind != Kind::None; }
-    int column() const { return mColumn; }
     int rowCount() const { return mRows; }
 
     // Whether the value of row `left` comes before that of row `right`; both rows read.
@@ -36,17 +38,26 @@ public:
             return mIntegers[size_t(left)] < mIntegers[size_t(right)];
         case Kind::Real:
             return mReals[size_t(left)] < mReals[size_t(right)];
-        case Kind::None:
-            break;
+        case Kind::Mixed:
+            return mixedLessThan(left, right);
         }
         return false;
     }
 
-private:
-    enum class Kind { None, Integer, Real, Text };
+    // The rows sorted by `column` in `order`: position i holds the row that goes there. Rows
+    // of equal values keep their order, in either direction, as a sort proxy keeps them.
+    // Empty when `stop` was set meanwhile.
+    static std::vector<int> order(const Rows &rows, int column, Qt::SortOrder order,
+                                  const std::atomic<bool> *stop = nullptr);
 
-    Kind mKind = Kind::None;
-    int mColumn = -1;
+private:
+    // Mixed: values of several kinds at once (or of kinds the typed order does not cover),
+    // compared value by value as a sort proxy compares them.
+    enum class Kind { Integer, Real, Text, Mixed };
+
+    bool mixedLessThan(int left, int right) const;
+
+    Kind mKind = Kind::Text;
     int mRows = 0;
     // Where a row's value goes: an empty number or date first, values in their order, a value
     // of no type last.
@@ -55,4 +66,5 @@ private:
     // Whole numbers, days of dates, milliseconds of times, or a text's rank among the column's.
     std::vector<qint64> mIntegers;
     std::vector<double> mReals;
+    QList<QVariant> mValues; // a mixed column's values
 };

@@ -5,6 +5,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QEventLoop>
+#include <QSemaphore>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -114,6 +115,13 @@ bool PrintProgress::querying()
     return !mDialog->wasCanceled();
 }
 
+bool PrintProgress::sorting()
+{
+    mDialog->setLabelText(QStringLiteral("正在排序…"));
+    letEventsThrough();
+    return !mDialog->wasCanceled();
+}
+
 bool PrintProgress::counted(const QString &text, int done, int rows)
 {
     if (mDialog->maximum() != rows)
@@ -204,6 +212,22 @@ bool PrintPacer::pass(const std::function<bool(PrintProgress &)> &report)
     const bool go = report(progress());
     mSlice.restart();
     return go;
+}
+
+bool PrintPacer::runBeside(std::function<void()> work, const std::function<bool(PrintProgress &)> &report)
+{
+    auto done = std::make_shared<QSemaphore>();
+    QThreadPool::globalInstance()->start([done, work = std::move(work)] {
+        work();
+        done->release();
+    });
+    // A job of a few milliseconds is simply waited for (unless the progress is to show at once).
+    do {
+        if (!pass(report))
+            return false;
+    } while (!done->tryAcquire(1, PrintProgress::kSliceMs / 4));
+    // 取消 pressed as the work ended still leaves things as they were.
+    return !(mProgress && mProgress->wasCanceled());
 }
 
 bool PrintPacer::readAll(QAbstractItemModel &model)

@@ -42,6 +42,8 @@ public:
     bool reading(int rowsRead);
     // The statement of a 查询 runs; false once the user has cancelled.
     bool querying();
+    // The rows of a grid are put in a new order; false once the user has cancelled.
+    bool sorting();
     // Rows of the result taken for the printout so far, of `rows`; false once cancelled.
     bool copying(int rowsDone, int rows);
     // Rows of the result written to a workbook so far, of `rows`; false once cancelled.
@@ -87,6 +89,12 @@ public:
     // progress (one of its counting steps, which let the events through). False once the user
     // has cancelled.
     bool pass(const std::function<bool(PrintProgress &)> &report);
+    // Runs `work` on a worker thread and waits for it as a loop on this thread would run,
+    // `report` filling in the progress. False once the user has cancelled (also when the work
+    // was just done): the work then finishes on its own, so it may only touch what it owns or
+    // shares with its caller through shared pointers, and it should look at a stop flag the
+    // caller sets then.
+    bool runBeside(std::function<void()> work, const std::function<bool(PrintProgress &)> &report);
     // Reads the rows `model` has not read yet, showing "正在读取数据"; false once cancelled.
     bool readAll(QAbstractItemModel &model);
     // The progress dialog once a slice is over; created by the first call.

@@ -16,7 +16,9 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QHeaderView>
 #include <QProgressDialog>
+#include <QScrollBar>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
@@ -98,6 +100,22 @@ void settle(StallWatch *watch)
     watch->stop();
 }
 
+// A window whose grid shows the rows, read as shown as the registers are.
+struct LongGrid {
+    ScriptedPrompt prompts;
+    QWidget window;
+    DataSet ds;
+    QTableView grid{&window};
+
+    LongGrid()
+    {
+        window.resize(400, 300);
+        window.show();
+        ds.attach(&grid);
+    }
+    bool open() { return ds.open(kSelect, {}, QSqlDatabase::database(), DataSet::Fetch::AsShown); }
+};
+
 } // namespace
 
 // Every long step of a printout or an export lets the event loop turn (the program paints, its
@@ -128,6 +146,8 @@ private Q_SLOTS:
         QTest::newRow("scroll to end") << QStringLiteral("scroll to end") << QString();
         // 定位 of the last row while the rows are still being read.
         QTest::newRow("locate the last row") << QStringLiteral("locate") << QString();
+        // A title click while the rows are still being read: the rest is read, then sorted.
+        QTest::newRow("title click") << QStringLiteral("title click") << QString();
     }
 
     void stepsKeepTheProgramAlive()
@@ -137,15 +157,13 @@ private Q_SLOTS:
         TestDatabase tdb;
         REQUIRE_DB(tdb);
         makeRows();
-        ScriptedPrompt prompts;
-        QWidget window;
-        window.resize(400, 300);
-        window.show();
-        DataSet ds;
-        QTableView grid(&window);
-        ds.attach(&grid);
-        // Read as shown, as the registers are: the rest is read by the step itself.
-        QVERIFY(ds.open(kSelect, {}, QSqlDatabase::database(), DataSet::Fetch::AsShown));
+        LongGrid shown;
+        ScriptedPrompt &prompts = shown.prompts;
+        QWidget &window = shown.window;
+        DataSet &ds = shown.ds;
+        QTableView &grid = shown.grid;
+        // The rest is read by the step itself.
+        QVERIFY(shown.open());
 
         ReportDocument doc;
         if (step == u"fill" || step == u"first page") {
@@ -244,6 +262,17 @@ private Q_SLOTS:
             stepDone();
             settle(&watch);
             QCOMPARE(row, wantCancel ? -1 : kRows - 1);
+        } else if (step == u"title click") {
+            // 品名 ascending: the rows of a name keep the order they had (编号 ascending).
+            emit grid.horizontalHeader()->sectionClicked(1);
+            stepDone();
+            settle(&watch);
+            QCOMPARE(ds.rowCount(), kRows);
+            QCOMPARE(ds.value(0, 1).toString(), QStringLiteral("阿莫西林胶囊0"));
+            QCOMPARE(ds.value(0, 0).toInt(), 97);
+            QCOMPARE(ds.value(kRows - 1, 1).toString(), QStringLiteral("阿莫西林胶囊96"));
+            // The current row went with its row.
+            QCOMPARE(ds.value(grid.currentIndex().row(), 0).toInt(), 6);
         } else if (step == u"copy") {
             // A cancel needs the progress at once; a run shows it as the program does.
             const std::optional<ReportData> data = ds.printRows(&window, wantCancel ? 0 : 300);
@@ -312,6 +341,62 @@ private Q_SLOTS:
         // A file abandoned while it was written is removed once the writing ends.
         if (wantCancel)
             QTRY_VERIFY(!QFile::exists(file));
+    }
+
+    // A title click's sort runs beside the program; 取消 leaves the order, the current row and
+    // the scrolling as they were, and a sort that runs through keeps the current row (wherever
+    // it goes) and the scrolling.
+    void sortCancelledLeavesTheGrid()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        makeRows();
+        LongGrid shown;
+        DataSet &ds = shown.ds;
+        QTableView &grid = shown.grid;
+        grid.resize(400, 300);
+        grid.show();
+        QVERIFY(shown.open());
+        QVERIFY(ds.fetchAll());
+        const auto currentNumber = [&] { return ds.value(grid.currentIndex().row(), 0).toInt(); };
+        grid.setCurrentIndex(ds.model()->index(2000, 0));
+        grid.verticalScrollBar()->setValue(1990);
+        const int scroll = grid.verticalScrollBar()->value();
+        QVERIFY(scroll > 0);
+
+        // 取消 as soon as the progress shows (at once: no quiet time).
+        QString cancelledAt;
+        QTimer::singleShot(0, &shown.window, [&] {
+            if (QProgressDialog *d = progressDialog()) {
+                cancelledAt = d->labelText();
+                d->cancel();
+            }
+        });
+        QVERIFY(!ds.sortBy(1, Qt::DescendingOrder, 0));
+        QCOMPARE(cancelledAt, QStringLiteral("正在排序…"));
+        QCOMPARE(ds.sortColumn(), -1);
+        for (const int row : {0, 1, 2000, kRows - 1})
+            QCOMPARE(ds.value(row, 0).toInt(), row + 1);
+        QCOMPARE(grid.currentIndex().row(), 2000);
+        QCOMPARE(grid.verticalScrollBar()->value(), scroll);
+        QCOMPARE(shown.prompts.texts(), QStringList());
+        QTRY_VERIFY(!progressDialog());
+
+        // Two clicks on 品名's title: descending, the rows of a name in the order the first
+        // click gave them (编号 ascending).
+        QHeaderView *header = grid.horizontalHeader();
+        for (int click = 0; click < 2; ++click)
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
+        QCOMPARE(ds.sortColumn(), 1);
+        QCOMPARE(ds.sortOrder(), Qt::DescendingOrder);
+        QCOMPARE(ds.value(0, 1).toString(), QStringLiteral("阿莫西林胶囊96"));
+        QCOMPARE(ds.value(0, 0).toInt(), 96);
+        QCOMPARE(ds.value(1, 0).toInt(), 96 + 97);
+        QCOMPARE(currentNumber(), 2001);
+        QVERIFY(grid.selectionModel()->isRowSelected(grid.currentIndex().row(), {}));
+        QCOMPARE(grid.verticalScrollBar()->value(), scroll);
+        QCOMPARE(shown.prompts.texts(), QStringList());
     }
 };
 

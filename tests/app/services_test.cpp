@@ -388,11 +388,10 @@ private Q_SLOTS:
             return out;
         };
         // name twice (descending), qty, name, price twice, day twice, qty, name.
-        const auto *shown = qobject_cast<const QSortFilterProxyModel *>(ds.model());
-        QVERIFY(shown);
         for (const int column : {1, 1, 2, 1, 3, 3, 4, 4, 2, 1}) {
             TF_DM::SortByColumn(&grid, column);
-            reference.sort(column, shown->sortOrder());
+            QCOMPARE(ds.sortColumn(), column);
+            reference.sort(column, ds.sortOrder());
             QCOMPARE(ids(*ds.model()), ids(reference));
         }
 
