@@ -88,6 +88,31 @@ protected:
     }
 };
 
+// Carries out a deletion the guard held back, once it is allowed: at the level of event loop
+// the guard ended in, as deleteLater() would. The window is not posted a deferred deletion of
+// its own again: Qt drops that one, taking the first (which the guard swallowed) for still
+// waiting, as soon as anything else is waiting for the window too (a repaint, a queued call),
+// and the window would stay for good.
+class HeldDeletion : public QObject
+{
+public:
+    explicit HeldDeletion(QWidget *w) : mWidget(w) { deleteLater(); }
+    ~HeldDeletion() override
+    {
+        if (!mWidget)
+            return;
+        // A box shown since by the code that ended the first one holds it back again.
+        Guard &g = Guard::instance();
+        if (g.busy.contains(mWidget))
+            g.deletions.insert(mWidget);
+        else
+            delete mWidget.data();
+    }
+
+private:
+    QPointer<QWidget> mWidget;
+};
+
 } // namespace
 
 BoxGuard::BoxGuard(QWidget *owner)
@@ -137,7 +162,7 @@ BoxGuard::~BoxGuard()
         g.setWatching(false);
     // Deleted once the code that showed the box has returned to the event loop.
     for (QWidget *w : deleteNow)
-        QCoreApplication::postEvent(w, new QDeferredDeleteEvent());
+        new HeldDeletion(w);
 }
 
 bool BoxGuard::isBusy(const QWidget *w)

@@ -1,5 +1,6 @@
 #include "testdb.h"
 #include "testregistry.h"
+#include "windowdriver.h"
 #include "xlsxread.h"
 
 #include "app/dataset.h"
@@ -154,6 +155,7 @@ private Q_SLOTS:
         auto *list = w.findChild<QTableView *>(QStringLiteral("RzDBGrid2"));
         goods->setText(typed);
         QTest::keyClick(goods, Qt::Key_Return);
+        QVERIFY(drive::activeAgain(&w));
         QCOMPARE(w.GoodsPattern, QStringLiteral("%") + typed.trimmed() + QStringLiteral("%"));
 
         if (!listed.isEmpty()) {

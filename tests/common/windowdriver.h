@@ -161,13 +161,15 @@ inline void typeText(QWidget *w, const QString &text)
         QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
 }
 
-// Shows a dialog as the active window, so focus moves and leaving a field work as for a user.
-// A progress dialog of the step before stays up until the events run once more; going away, it
-// hands the activation back to its own window, possibly after this one was activated. So the
-// events are let through once more and the activation made sure of again.
-inline bool showActive(QWidget *w)
+// Makes `w` the active window again after a step that may have shown a progress dialog, as the
+// window manager does once the dialog goes (the offscreen platform of the tests has none). On a
+// loaded machine a step's 查询 or printout shows its progress, which stays up as the active
+// window until the events run once more: a field the step gives the focus meanwhile has it only
+// once its window is active again, and a user cannot type before then either. Going away late,
+// the dialog may take the activation along after this one was given, so the events are let
+// through once more and the activation made sure of again.
+inline bool activeAgain(QWidget *w)
 {
-    w->show();
     for (int attempt = 0; attempt < 5; ++attempt) {
         w->activateWindow();
         if (!QTest::qWaitForWindowActive(w))
@@ -177,6 +179,13 @@ inline bool showActive(QWidget *w)
             return true;
     }
     return false;
+}
+
+// Shows a dialog as the active window, so focus moves and leaving a field work as for a user.
+inline bool showActive(QWidget *w)
+{
+    w->show();
+    return activeAgain(w);
 }
 
 // The dialog's result as Modal::exec would give it, after a hook has acted.

@@ -36,6 +36,8 @@ struct BoxWindow {
     QPointer<QMdiSubWindow> frame;
     QString box = QStringLiteral("message"); // or "dialog" or "file"
     int presses = 0;
+    // As after an export: a second box says it is done.
+    bool thenBox = false;
     bool aliveAfterBox = false;
 
     explicit BoxWindow(bool inMdi = false)
@@ -66,6 +68,8 @@ struct BoxWindow {
             } else {
                 Prompt::info(QStringLiteral("保存成功！！"), QStringLiteral("提示"), panel);
             }
+            if (self && thenBox)
+                Prompt::info(QStringLiteral("导出成功"), QStringLiteral("提示"), panel);
             aliveAfterBox = self;
             if (self)
                 own->setText(QStringLiteral("已保存"));
@@ -125,9 +129,15 @@ private slots:
             QTest::addRow("%swindow closed", box) << false << dialog << QStringLiteral("close") << false;
             QTest::addRow("%spanel closed", box) << false << dialog << QStringLiteral("closePanel") << false;
             QTest::addRow("%swindow deleted later", box) << false << dialog << QStringLiteral("deleteLater") << true;
+            QTest::addRow("%swindow deleted later, a call for it waiting", box)
+                << false << dialog << QStringLiteral("deleteLaterBusy") << true;
+            QTest::addRow("%swindow deleted later, a box after it", box)
+                << false << dialog << QStringLiteral("deleteLaterThenBox") << true;
             QTest::addRow("%schild window pressed again", box) << true << dialog << QStringLiteral("press") << false;
             QTest::addRow("%schild window's frame closed", box) << true << dialog << QStringLiteral("closeFrame") << false;
             QTest::addRow("%schild window deleted later", box) << true << dialog << QStringLiteral("deleteLater") << true;
+            QTest::addRow("%schild window deleted later, a call for it waiting", box)
+                << true << dialog << QStringLiteral("deleteLaterBusy") << true;
         }
     }
     void windowOutlivesItsBox()
@@ -138,6 +148,7 @@ private slots:
         QFETCH(bool, deletedAfter);
         BoxWindow w(inMdi);
         w.box = box;
+        w.thenBox = meanwhile == u"deleteLaterThenBox";
         bool busyMeanwhile = false;
         whenBoxOpens([&] {
             busyMeanwhile = BoxGuard::isBusy(w.window);
@@ -152,6 +163,13 @@ private slots:
             else
                 w.window->deleteLater();
             QTest::qWait(50);
+            // Something else for the window (a queued call, a repaint) still waits as the box
+            // goes: its deletion must not be lost behind it.
+            if (meanwhile == u"deleteLaterBusy")
+                QObject::connect(qobject_cast<QDialog *>(QApplication::activeModalWidget()), &QDialog::finished,
+                                 w.window, [&w] { QMetaObject::invokeMethod(w.window, [] {}, Qt::QueuedConnection); });
+            if (w.thenBox)
+                whenBoxOpens([] {}, QApplication::activeModalWidget());
         });
         w.button->click();
         QVERIFY(busyMeanwhile);

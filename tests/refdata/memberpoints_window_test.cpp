@@ -1,6 +1,7 @@
 #include "testdb.h"
 #include "sqlsteps.h"
 #include "testregistry.h"
+#include "windowdriver.h"
 #include "workbookwrite.h"
 
 #include "app/core/services.h"
@@ -96,6 +97,8 @@ struct MemberWindow {
         QVERIFY2(row >= 0, qPrintable(card));
         const QModelIndex index = grid()->model()->index(row, 1);
         QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, grid()->visualRect(index).center());
+        // The member's lists are read with a 查询.
+        QVERIFY(drive::activeAgain(&w));
     }
     QToolButton *button(const char *name) { return field<QToolButton>(&w, name); }
 };

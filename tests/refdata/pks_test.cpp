@@ -473,6 +473,7 @@ private Q_SLOTS:
         QCOMPARE(main.findChild<QAction *>(QStringLiteral("tbE02"))->text(), QStringLiteral("客商信息&K"));
         main.findChild<QAction *>(QStringLiteral("mnuE02"))->trigger();
         QVERIFY(fmks);
+        QVERIFY(drive::activeAgain(&main));
         QPointer<Tfmks> first = fmks;
         main.findChild<QAction *>(QStringLiteral("tbE02"))->trigger();
         QCOMPARE(main.mdiArea()->subWindowList().size(), 1);

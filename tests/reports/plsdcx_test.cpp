@@ -227,10 +227,19 @@ private Q_SLOTS:
         w.show();
         field<QDateEdit>(&w, "RzDateTimePicker1")->setDate(kDay.addDays(-1));
         field<QDateEdit>(&w, "RzDateTimePicker2")->setDate(kDay);
+        // Read as shown (PostgreSQL's driver hands over the whole result at once): the list
+        // opens with its first rows. Counted as it opens: a 查询 after it in the same click
+        // that takes a while lets the events through, and with them the rest of the tickets.
+        int rowsAtOpen = -1;
+        const QMetaObject::Connection counting = connect(w.tickets(), &DataSet::opened, this, [&] {
+            if (rowsAtOpen < 0)
+                rowsAtOpen = w.tickets()->rowCount();
+        });
         field<QPushButton>(&w, "RzBitBtn2")->click();
+        disconnect(counting);
         QVERIFY2(prompts.shown.isEmpty(), qPrintable(prompts.lastText()));
-        // Read as shown (PostgreSQL's driver hands over the whole result at once).
-        QVERIFY(TestDatabase::isPostgres() || w.tickets()->rowCount() < int(numbers.size()));
+        QVERIFY(rowsAtOpen > 0);
+        QVERIFY(TestDatabase::isPostgres() || rowsAtOpen < int(numbers.size()));
         locate(w, QStringLiteral("LT100299"));
         QVERIFY2(prompts.shown.isEmpty(), qPrintable(prompts.lastText()));
         QCOMPARE(current(w), QStringLiteral("LT100299"));

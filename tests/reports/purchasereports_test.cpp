@@ -2,6 +2,7 @@
 #include "salesfixture.h"
 #include "testdb.h"
 #include "testregistry.h"
+#include "windowdriver.h"
 #include "xlsxread.h"
 
 #include "app/dataset.h"
@@ -215,6 +216,7 @@ private Q_SLOTS:
         QVERIFY(lines->isVisible());
         QCOMPARE(rowsOf(&w, "DBGrid3", {"品名", "数量", "单价", "金额", "批号", "货位"}),
                  QStringList{"药品G 2 5 10 B1 前台"});
+        QVERIFY(drive::activeAgain(&w));
         QTest::keyClick(lines, Qt::Key_Escape);
         QVERIFY(!lines->isVisible());
         QVERIFY(child<QTableView>(&w, "DBGrid2")->isVisible());

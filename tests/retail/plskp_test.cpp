@@ -417,7 +417,8 @@ private Q_SLOTS:
         }
         QCOMPARE(text(w, "RzEdit1"), QStringLiteral("1003"));
         QCOMPARE(text(w, "RzEdit2"), QStringLiteral("20.5"));
-        QVERIFY(child<QLineEdit>(w, "RzEdit3")->hasFocus() || !w.isActiveWindow());
+        QVERIFY(drive::activeAgain(&w));
+        QVERIFY(child<QLineEdit>(w, "RzEdit3")->hasFocus());
 
         w.lineGrid()->setCurrentIndex(w.ticket()->index(1, C::Code));
         enterLine(w, QStringLiteral("amxljn"), QStringLiteral("2"));

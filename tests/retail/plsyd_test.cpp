@@ -230,6 +230,7 @@ private slots:
         QVERIFY(drive::showActive(&w));
         child<QLineEdit>(w, "RzEdit1")->setFocus();
         enter(w, "RzEdit1", typed);
+        QVERIFY(drive::activeAgain(&w));
         QCOMPARE(prompts.lastText(), message);
         QTEST(text(w, "RzEdit1"), "card");
         QTEST(text(w, "RzEdit6"), "name");

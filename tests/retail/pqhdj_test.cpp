@@ -27,10 +27,12 @@ using namespace docfixture;
 
 namespace {
 
+// An Enter that looks goods up reads them with a 查询.
 void enter(QLineEdit *edit, const QString &text)
 {
     edit->setText(text);
     QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(drive::activeAgain(edit->window()));
 }
 
 QLineEdit *edit(Tfmqhdj &w, const char *name)
@@ -144,6 +146,7 @@ private slots:
 
         prompts.answers << PromptService::Answer::Yes;
         QTest::keyClick(edit(w, "RzEdit3"), Qt::Key_Return);
+        QVERIFY(drive::activeAgain(&w));
         QCOMPARE(prompts.texts(), QStringList{QStringLiteral("确认要保存商品缺货登记表吗?")});
         QSqlQuery q = run(QStringLiteral("SELECT F_date, F_spid, F_dhsj, F_dj, F_remark, F_djr FROM qhdj"));
         QVERIFY(q.next());
@@ -255,6 +258,7 @@ private slots:
         drive::press(w, "RzBitBtn1");
         QCOMPARE(prompts.texts(), QStringList{QStringLiteral("查询起始日期错误，请重新输入 ")});
         QCOMPARE(w.list()->rowCount(), 2); // the list as it was
+        QVERIFY(drive::activeAgain(&w));
         QCOMPARE(QApplication::focusWidget(), drive::field<QDateEdit>(&w, "RzDateTimePicker1"));
     }
 

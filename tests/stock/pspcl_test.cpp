@@ -1,6 +1,7 @@
 #include "docfixture.h"
 #include "testdb.h"
 #include "testregistry.h"
+#include "windowdriver.h"
 
 #include "app/core/session.h"
 #include "platform/prompt.h"
@@ -27,11 +28,13 @@ class PackSplitWindowTest : public QObject
 
     template <class T>
     static T *child(Tfmspcl &w, const char *name) { return w.findChild<T *>(QString::fromLatin1(name)); }
+    // An Enter that looks goods up reads the batches with a 查询, whose progress may show.
     static void enter(QWidget *w, const QString &text = QString())
     {
         if (auto *e = qobject_cast<QLineEdit *>(w))
             e->setText(text);
         QTest::keyClick(w, Qt::Key_Return);
+        QVERIFY(drive::activeAgain(w->window()));
     }
     static void pickFirstRow(Tfmspcl &w)
     {
