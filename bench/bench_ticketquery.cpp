@@ -1,11 +1,14 @@
 // The retail document query over the generated pharmacy: from "查询" to the filled ticket list
-// with the first ticket's lines, for one day, one month and one year (normal and with "选择"), and a
-// move to another ticket (its lines and buttons).
+// with the first ticket's lines, for one day, one month and one year (normal and with "选择"), a
+// move to another ticket (its lines and buttons), and after 查询 over the three years: 定位 of a
+// ticket, and Ctrl+End stopped with 取消 as soon as its progress shows. `stall_ms` is the longest
+// the event loop stood still during the step (a 2 ms timer).
 //
 //   PHARMA_BENCH_DATABASE=bench PHARMA_BENCH_DATADIR=/tmp/perf build/bin/bench_ticketquery      (SQLite)
 //   PHARMA_TEST_ENGINE=psql PHARMA_TEST_PGSERVER=127.0.0.1:PORT PHARMA_BENCH_DATABASE=bench build/bin/bench_ticketquery
 
 #include "benchdb.h"
+#include "stallwatch.h"
 
 #include "app/dataset.h"
 #include "app/hiddenselectbox.h"
@@ -13,10 +16,15 @@
 #include "reports/plsdcx.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 
 #include <benchmark/benchmark.h>
@@ -101,8 +109,107 @@ void BM_TicketRowChange(benchmark::State &state)
     }
 }
 
+// The window after 查询 over the three years of generated tickets.
+void queryThreeYears(Tfmlsdcx &w)
+{
+    w.show();
+    w.findChild<QDateEdit *>(QStringLiteral("RzDateTimePicker1"))->setDate(QDate(2023, 1, 1));
+    w.findChild<QDateEdit *>(QStringLiteral("RzDateTimePicker2"))->setDate(QDate(2025, 12, 31));
+    w.findChild<QPushButton *>(QStringLiteral("RzBitBtn2"))->click();
+}
+
+// Sends `key` to `target` as a press of the user's; the time until it returns is the
+// iteration's, and the longest stop of the event loop meanwhile is returned.
+qint64 pressTimed(benchmark::State &state, QWidget *target, int key, Qt::KeyboardModifiers modifiers = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QElapsedTimer t;
+    t.start();
+    StallWatch watch;
+    QCoreApplication::sendEvent(target, &press);
+    state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+    watch.stop();
+    return watch.longestGapMs();
+}
+
+// 定位 with a ticket's whole number after 查询 over the three years: Enter in 定位 until it
+// returns with the grid on the ticket. Argument 0: the last ticket, every row read already (the
+// user looked through the list first); 1: the last ticket right after 查询, the rows still
+// arriving; 2: a ticket of the first screen, right after 查询.
+void BM_Locate(benchmark::State &state)
+{
+    if (!ensureDb(state))
+        return;
+    ScriptedPrompt prompts;
+    Tfmlsdcx w;
+    auto *edit = w.findChild<QLineEdit *>(QStringLiteral("RzEdit1"));
+    auto *grid = w.findChild<QTableView *>(QStringLiteral("RzDBGrid1"));
+    const QString number = state.range(0) == 2 ? QStringLiteral("LS0000100") : QStringLiteral("LS0862092");
+    qint64 stall = 0;
+    QString found;
+    for (auto _ : state) {
+        queryThreeYears(w);
+        if (state.range(0) == 0)
+            w.tickets()->fetchAll();
+        edit->setText(number);
+        stall = qMax(stall, pressTimed(state, edit, Qt::Key_Return));
+        found = w.tickets()->value(grid->currentIndex().row(), QStringLiteral("F_proofNo")).toString();
+    }
+    if (!prompts.shown.isEmpty())
+        state.SkipWithError(qPrintable(prompts.lastText()));
+    else if (found != number)
+        state.SkipWithError(qPrintable(QStringLiteral("not found: ") + number));
+    state.counters["stall_ms"] = double(stall);
+    const char *labels[] = {"last ticket, rows read", "last ticket, rows arriving", "first screen"};
+    state.SetLabel(labels[state.range(0)]);
+}
+
+// Ctrl+End right after 查询 over the three years, and 取消 as soon as the progress shows: the
+// time from the key to the grid back in the user's hands; `row_after` is the current row then
+// (it was 0), `scrolled` whether the grid's scroll moved.
+void BM_EndCancelled(benchmark::State &state)
+{
+    if (!ensureDb(state))
+        return;
+    ScriptedPrompt prompts;
+    Tfmlsdcx w;
+    auto *grid = w.findChild<QTableView *>(QStringLiteral("RzDBGrid1"));
+    qint64 stall = 0;
+    int rowAfter = -1, rowsRead = 0, cancelled = 0;
+    bool scrolled = false;
+    QTimer press;
+    press.setInterval(5);
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QProgressDialog *>(top); d && d->objectName() == u"ReportProgress" && d->isVisible()) {
+                press.stop();
+                ++cancelled;
+                d->cancel();
+            }
+    });
+    for (auto _ : state) {
+        queryThreeYears(w);
+        const int scroll = grid->verticalScrollBar()->value();
+        press.start();
+        stall = qMax(stall, pressTimed(state, grid, Qt::Key_End, Qt::ControlModifier));
+        press.stop();
+        rowAfter = grid->currentIndex().row();
+        rowsRead = w.tickets()->rowCount();
+        scrolled = scrolled || grid->verticalScrollBar()->value() != scroll;
+    }
+    if (!prompts.shown.isEmpty())
+        state.SkipWithError(qPrintable(prompts.lastText()));
+    state.counters["stall_ms"] = double(stall);
+    state.counters["row_after"] = rowAfter;
+    state.counters["rows_read"] = rowsRead;
+    state.counters["scrolled"] = scrolled ? 1 : 0;
+    state.counters["cancelled"] = cancelled;
+}
+
 } // namespace
 
+BENCHMARK(BM_Locate)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EndCancelled)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TicketQuery)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_TicketQuerySelected)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_TicketRowChange)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);

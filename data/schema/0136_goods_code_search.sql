@@ -10,6 +10,7 @@
 @sqlite CREATE TRIGGER goods_codes_au AFTER UPDATE OF F_spid, F_goodsentry, F_simplename ON goods BEGIN INSERT INTO goods_codes (goods_codes, rowid, F_goodsentry, F_simplename) VALUES ('delete', old.F_spid, old.F_goodsentry, old.F_simplename); INSERT INTO goods_codes (rowid, F_goodsentry, F_simplename) VALUES (new.F_spid, new.F_goodsentry, new.F_simplename); END;
 @sqlite INSERT INTO goods_codes (goods_codes) VALUES ('rebuild');
 
-@pg CREATE EXTENSION IF NOT EXISTS pg_trgm;
-@pg CREATE INDEX goods_goodsentry_trgm ON goods USING gin ((F_goodsentry::text) gin_trgm_ops) WITH (fastupdate = off);
-@pg CREATE INDEX goods_simplename_trgm ON goods USING gin ((F_simplename::text) gin_trgm_ops) WITH (fastupdate = off);
+-- Where the extension cannot be created the database goes on without the two indexes: the
+-- lookup's ILIKE reads the goods instead (a database set up on such a server used to stop here).
+
+@pg DO $$ BEGIN CREATE EXTENSION IF NOT EXISTS pg_trgm; CREATE INDEX goods_goodsentry_trgm ON goods USING gin ((F_goodsentry::text) gin_trgm_ops) WITH (fastupdate = off); CREATE INDEX goods_simplename_trgm ON goods USING gin ((F_simplename::text) gin_trgm_ops) WITH (fastupdate = off); EXCEPTION WHEN OTHERS THEN RAISE WARNING 'no trigram indexes on goods codes: %', SQLERRM; END $$;

@@ -193,7 +193,9 @@ QWidget *DataSet::progressParent() const
     for (const QPointer<QTableView> &grid : mGrids)
         if (grid)
             return grid->window();
-    return nullptr;
+    // A data set no grid shows (a lookup behind a button) belongs to its window all the same.
+    auto *owner = qobject_cast<QWidget *>(parent());
+    return owner ? owner->window() : nullptr;
 }
 
 bool DataSet::waitForQuery(QueryFeed &feed, int rows, quint64 generation)
@@ -346,16 +348,28 @@ QVariant DataSet::value(int row, const QString &field) const
 
 int DataSet::findRow(const std::function<bool(int row)> &match)
 {
-    // The rows read so far first; the rest, still arriving, is waited for as Ctrl+End waits
-    // (behind the progress, with 取消): what is sought may be the last row of a year.
+    // The rows read so far first, then the rest as it arrives: what is sought may be the last
+    // of three years of rows. Going through them is itself up to a second's work, so all of it
+    // runs in slices with the events let through, past a quiet time behind the progress with
+    // 取消 (the one Ctrl+End shows).
+    const quint64 generation = mGeneration;
+    PrintPacer pacer(progressParent(), kQuietMs, QStringLiteral("查询"));
+    const auto go = [&] {
+        return pacer.pass([this](PrintProgress &p) { return p.reading(mSource->rowsRead()); })
+               && generation == mGeneration;
+    };
     for (int r = 0;; ++r) {
-        if (r >= rowCount()) {
-            const int before = rowCount();
-            if (!mSource->isReading() || !fetchAll() || rowCount() == before)
+        while (r >= rowCount()) {
+            if (!mSource->isReading())
+                return -1;
+            mSource->waitForRows(PrintProgress::kSliceMs / 4);
+            if (r >= rowCount() && !go())
                 return -1;
         }
         if (match(r))
             return r;
+        if ((r & 255) == 255 && !go())
+            return -1;
     }
 }
 
@@ -454,11 +468,13 @@ void DataSet::attach(QTableView *grid)
 
 bool DataSet::eventFilter(QObject *watched, QEvent *event)
 {
-    // A grid only knows the rows read so far; Ctrl+End means the last row of all.
+    // A grid only knows the rows read so far; Ctrl+End means the last row of all. Stopped with
+    // 取消, it means nothing: the grid stays on its row and where it was scrolled to, not on the
+    // last of the rows read meanwhile.
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_End && key->modifiers().testFlag(Qt::ControlModifier))
-            fetchAll();
+        if (key->key() == Qt::Key_End && key->modifiers().testFlag(Qt::ControlModifier) && !fetchAll())
+            return true;
     }
     return QObject::eventFilter(watched, event);
 }

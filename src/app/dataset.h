@@ -77,8 +77,9 @@ public:
     QString fieldName(int column) const;
     QVariant value(int row, int column) const;
     QVariant value(int row, const QString &field) const;
-    // The first shown row for which `match` holds, reading rows not read yet as far as needed;
-    // -1 when there is none or the reading was cancelled.
+    // The first shown row for which `match` holds, reading rows not read yet as far as needed.
+    // A long search lets the events through and, past a quiet time, shows the progress with
+    // 取消; -1 when there is none or the user cancelled.
     int findRow(const std::function<bool(int row)> &match);
     // Row of the fetched rows that shown row `row` is.
     int sourceRow(int row) const;

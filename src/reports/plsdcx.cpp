@@ -182,28 +182,34 @@ void Tfmlsdcx::RzEdit1Enter()
         mUi->RzEdit1->setFocus();
         return;
     }
-    QStringList found;
-    if (!reportIfFailed(RetailTicketQuery::locate(text, mStart, mEnd, &found), QStringLiteral("查询失败"), this))
+    // Three years of tickets are searched beside the program, behind the progress with 取消;
+    // stopped, the window stays as it was and nothing is said.
+    const PickQuery q = RetailTicketQuery::locate(text, mStart, mEnd);
+    DataSet found(this);
+    if (!found.open(q.text, q.values)) {
+        reportIfFailed(DbResult::failure(found.lastError()), QStringLiteral("查询失败"), this);
         return;
-    if (found.isEmpty()) {
+    }
+    if (found.rowCount() == 0) {
         info(QStringLiteral("没有符合条件的单据"), this);
         return;
     }
-    if (found.size() > 1) {
+    if (found.rowCount() > 1) {
         info(QStringLiteral("请输入精确单据编号"), this);
         mUi->RzEdit1->clear();
         mUi->RzEdit1->setFocus();
         return;
     }
-    const int row = rowOf(found.first());
+    const int row = rowOf(found.value(0, 0).toString().trimmed());
     if (row >= 0)
         moveTo(row);
 }
 
 int Tfmlsdcx::rowOf(const QString &number) const
 {
-    return mTickets->findRow([this, &number](int r) {
-        return mTickets->value(r, QStringLiteral("F_proofNo")).toString().trimmed().compare(number, Qt::CaseInsensitive) == 0;
+    const int column = mTickets->fieldIndex(QStringLiteral("F_proofNo"));
+    return mTickets->findRow([this, column, &number](int r) {
+        return mTickets->value(r, column).toString().trimmed().compare(number, Qt::CaseInsensitive) == 0;
     });
 }
 

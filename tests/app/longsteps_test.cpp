@@ -65,6 +65,27 @@ const QString kSummary = QStringLiteral(
 const QString kEndless = QStringLiteral(
     "SELECT a.n AS 编号, count(*) AS 笔数 FROM longrows a, longrows b WHERE a.qty + b.cost > -1 "
     "GROUP BY a.n ORDER BY a.n");
+// Rows read as shown whose rest takes its time: SQLite hands them over as it finds them, a
+// few thousand a second without end; PostgreSQL's driver has the whole result at once, and the
+// rest are its millions of rows turned into values.
+QString slowRest()
+{
+    return TestDatabase::isPostgres()
+               ? QStringLiteral("SELECT i AS 编号 FROM generate_series(1, 3000000) AS i")
+               : QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s) "
+                                "SELECT i AS 编号 FROM s WHERE i % 1000 = 0");
+}
+
+// A test of a row that takes its time (a text compared by its pinyin, say): going through the
+// rows already read is then a long step of its own.
+bool slowly(bool match)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.nsecsElapsed() < 8000) {
+    }
+    return match;
+}
 
 QString shippedTemplate(const QString &name)
 {
@@ -113,7 +134,10 @@ struct LongGrid {
         window.show();
         ds.attach(&grid);
     }
-    bool open() { return ds.open(kSelect, {}, QSqlDatabase::database(), DataSet::Fetch::AsShown); }
+    bool open(const QString &statement = kSelect)
+    {
+        return ds.open(statement, {}, QSqlDatabase::database(), DataSet::Fetch::AsShown);
+    }
 };
 
 } // namespace
@@ -144,8 +168,14 @@ private Q_SLOTS:
         QTest::newRow("query register") << QStringLiteral("query register") << QString();
         QTest::newRow("query, cancelled") << QStringLiteral("query endless") << QStringLiteral("正在查询");
         QTest::newRow("scroll to end") << QStringLiteral("scroll to end") << QString();
+        // 取消 while Ctrl+End waits for the rest: the grid stays where it was.
+        QTest::newRow("scroll to end, cancelled") << QStringLiteral("scroll to end") << QStringLiteral("正在读取数据");
         // 定位 of the last row while the rows are still being read.
         QTest::newRow("locate the last row") << QStringLiteral("locate") << QString();
+        // 定位 among rows all read already, each row's test taking its time.
+        QTest::newRow("locate among the rows read") << QStringLiteral("locate read") << QString();
+        QTest::newRow("locate among the rows read, cancelled") << QStringLiteral("locate read")
+                                                               << QStringLiteral("正在读取数据");
         // A title click while the rows are still being read: the rest is read, then sorted.
         QTest::newRow("title click") << QStringLiteral("title click") << QString();
     }
@@ -162,8 +192,10 @@ private Q_SLOTS:
         QWidget &window = shown.window;
         DataSet &ds = shown.ds;
         QTableView &grid = shown.grid;
-        // The rest is read by the step itself.
-        QVERIFY(shown.open());
+        // Read as shown, as the registers are: the rest is read by the step itself. Ctrl+End is
+        // cancelled on rows whose rest takes long.
+        const bool longRest = step == u"scroll to end" && !cancelAt.isEmpty();
+        QVERIFY(shown.open(longRest ? slowRest() : kSelect));
 
         ReportDocument doc;
         if (step == u"fill" || step == u"first page") {
@@ -176,10 +208,14 @@ private Q_SLOTS:
         const QString file = dir.filePath(QStringLiteral("rows.xlsx"));
 
         // What the window showed before a 查询 that is cancelled: it stays.
-        if (step.startsWith(u"query"))
+        if (step.startsWith(u"query") || step == u"locate read")
             QVERIFY(ds.fetchAll());
         const int rowsBefore = ds.rowCount();
         grid.setCurrentIndex(ds.model()->index(5, 0));
+        // Scrolled away from the current row, as a user may leave it.
+        grid.scrollTo(ds.model()->index(100, 0), QAbstractItemView::PositionAtTop);
+        const int scrolledTo = grid.verticalScrollBar()->value();
+        QVERIFY(scrolledTo > 0);
 
         bool cancelled = false;
         bool ranBeforeCancel = false;
@@ -254,14 +290,27 @@ private Q_SLOTS:
             QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
             stepDone();
             settle(&watch);
-            QCOMPARE(ds.rowCount(), kRows);
-            QCOMPARE(grid.currentIndex().row(), kRows - 1);
-            QCOMPARE(ds.value(grid.currentIndex().row(), 0).toInt(), kRows);
-        } else if (step == u"locate") {
-            const int row = ds.findRow([&](int r) { return ds.value(r, 0).toInt() == kRows; });
+            if (wantCancel) {
+                // Row, selection and scroll as before Ctrl+End, however many rows came meanwhile.
+                QVERIFY(ds.rowCount() > rowsBefore);
+                QCOMPARE(grid.currentIndex().row(), 5);
+                QCOMPARE(grid.selectionModel()->selectedRows(), QModelIndexList{ds.model()->index(5, 0)});
+                QCOMPARE(grid.verticalScrollBar()->value(), scrolledTo);
+            } else {
+                QCOMPARE(ds.rowCount(), kRows);
+                QCOMPARE(grid.currentIndex().row(), kRows - 1);
+                QCOMPARE(ds.value(grid.currentIndex().row(), 0).toInt(), kRows);
+            }
+        } else if (step == u"locate" || step == u"locate read") {
+            const bool slow = step == u"locate read";
+            const int row = ds.findRow([&](int r) {
+                const bool match = ds.value(r, 0).toInt() == kRows;
+                return slow ? slowly(match) : match;
+            });
             stepDone();
             settle(&watch);
             QCOMPARE(row, wantCancel ? -1 : kRows - 1);
+            QCOMPARE(grid.currentIndex().row(), 5);
         } else if (step == u"title click") {
             // 品名 ascending: the rows of a name keep the order they had (编号 ascending).
             emit grid.horizontalHeader()->sectionClicked(1);

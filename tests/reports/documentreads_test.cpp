@@ -89,9 +89,8 @@ QList<DocumentRead> reads()
         {"retail query lines, all", [] { runPick(RetailTicketQuery::lines(kTicket, true)); }},
         {"retail query locate",
          [] {
-             QStringList found;
-             RetailTicketQuery::locate(QStringLiteral("0001"), QStringLiteral("2026-12-01"),
-                                       QStringLiteral("2026-12-31"), &found);
+             runPick(RetailTicketQuery::locate(QStringLiteral("0001"), QStringLiteral("2026-12-01"),
+                                               QStringLiteral("2026-12-31")));
          }},
         {"retail return's sold lines",
          [] {

@@ -1,4 +1,7 @@
 #include "pdftext.h"
+#include "planprobe.h"
+#include "progresscancel.h"
+#include "stallwatch.h"
 #include "shopfixture.h"
 #include "testdb.h"
 #include "testregistry.h"
@@ -22,12 +25,14 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
@@ -336,6 +341,64 @@ private Q_SLOTS:
         QCOMPARE(prompts.texts(), QStringList{message});
         QCOMPARE(field<QLineEdit>(&w, "RzEdit1")->text(), left);
         QCOMPARE(current(w), QStringLiteral("LS0000001"));
+    }
+
+    // 定位 searches the tickets beside the program (three years hold most of a million): the
+    // window's own connection never runs the search, and a search held up on the server (here
+    // by another session's lock) leaves the program running behind the progress, where 取消
+    // stops it and leaves the window as it was, without a box.
+    void locateRunsBesideTheProgram()
+    {
+        REQUIRE_DB(*mDb);
+        ScriptedPrompt prompts;
+        Tfmlsdcx w;
+        w.show();
+        query(w);
+        field<QToolButton>(&w, "RzDBNavigatorNext")->click();
+        const PlanRecording rec = recordPlans(db(), [&] { locate(w, QStringLiteral("ls0000001")); });
+        if (!rec.ok && TestDatabase::isPostgres() && qEnvironmentVariableIsEmpty("CI"))
+            QSKIP(qPrintable(QStringLiteral("no statements recorded: ") + rec.error));
+        QVERIFY2(rec.ok, qPrintable(rec.error));
+        QCOMPARE(current(w), QStringLiteral("LS0000001"));
+        for (const PlannedStatement &st : rec.statements)
+            QVERIFY2(!st.sql.contains(QStringLiteral("LIKE"), Qt::CaseInsensitive), qPrintable(st.sql));
+        QVERIFY2(prompts.shown.isEmpty(), qPrintable(prompts.lastText()));
+        if (!TestDatabase::isPostgres())
+            return;
+
+        const QString holder = QStringLiteral("lock-holder");
+        {
+            QSqlDatabase other = QSqlDatabase::cloneDatabase(db(), holder);
+            QVERIFY2(other.open(), qPrintable(other.lastError().text()));
+            QSqlQuery lock(other);
+            QVERIFY(lock.exec(QStringLiteral("BEGIN")));
+            QVERIFY(lock.exec(QStringLiteral("LOCK TABLE lsproofs IN ACCESS EXCLUSIVE MODE")));
+        }
+        const auto release = qScopeGuard([&] {
+            {
+                QSqlDatabase other = QSqlDatabase::database(holder, false);
+                QSqlQuery(other).exec(QStringLiteral("ROLLBACK"));
+                other.close();
+            }
+            QSqlDatabase::removeDatabase(holder);
+            QSqlQuery(db()).exec(QStringLiteral("RESET lock_timeout"));
+        });
+        // A search on the window's connection would wait as long, and with the program stood
+        // still: there it gives up after a while rather than never.
+        QVERIFY(QSqlQuery(db()).exec(QStringLiteral("SET lock_timeout = '3s'")));
+        ProgressCancel cancel(QStringLiteral("正在查询"));
+        cancel.start();
+        QElapsedTimer t;
+        t.start();
+        StallWatch watch;
+        locate(w, QStringLiteral("LS0000003"));
+        watch.stop();
+        QVERIFY(cancel.pressed);
+        QVERIFY2(watch.turns() >= t.elapsed() / 250,
+                 qPrintable(QStringLiteral("%1 turns in %2 ms").arg(watch.turns()).arg(t.elapsed())));
+        QCOMPARE(current(w), QStringLiteral("LS0000001"));
+        QCOMPARE(field<QLineEdit>(&w, "RzEdit1")->text(), QStringLiteral("LS0000003"));
+        QCOMPARE(prompts.texts(), QStringList());
     }
 
     // The dialog never offers the current style; the change is the cashier's own and the list

@@ -70,22 +70,14 @@ PickQuery lines(const QString &proofNo, bool all)
     return {sql + QStringLiteral(" ORDER BY F_index"), {proofNo.trimmed()}};
 }
 
-DbResult locate(const QString &text, const QString &start, const QString &end, QStringList *numbers,
-                const QSqlDatabase &db)
+PickQuery locate(const QString &text, const QString &start, const QString &end, const QSqlDatabase &db)
 {
-    numbers->clear();
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT F_proofno FROM lsproofs WHERE F_proofno ") + Dialect(db).likeCi()
-              + QStringLiteral(" ? ESCAPE '\\' AND F_date >= ? AND F_date <= ? ORDER BY F_proofno LIMIT 2"));
-    q.addBindValue(LikeContains(text.trimmed()));
-    q.addBindValue(start);
-    q.addBindValue(end);
-    if (!q.exec())
-        return DbResult::failure(q.lastError());
-    while (q.next())
-        numbers->append(q.value(0).toString().trimmed());
-    return DbResult::success();
+    // Compared as text, which the trigram index is built on; no order: either one ticket or
+    // "several" is the answer, and an order would have the number's own index walked instead.
+    const QString number = Dialect(db).isPostgres() ? QStringLiteral("F_proofno::text") : QStringLiteral("F_proofno");
+    return {QStringLiteral("SELECT F_proofno FROM lsproofs WHERE ") + number + u' ' + Dialect(db).likeCi()
+                + QStringLiteral(" ? ESCAPE '\\' AND F_date >= ? AND F_date <= ? LIMIT 2"),
+            {LikeContains(text.trimmed()), start, end}};
 }
 
 DbResult otherPayStyles(const QString &current, QStringList *styles, const QSqlDatabase &db)

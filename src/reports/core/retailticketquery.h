@@ -22,10 +22,12 @@ PickQuery tickets(const QString &start, const QString &end, bool all,
 // F_GoodsProofNo, F_EndDate; without `all` the flagged lines are left out.
 PickQuery lines(const QString &proofNo, bool all);
 
-// The tickets of [start, end] whose number contains `text` (trimmed; "%" and "_" literal):
-// at most two numbers are read, enough to tell none, one and several apart.
-DbResult locate(const QString &text, const QString &start, const QString &end, QStringList *numbers,
-                const QSqlDatabase &db = QSqlDatabase::database());
+// The numbers (F_proofno) of the tickets of [start, end] whose number contains `text`
+// (trimmed, any letter case; "%" and "_" literal): at most two, enough to tell none, one and
+// several apart. Three years hold most of a million tickets: on PostgreSQL a trigram index
+// finds them where the database has one.
+PickQuery locate(const QString &text, const QString &start, const QString &end,
+                 const QSqlDatabase &db = QSqlDatabase::database());
 
 // The payment styles other than `current` (both trimmed), in the table's order.
 DbResult otherPayStyles(const QString &current, QStringList *styles,

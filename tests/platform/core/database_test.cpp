@@ -1,3 +1,4 @@
+#include "sqlsteps.h"
 #include "testdb.h"
 #include "testregistry.h"
 
@@ -5,6 +6,8 @@
 #include "platform/core/migrations.h"
 #include "platform/core/transaction.h"
 
+#include <QCoreApplication>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -121,6 +124,56 @@ private Q_SLOTS:
         QSqlDatabase::removeDatabase(QStringLiteral("check"));
         if (TestDatabase::isPostgres())
             TestDatabase::dropPostgresDatabase(name);
+    }
+
+    // A shop's user may be allowed its own tables but not to add extensions: the database is set
+    // up all the same, without the trigram indexes (the searches then read the rows instead).
+    void setUpWithoutTheTrigramExtension()
+    {
+        if (!TestDatabase::isPostgres())
+            QSKIP("an extension of the server");
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        const QString name = tdb.settings().database + QStringLiteral("_noext");
+        const QString role = QStringLiteral("noext_%1").arg(QCoreApplication::applicationPid());
+        const QString quoted = Dialect::quoteIdentifier(role);
+        const QString data = tdb.baseDir() + QStringLiteral("/data");
+        const auto close = [](const QString &conn) {
+            {
+                QSqlDatabase db = QSqlDatabase::database(conn, false);
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(conn);
+        };
+        const auto cleanUp = qScopeGuard([&] {
+            close(QStringLiteral("noext"));
+            close(QStringLiteral("noext-admin"));
+            TestDatabase::dropPostgresDatabase(name);
+            TestDatabase::onServer([&](const QSqlDatabase &admin) {
+                return execSql(QStringLiteral("DROP ROLE IF EXISTS ") + quoted, {}, admin);
+            });
+        });
+        // The server's superuser makes the database with citext only, and a role that may
+        // create tables in it but owns nothing else.
+        QString error;
+        DatabaseConnector setUp(data, {Migrations::Script{0, QStringLiteral("citext"),
+                                                          QStringLiteral("@pg CREATE EXTENSION IF NOT EXISTS citext;")}});
+        QVERIFY2(setUp.open(TestDatabase::settingsFor(name), QStringLiteral("noext-admin"), &error), qPrintable(error));
+        const QSqlDatabase admin = QSqlDatabase::database(QStringLiteral("noext-admin"));
+        QVERIFY(execSql(QStringLiteral("DROP ROLE IF EXISTS ") + quoted, {}, admin));
+        QVERIFY(execSql(QStringLiteral("CREATE ROLE ") + quoted + QStringLiteral(" LOGIN NOSUPERUSER NOCREATEDB"), {}, admin));
+        QVERIFY(execSql(QStringLiteral("GRANT CREATE ON SCHEMA public TO ") + quoted, {}, admin));
+        QVERIFY(execSql(QStringLiteral("GRANT ALL ON schema_migrations TO ") + quoted, {}, admin));
+
+        ConnectionSettings asRole = TestDatabase::settingsFor(name);
+        asRole.user = role;
+        DatabaseConnector connector(data, Migrations::shipped());
+        QVERIFY2(connector.open(asRole, QStringLiteral("noext"), &error), qPrintable(error));
+        const QSqlDatabase db = QSqlDatabase::database(QStringLiteral("noext"));
+        QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM schema_migrations WHERE version > 0")),
+                 int(Migrations::shipped().size()));
+        QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM pg_extension WHERE extname = 'pg_trgm'")), 0);
+        QCOMPARE(count(db, QStringLiteral("SELECT count(*) FROM pg_indexes WHERE indexname LIKE '%trgm'")), 0);
     }
 
     void oddDatabaseNamesWork_data()
