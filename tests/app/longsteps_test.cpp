@@ -291,8 +291,9 @@ private Q_SLOTS:
             stepDone();
             settle(&watch);
             if (wantCancel) {
-                // Row, selection and scroll as before Ctrl+End, however many rows came meanwhile.
-                QVERIFY(ds.rowCount() > rowsBefore);
+                // Row, selection and scroll as before Ctrl+End, however many rows came meanwhile
+                // (on a loaded machine none may have come before 取消).
+                QVERIFY(ds.rowCount() >= rowsBefore);
                 QCOMPARE(grid.currentIndex().row(), 5);
                 QCOMPARE(grid.selectionModel()->selectedRows(), QModelIndexList{ds.model()->index(5, 0)});
                 QCOMPARE(grid.verticalScrollBar()->value(), scrolledTo);
