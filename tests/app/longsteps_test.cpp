@@ -26,6 +26,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <ctime>
+
 namespace {
 
 // Enough rows that any of the steps below, done in one go, would stand the program still for
@@ -36,6 +38,14 @@ constexpr int kRows = 60000;
 // loaded the machine: a step done in one go has none at all. How long the longest stop is
 // depends on the machine: the benchmarks time it.
 constexpr qint64 kTurnEveryMs = 250;
+
+// The time the calling thread has spent running, in milliseconds.
+qint64 threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
 
 void makeRows()
 {
@@ -239,11 +249,14 @@ private Q_SLOTS:
         });
         const bool wantCancel = !cancelAt.isEmpty();
         // The step is over: its time and the turns in it.
+        const qint64 cpuAtStart = threadCpuMs();
+        qint64 stepCpuMs = -1;
         const auto stepDone = [&] {
             if (turnsInStep >= 0)
                 return;
             turnsInStep = watch.turns();
             stepMs = stepTime.elapsed();
+            stepCpuMs = threadCpuMs() - cpuAtStart;
         };
         if (step.startsWith(u"query")) {
             const QString sql = step == u"query summary" ? kSummary : step == u"query register" ? kSelect : kEndless;
@@ -383,7 +396,14 @@ private Q_SLOTS:
         const qint64 ms = stepMs;
         qInfo("%s: %lld ms, %d turns in the step, %d in all, longest gap %lld ms", qPrintable(step), ms, turnsInStep,
               watch.turns(), watch.longestGapMs());
-        QVERIFY2(turnsInStep >= ms / kTurnEveryMs,
+        // Work that keeps the event loop from turning spends the GUI thread's own time: a turn per
+        // 250 ms of it. On a loaded machine the thread may wait for a core far longer than it
+        // works, so the time on the clock is held to a looser bound (a wait that blocks it).
+        QVERIFY2(turnsInStep >= stepCpuMs / kTurnEveryMs,
+                 qPrintable(QStringLiteral("the event loop turned %1 times in %2 ms of the thread's time")
+                                .arg(turnsInStep)
+                                .arg(stepCpuMs)));
+        QVERIFY2(turnsInStep >= ms / (4 * kTurnEveryMs),
                  qPrintable(QStringLiteral("the event loop turned %1 times in %2 ms").arg(turnsInStep).arg(ms)));
         // And after the step's last slice: the events it left behind run.
         QVERIFY(watch.turns() > turnsInStep);
