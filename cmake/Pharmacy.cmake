@@ -49,13 +49,13 @@ function(pharmacy_tests exe)
       if(kind STREQUAL "BothEngines")
         foreach(engine sqlite psql)
           add_test(NAME ${cls}.${engine} COMMAND ${exe} ${cls})
-          set_tests_properties(${cls}.${engine} PROPERTIES TIMEOUT 300
+          set_tests_properties(${cls}.${engine} PROPERTIES TIMEOUT ${PHARMACY_TEST_TIMEOUT}
             ENVIRONMENT "PHARMA_TEST_ENGINE=${engine};QT_QPA_PLATFORM=offscreen;${PHARMACY_TEST_ENV}"
             SKIP_REGULAR_EXPRESSION "SKIP   :.*PostgreSQL not available")
         endforeach()
       else()
         add_test(NAME ${cls} COMMAND ${exe} ${cls})
-        set_tests_properties(${cls} PROPERTIES TIMEOUT 300
+        set_tests_properties(${cls} PROPERTIES TIMEOUT ${PHARMACY_TEST_TIMEOUT}
           ENVIRONMENT "PHARMA_TEST_ENGINE=sqlite;QT_QPA_PLATFORM=offscreen;${PHARMACY_TEST_ENV}")
       endif()
     endforeach()
