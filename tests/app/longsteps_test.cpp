@@ -47,6 +47,17 @@ qint64 threadCpuMs()
     return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
+// The time the calling thread has waited for a core while ready to run, in milliseconds (0
+// where the system does not tell it).
+qint64 threadWaitedForCoreMs()
+{
+    QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = stat.readAll().simplified().split(' ');
+    return fields.size() >= 2 ? fields.at(1).toLongLong() / 1000000 : 0;
+}
+
 void makeRows()
 {
     QSqlQuery q;
@@ -207,11 +218,13 @@ private Q_SLOTS:
         const bool longRest = step == u"scroll to end" && !cancelAt.isEmpty();
         QVERIFY(shown.open(longRest ? slowRest() : kSelect));
 
+        // The rows a window hands to its report (the copy, a step of its own, is timed below).
+        ReportData rows;
         ReportDocument doc;
         if (step == u"fill" || step == u"first page") {
+            rows = ds.reportData();
             QString error;
-            QVERIFY2(ReportDocument::build(shippedTemplate(QStringLiteral("sample_report")), ds.reportData(), {}, &doc,
-                                           &error),
+            QVERIFY2(ReportDocument::build(shippedTemplate(QStringLiteral("sample_report")), rows, {}, &doc, &error),
                      qPrintable(error));
         }
         QTemporaryDir dir;
@@ -250,13 +263,16 @@ private Q_SLOTS:
         const bool wantCancel = !cancelAt.isEmpty();
         // The step is over: its time and the turns in it.
         const qint64 cpuAtStart = threadCpuMs();
+        const qint64 queuedAtStart = threadWaitedForCoreMs();
         qint64 stepCpuMs = -1;
+        qint64 stepQueuedMs = -1;
         const auto stepDone = [&] {
             if (turnsInStep >= 0)
                 return;
             turnsInStep = watch.turns();
             stepMs = stepTime.elapsed();
             stepCpuMs = threadCpuMs() - cpuAtStart;
+            stepQueuedMs = threadWaitedForCoreMs() - queuedAtStart;
         };
         if (step.startsWith(u"query")) {
             const QString sql = step == u"query summary" ? kSummary : step == u"query register" ? kSelect : kEndless;
@@ -351,8 +367,8 @@ private Q_SLOTS:
         } else if (step == u"fill") {
             QString error = QStringLiteral("unset");
             ReportDocument filled;
-            const bool ok = ReportDocument::fill(shippedTemplate(QStringLiteral("sample_report")), ds.reportData(), {},
-                                                 &filled, &error, &window);
+            const bool ok = ReportDocument::fill(shippedTemplate(QStringLiteral("sample_report")), rows, {}, &filled,
+                                                 &error, &window);
             stepDone();
             settle(&watch);
             QCOMPARE(ok, !wantCancel);
@@ -394,17 +410,23 @@ private Q_SLOTS:
         QCOMPARE(cancelled, wantCancel);
         stepDone();
         const qint64 ms = stepMs;
-        qInfo("%s: %lld ms, %d turns in the step, %d in all, longest gap %lld ms", qPrintable(step), ms, turnsInStep,
-              watch.turns(), watch.longestGapMs());
+        qInfo("%s: %lld ms (%lld ms running, %lld ms waiting for a core), %d turns in the step, %d in all, "
+              "longest gap %lld ms",
+              qPrintable(step), ms, stepCpuMs, stepQueuedMs, turnsInStep, watch.turns(), watch.longestGapMs());
         // Work that keeps the event loop from turning spends the GUI thread's own time: a turn per
-        // 250 ms of it. On a loaded machine the thread may wait for a core far longer than it
-        // works, so the time on the clock is held to a looser bound (a wait that blocks it).
+        // 250 ms of it. A wait that blocks the thread spends none, so the time on the clock is held
+        // to a looser bound, less the time the thread stood ready while a loaded machine gave its
+        // cores to others.
         QVERIFY2(turnsInStep >= stepCpuMs / kTurnEveryMs,
                  qPrintable(QStringLiteral("the event loop turned %1 times in %2 ms of the thread's time")
                                 .arg(turnsInStep)
                                 .arg(stepCpuMs)));
-        QVERIFY2(turnsInStep >= ms / (4 * kTurnEveryMs),
-                 qPrintable(QStringLiteral("the event loop turned %1 times in %2 ms").arg(turnsInStep).arg(ms)));
+        const qint64 notQueuedMs = ms - stepQueuedMs;
+        QVERIFY2(turnsInStep >= notQueuedMs / (4 * kTurnEveryMs),
+                 qPrintable(QStringLiteral("the event loop turned %1 times in %2 ms (%3 ms not waiting for a core)")
+                                .arg(turnsInStep)
+                                .arg(ms)
+                                .arg(notQueuedMs)));
         // And after the step's last slice: the events it left behind run.
         QVERIFY(watch.turns() > turnsInStep);
         QTRY_VERIFY(!progressDialog());
