@@ -166,12 +166,39 @@ bool PrintProgress::waitFor(const std::function<bool()> &done)
     return !mDialog->wasCanceled() || done();
 }
 
+namespace {
+
+// Text laid out on a thread keeps using that thread's fonts when it is painted on another: the
+// fonts' faces are closed when the thread ends (an idle pooled thread ends after 30 s), and
+// painting or a PDF written afterwards crashed. These threads never end while the program runs.
+QThreadPool *textThreads()
+{
+    static QThreadPool *const threads = [] {
+        auto *pool = new QThreadPool;
+        pool->setExpiryTimeout(-1);
+        return pool;
+    }();
+    return threads;
+}
+
+} // namespace
+
 bool PrintProgress::runBeside(std::function<void()> work, std::function<void()> abandoned)
+{
+    return runOn(QThreadPool::globalInstance(), std::move(work), std::move(abandoned));
+}
+
+bool PrintProgress::layOutBeside(std::function<void()> work)
+{
+    return runOn(textThreads(), std::move(work), {});
+}
+
+bool PrintProgress::runOn(QThreadPool *threads, std::function<void()> work, std::function<void()> abandoned)
 {
     enum : int { Running, Done, Abandoned };
     // Shared with the worker: whichever of the two comes second undoes an abandoned job.
     auto state = std::make_shared<std::atomic<int>>(Running);
-    QThreadPool::globalInstance()->start([state, work = std::move(work), abandoned] {
+    threads->start([state, work = std::move(work), abandoned] {
         work();
         if (state->exchange(Done) == Abandoned && abandoned)
             abandoned();

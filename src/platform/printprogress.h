@@ -11,6 +11,7 @@
 #include <optional>
 
 class QAbstractItemModel;
+class QThreadPool;
 
 // The progress dialog of a long print or export ("打印" or "导出"), with "取消": the program
 // keeps running between its steps. While it is up, the window that prints stays and does not
@@ -55,6 +56,9 @@ public:
     // has (on the worker, or here when it was just done), to undo what it left behind.
     // `work` may only touch what it owns or shares with its caller through shared pointers.
     bool runBeside(std::function<void()> work, std::function<void()> abandoned = {});
+    // As runBeside(), on a thread that lasts as long as the program: for text laid out there
+    // and painted here afterwards, whose fonts must outlive the painting.
+    bool layOutBeside(std::function<void()> work);
     // Sending the prepared pages to the printer is not stopped halfway.
     void sending();
     // Shows `text` (a step without a count of its own) with a bar that only shows activity.
@@ -65,6 +69,7 @@ public:
     void dismiss() { mDismissed = true; }
 
 private:
+    bool runOn(QThreadPool *threads, std::function<void()> work, std::function<void()> abandoned);
     bool counted(const QString &text, int done, int rows);
     // Lets events through: all of them once the dialog shows, else all but the user's.
     void letEventsThrough();

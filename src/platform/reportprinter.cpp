@@ -223,7 +223,7 @@ std::unique_ptr<ReportPages> ReportDocument::pages(const QPageLayout &layout, in
     const RenderedReport parts = mParts;
     const PageSpec page = mPage;
     QThread *here = QThread::currentThread();
-    if (!progress.runBeside([made, parts, page, layout, resolution, here] {
+    if (!progress.layOutBeside([made, parts, page, layout, resolution, here] {
             *made = std::make_unique<ReportPages>(parts, page, layout, resolution);
             (*made)->giveTo(here);
         }))

@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <cerrno>
@@ -140,6 +142,23 @@ private Q_SLOTS:
         QCOMPARE(pages, expected);
         QCOMPARE(countText, QStringLiteral("共 %1 页").arg(expected));
         QVERIFY(progressHidden);
+    }
+
+    // A long report's pages are set up beside the program; the thread that did it may end
+    // before they are painted (an idle pooled thread ends after a while), and painting and
+    // writing the PDF afterwards must not use what that thread left behind.
+    void pagesOutliveTheThreadThatSetThemUp()
+    {
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int expiry = pool->expiryTimeout();
+        pool->setExpiryTimeout(1);
+        const auto restore = qScopeGuard([&] { pool->setExpiryTimeout(expiry); });
+        const ReportDocument doc = goodsList(3000);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("清单.pdf"));
+        QString error;
+        QVERIFY2(ReportOutput::writePdf(doc, file, &error), qPrintable(error));
+        QVERIFY(PdfText::simplified(file).contains(QStringLiteral("阿莫西林胶囊3000")));
     }
 
     // Each way to another page ends on that page: drawn, and its number in the page box.
