@@ -26,7 +26,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <ctime>
 
 namespace {
 
@@ -38,25 +37,6 @@ constexpr int kRows = 60000;
 // loaded the machine: a step done in one go has none at all. How long the longest stop is
 // depends on the machine: the benchmarks time it.
 constexpr qint64 kTurnEveryMs = 250;
-
-// The time the calling thread has spent running, in milliseconds.
-qint64 threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
-// The time the calling thread has waited for a core while ready to run, in milliseconds (0
-// where the system does not tell it).
-qint64 threadWaitedForCoreMs()
-{
-    QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = stat.readAll().simplified().split(' ');
-    return fields.size() >= 2 ? fields.at(1).toLongLong() / 1000000 : 0;
-}
 
 void makeRows()
 {
@@ -262,8 +242,8 @@ private Q_SLOTS:
         });
         const bool wantCancel = !cancelAt.isEmpty();
         // The step is over: its time and the turns in it.
-        const qint64 cpuAtStart = threadCpuMs();
-        const qint64 queuedAtStart = threadWaitedForCoreMs();
+        const qint64 cpuAtStart = ThreadTime::runningMs();
+        const qint64 queuedAtStart = ThreadTime::waitingForCoreMs();
         qint64 stepCpuMs = -1;
         qint64 stepQueuedMs = -1;
         const auto stepDone = [&] {
@@ -271,8 +251,8 @@ private Q_SLOTS:
                 return;
             turnsInStep = watch.turns();
             stepMs = stepTime.elapsed();
-            stepCpuMs = threadCpuMs() - cpuAtStart;
-            stepQueuedMs = threadWaitedForCoreMs() - queuedAtStart;
+            stepCpuMs = ThreadTime::runningMs() - cpuAtStart;
+            stepQueuedMs = ThreadTime::waitingForCoreMs() - queuedAtStart;
         };
         if (step.startsWith(u"query")) {
             const QString sql = step == u"query summary" ? kSummary : step == u"query register" ? kSelect : kEndless;

@@ -394,8 +394,13 @@ private Q_SLOTS:
         locate(w, QStringLiteral("LS0000003"));
         watch.stop();
         QVERIFY(cancel.pressed);
-        QVERIFY2(watch.turns() >= t.elapsed() / 250,
-                 qPrintable(QStringLiteral("%1 turns in %2 ms").arg(watch.turns()).arg(t.elapsed())));
+        // A turn every 250 ms on average, the time the thread waited for a core of a loaded
+        // machine left out.
+        QVERIFY2(watch.turns() >= watch.notQueuedMs() / 250,
+                 qPrintable(QStringLiteral("%1 turns in %2 ms (%3 ms not waiting for a core)")
+                                .arg(watch.turns())
+                                .arg(t.elapsed())
+                                .arg(watch.notQueuedMs())));
         QCOMPARE(current(w), QStringLiteral("LS0000001"));
         QCOMPARE(field<QLineEdit>(&w, "RzEdit1")->text(), QStringLiteral("LS0000003"));
         QCOMPARE(prompts.texts(), QStringList());

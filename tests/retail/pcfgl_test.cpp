@@ -322,11 +322,20 @@ private Q_SLOTS:
         auto *slide = w->findChild<QPropertyAnimation *>();
         QVERIFY(slide);
         QCOMPARE(slide->duration(), 500);
-        QTRY_VERIFY(frame->y() > top + 5); // moving down, still there
-        QVERIFY(w && w->isVisible());
-        w->close(); // a second close changes nothing
-        QCOMPARE(w->findChildren<QPropertyAnimation *>().size(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!w, 3000);
+        // Looked at as the slide moves it: a loaded machine may give the test its next turn only
+        // once the slide is over and the window gone.
+        bool movedWhileShown = false;
+        int slidesAfterSecondClose = -1;
+        connect(slide, &QVariantAnimation::valueChanged, this, [&] {
+            if (movedWhileShown || !frame || !w || frame->y() <= top + 5)
+                return;
+            movedWhileShown = w->isVisible(); // moving down, still there
+            w->close();                        // a second close changes nothing
+            slidesAfterSecondClose = int(w->findChildren<QPropertyAnimation *>().size());
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(!w, 10000);
+        QVERIFY(movedWhileShown);
+        QCOMPARE(slidesAfterSecondClose, 1);
         QTRY_VERIFY(!frame);
         QVERIFY(!fmcf);
     }

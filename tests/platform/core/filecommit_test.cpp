@@ -21,6 +21,10 @@ namespace {
 
 const QByteArray kOld = "the workbook the user had before: it must survive";
 
+// Generous: a sanitized writer on a loaded machine may take minutes; the test's own time limit
+// still holds, and a writer that hangs fails it.
+constexpr int kWriterMs = 240000;
+
 } // namespace
 
 // A file put in place whole or not at all: the old file of that name stays byte for byte until
@@ -209,7 +213,8 @@ private Q_SLOTS:
         QVERIFY(FileBytes::write(target, kOld));
         QProcess writer;
         writer.setProgram(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("pharmacy_filewrite")));
-        writer.setArguments({target, QStringLiteral("--rows"), QStringLiteral("100000")});
+        // Some 275 KB of workbook: well past the limit.
+        writer.setArguments({target, QStringLiteral("--rows"), QStringLiteral("20000")});
         writer.setChildProcessModifier([] {
             struct rlimit small;
             if (::getrlimit(RLIMIT_FSIZE, &small) == 0) {
@@ -218,7 +223,7 @@ private Q_SLOTS:
             }
         });
         writer.start();
-        QVERIFY(writer.waitForFinished(60000));
+        QVERIFY(writer.waitForFinished(kWriterMs));
         QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
         QCOMPARE(writer.exitCode(), 1);
         const QString said = QString::fromUtf8(writer.readAllStandardError()).trimmed();
@@ -255,7 +260,7 @@ private Q_SLOTS:
         writer.start();
         QVERIFY2(writer.waitForStarted(10000), qPrintable(writer.errorString()));
         QByteArray said;
-        while (!said.contains('\n') && writer.waitForReadyRead(30000))
+        while (!said.contains('\n') && writer.waitForReadyRead(kWriterMs))
             said += writer.readAllStandardOutput();
         QCOMPARE(said.trimmed(), stop.toLatin1());
         writer.kill();
@@ -274,7 +279,7 @@ private Q_SLOTS:
         // The next export over the same name is put in place whole and takes the leftover along.
         writer.setArguments({target, QStringLiteral("--rows"), QStringLiteral("10")});
         writer.start();
-        QVERIFY(writer.waitForFinished(30000));
+        QVERIFY(writer.waitForFinished(kWriterMs));
         QCOMPARE(writer.exitCode(), 0);
         QCOMPARE(FileBytes::namesIn(dir.path()), QStringList{QStringLiteral("商品流向.xlsx")});
         const XlsxFile x = readXlsx(target);
