@@ -149,6 +149,9 @@ inline bool clickItem(QComboBox *box, const QString &text)
     if (row < 0 || !list->isVisible())
         return false;
     QTest::qWait(QApplication::doubleClickInterval() + 50);
+    // On a loaded machine the wait can end on a sleep that overran it, before the list's own
+    // timer (due by now) ran: it runs here, before the click.
+    QCoreApplication::processEvents();
     const QRect item = list->visualRect(list->model()->index(row, box->modelColumn())).intersected(list->viewport()->rect());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
     return true;
