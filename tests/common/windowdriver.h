@@ -16,6 +16,7 @@
 #include <QStyleOptionComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
@@ -104,6 +105,10 @@ inline void pressAccessibly(QAbstractButton *button)
     QVERIFY(a && a->actionInterface());
     a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QTest::qWait(250);
+    // On a loaded machine the wait can end on a sleep that overran it, before the button's
+    // timer ran: the click is waited for.
+    const QPointer<QAbstractButton> pressed(button);
+    QVERIFY(QTest::qWaitFor([&pressed] { return !pressed || !pressed->isDown(); }, 10000));
 }
 
 inline void pressAccessibly(QWidget *w, const char *name)
