@@ -101,13 +101,14 @@ inline void press(QWidget &w, const char *name)
 // mouse, it reaches a window under a modal box. The button finishes the click on a timer.
 inline void pressAccessibly(QAbstractButton *button)
 {
+    // The click may close the button's window.
+    const QPointer<QAbstractButton> pressed(button);
     QAccessibleInterface *a = QAccessible::queryAccessibleInterface(button);
     QVERIFY(a && a->actionInterface());
     a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QTest::qWait(250);
     // On a loaded machine the wait can end on a sleep that overran it, before the button's
     // timer ran: the click is waited for.
-    const QPointer<QAbstractButton> pressed(button);
     QVERIFY(QTest::qWaitFor([&pressed] { return !pressed || !pressed->isDown(); }, 10000));
 }
 
