@@ -4,6 +4,7 @@
 #include "platform/core/programend.h"
 #include "platform/core/qttranslations.h"
 #include "platform/enterfocus.h"
+#include "platform/reportprinter.h"
 #include "wiring/menuwiring.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/pharmacy.svg")));
     installQtChineseTranslations(app);
     EnterFocus::pressFocusedButtons();
+    ReportOutput::removePrintLeftovers();
     wireMenus();
     auto session = startApplication();
     if (!session)

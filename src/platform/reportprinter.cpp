@@ -297,6 +297,7 @@ QString fallbackPdfFile(const QString &name)
 {
     const QString folder = AppPaths::folder(QStringLiteral("print"));
     QDir().mkpath(folder);
+    removePrintLeftovers();
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     QString base = name.trimmed() + u'-' + stamp;
     if (name.trimmed().isEmpty() || AppPaths::fileInFolder(QStringLiteral("print"), base + QStringLiteral(".pdf")).isEmpty())
@@ -305,6 +306,11 @@ QString fallbackPdfFile(const QString &name)
     for (int n = 2; QFileInfo::exists(file); ++n)
         file = AppPaths::fileInFolder(QStringLiteral("print"), base + QStringLiteral("-%1.pdf").arg(n));
     return file;
+}
+
+void removePrintLeftovers()
+{
+    FileCommit::removeLeftovers(AppPaths::folder(QStringLiteral("print")));
 }
 
 bool print(const ReportDocument &doc, const QString &name, QWidget *parent)

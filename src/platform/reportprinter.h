@@ -84,6 +84,11 @@ bool paintToFile(const ReportDocument &doc, QPrinter *printer, const QString &fi
 // without a name). The print dialog proposes it too.
 QString fallbackPdfFile(const QString &name);
 
+// Removes what writes into print/ that never finished left there (FileCommit::removeLeftovers):
+// the names there carry the time, so nothing writes over them. Run at start and before each
+// new file there.
+void removePrintLeftovers();
+
 // Prints on the default printer without a dialog. With no printer the report goes into a
 // PDF file in print/ and the user is told its name. Failures are reported to the user; a
 // cancelled long report returns false without a message.

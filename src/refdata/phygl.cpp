@@ -152,7 +152,7 @@ void Tfmhygl::listMembers(const QString &categoryCode)
     const PickQuery query = MemberStore::list(categoryCode);
     mUi->RzDBGrid1->setUpdatesEnabled(false);
     if (!mMembers->open(query.text, query.values))
-        Prompt::error(mMembers->lastError(), QStringLiteral("错误"), this);
+        reportIfFailed(DbResult::failure(mMembers->lastError()), QStringLiteral("读取会员失败"), this);
     mUi->RzDBGrid1->setUpdatesEnabled(true);
 }
 
@@ -176,7 +176,7 @@ void Tfmhygl::setSelectedCard(const QString &cardNo)
     }
     const PickQuery tickets = MemberStore::tickets(cardNo);
     if (!mTickets->open(tickets.text, tickets.values))
-        Prompt::error(mTickets->lastError(), QStringLiteral("错误"), this);
+        reportIfFailed(DbResult::failure(mTickets->lastError()), QStringLiteral("读取会员消费记录失败"), this);
 }
 
 void Tfmhygl::RzTreeView1Click(QTreeWidgetItem *item)

@@ -160,7 +160,7 @@ void Tfmspxx::openGrid(const QString &codePrefix)
     const bool ok = mGrid->open(codePrefix);
     grid->setUpdatesEnabled(true);
     if (!ok)
-        Prompt::error(mGrid->lastError(), QStringLiteral("错误"), this);
+        reportIfFailed(DbResult::failure(mGrid->lastError()), QStringLiteral("读取商品失败"), this);
 }
 
 void Tfmspxx::reopenAndLocate(qint64 id)
@@ -171,7 +171,7 @@ void Tfmspxx::reopenAndLocate(qint64 id)
     locateGoods(id);
     grid->setUpdatesEnabled(true);
     if (!ok)
-        Prompt::error(mGrid->lastError(), QStringLiteral("错误"), this);
+        reportIfFailed(DbResult::failure(mGrid->lastError()), QStringLiteral("读取商品失败"), this);
 }
 
 bool Tfmspxx::locateGoods(qint64 id)

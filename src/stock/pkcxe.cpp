@@ -3,7 +3,7 @@
 
 #include "app/dataset.h"
 #include "app/excelexport.h"
-#include "platform/prompt.h"
+#include "platform/dbfailure.h"
 #include "stock/core/stockwatch.h"
 
 QPointer<Tfmxe> fmxe;
@@ -41,7 +41,7 @@ void Tfmxe::RzBitBtn2Click()
     const bool ok = mQuery->open(q.text, q.values);
     mUi->RzDBGrid1->setUpdatesEnabled(true);
     if (!ok)
-        Prompt::error(mQuery->lastError(), QStringLiteral("错误"), this);
+        reportIfFailed(DbResult::failure(mQuery->lastError()), QStringLiteral("查询库存限额失败"), this);
 }
 
 void Tfmxe::RzBitBtn3Click()

@@ -513,6 +513,31 @@ private Q_SLOTS:
         }
     }
 
+    // What writes into print/ that never finished left there goes with the next PDF written
+    // there (the names carry the time: nothing else would ever write over them); a write still
+    // running keeps its file.
+    void printFolderLeftoversGo()
+    {
+        QTemporaryDir base;
+        AppPaths::setBaseDir(base.path());
+        const auto restore = qScopeGuard([] { AppPaths::setBaseDir(QString()); });
+        const QString folder = AppPaths::folder(QStringLiteral("print"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString leftover =
+            QDir(folder).filePath(FileCommit::tempName(QDir(folder).filePath(QStringLiteral("商品清单-20250101-080000.pdf"))));
+        QVERIFY(FileBytes::write(leftover, "%PDF-1.4 half a report"));
+        FileCommit running(QDir(folder).filePath(QStringLiteral("销售日报-20250101-080001.pdf")));
+        QVERIFY(running.open());
+        ScriptedPrompt prompts;
+        ReportOutput::setPrinterCheck([] { return false; });
+        const bool printed = ReportOutput::print(goodsList(3), QStringLiteral("商品清单"));
+        ReportOutput::setPrinterCheck({});
+        QVERIFY(printed);
+        QVERIFY(!QFileInfo::exists(leftover));
+        QVERIFY(QFileInfo::exists(running.tempPath()));
+        QCOMPARE(QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 1);
+    }
+
     // 打印 › 打印到文件(PDF) over an existing PDF: the dialog offers a file in print/ (not the home
     // folder); the PDF is written beside the chosen file and put in place once whole, so a kill
     // before that leaves the old file as it was; a disk that refuses it is told with the reason

@@ -32,6 +32,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <sys/resource.h>
+
 using namespace drive;
 
 namespace {
@@ -556,6 +558,44 @@ private Q_SLOTS:
         prompts.clear();
         button(w, "RzToolButton3")->click();
         QCOMPARE(prompts.texts(), QStringList({"该类别下有子目录或数据，不能删除"}));
+    }
+
+    // A list the database does not give: the box says in Chinese which list failed (the
+    // database's own text goes to the log only), with the reason when the disk refused it.
+    void listsTheDatabaseDoesNotGive()
+    {
+        REQUIRE_DB(*mDb);
+        ScriptedPrompt prompts;
+        Tfmhygl w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(exec(QStringLiteral("ALTER TABLE lsproofs RENAME TO lsproofs_away")));
+        clickMember(w, QStringLiteral("1001"));
+        QVERIFY(exec(QStringLiteral("ALTER TABLE lsproofs_away RENAME TO lsproofs")));
+        QVERIFY(exec(QStringLiteral("ALTER TABLE hyzl RENAME TO hyzl_away")));
+        clickNode(w, QStringLiteral("[02]银卡"));
+        QVERIFY(exec(QStringLiteral("ALTER TABLE hyzl_away RENAME TO hyzl")));
+        QCOMPARE(prompts.texts(), QStringList({"读取会员消费记录失败", "读取会员失败"}));
+        for (const auto &shown : std::as_const(prompts.shown)) {
+            QCOMPARE(shown.caption, QStringLiteral("错误"));
+            QCOMPARE(shown.icon, PromptService::Icon::Critical);
+        }
+        prompts.clear();
+
+        if (TestDatabase::isPostgres())
+            return; // the server sorts in files of its own
+        // A category's members sorted by card in temporary files, past the file size limit the
+        // program was started under (`ulimit -f`).
+        QVERIFY(exec(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 40000) "
+                                    "INSERT INTO hyzl (cardno, name, cardpno) SELECT 'K' || x, hex(randomblob(64)), '03' FROM c")));
+        struct rlimit unlimited;
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+        struct rlimit small = unlimited;
+        small.rlim_cur = 256 * 1024;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        clickNode(w, QStringLiteral("[03]空卡"));
+        ::setrlimit(RLIMIT_FSIZE, &unlimited);
+        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("读取会员失败\n数据库的文件太大（超过了系统允许的文件大小）")});
     }
 
     // A server restart while the list shows: 编辑 and 删除 still reach the member clicked, never

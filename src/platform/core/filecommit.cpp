@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,18 +34,89 @@ bool atSizeLimit(const QString &path)
         && ::stat(encoded(path).constData(), &st) == 0 && rlim_t(st.st_size) >= limit.rlim_cur;
 }
 
+// How long a writer waits for the lock of its temporary file before it takes the file as
+// another writer's: a sweep holds it for an instant, another writer for its whole write.
+constexpr int kLockTries = 25;
+constexpr useconds_t kLockPauseUs = 20000;
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Where a write to `path` lands. A symbolic link (or a chain of them) is followed to the name
+// it points at, which need not exist yet: the file replaced is the one the link names, and the
+// link stays. That name is given with its folder resolved, so that a relative link's ".." is
+// read as the system reads it. Empty with `sysError` for a loop or a folder that is not there.
+QString followLinks(const QString &path, int *sysError)
+{
+    QString at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        const QByteArray name = encoded(at);
+        struct stat st;
+        if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return at;
+        QByteArray to(qsizetype(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
+        const ssize_t n = ::readlink(name.constData(), to.data(), size_t(to.size()));
+        if (n < 0) {
+            *sysError = errno;
+            return QString();
+        }
+        to.truncate(n);
+        const QString next = QFile::decodeName(to);
+        const QString joined = next.startsWith(u'/') ? next : QFileInfo(at).path() + u'/' + next;
+        const qsizetype slash = joined.lastIndexOf(u'/');
+        const QString file = joined.mid(slash + 1);
+        char folder[PATH_MAX];
+        if (file.isEmpty() || file == u"." || file == u"..") {
+            *sysError = EISDIR;
+            return QString();
+        }
+        if (!::realpath(encoded(slash == 0 ? QStringLiteral("/") : joined.left(slash)).constData(), folder)) {
+            *sysError = errno;
+            return QString();
+        }
+        at = QFile::decodeName(folder);
+        if (!at.endsWith(u'/'))
+            at += u'/';
+        at += file;
+    }
+    *sysError = ELOOP;
+    return QString();
+}
+
+// Removes the temporary file `path` when no writer holds it (see removeLeftovers()).
+bool removeUnheld(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat held;
+    struct stat named;
+    // Still the file that was locked: not one a writer has just made under that name.
+    const bool gone = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode)
+        && ::lstat(path.constData(), &named) == 0 && sameFile(held, named) && ::unlink(path.constData()) == 0;
+    ::close(fd);
+    return gone;
+}
+
 } // namespace
 
 FileCommit::FileCommit(const QString &target, Access access)
     : mTarget(target.isEmpty() ? QString() : QFileInfo(target).absoluteFilePath()), mAccess(access)
 {
-    if (!mTarget.isEmpty())
-        mTemp = QFileInfo(mTarget).dir().filePath(tempName(mTarget));
+    placeBeside(mTarget);
 }
 
 FileCommit::~FileCommit()
 {
     discard();
+}
+
+void FileCommit::placeBeside(const QString &file)
+{
+    mFile = file;
+    mTemp = file.isEmpty() ? QString() : QFileInfo(file).dir().filePath(tempName(file));
 }
 
 QString FileCommit::tempName(const QString &target)
@@ -69,8 +141,9 @@ QString FileCommit::reasonText(int sysError)
     switch (sysError) {
     case EACCES:
     case EPERM:
-    case EROFS:
         return QStringLiteral("没有写入权限");
+    case EROFS:
+        return QStringLiteral("磁盘是只读的");
     case ENOSPC:
     case EDQUOT:
         return QStringLiteral("磁盘空间不足");
@@ -90,16 +163,20 @@ QString FileCommit::reasonText(int sysError)
         return QStringLiteral("磁盘读写错误");
     case ENOMEM:
         return QStringLiteral("内存不足");
+    case EBUSY:
+        return QStringLiteral("另一个程序正在写入这个文件");
     default:
-        return QStringLiteral("无法写入");
+        return QString();
     }
 }
 
 QString FileCommit::failureText(const QString &reason, int sysError) const
 {
-    QString text = (reason.isEmpty() ? reasonText(sysError) : reason) + QStringLiteral("：")
-        + QDir::toNativeSeparators(mTarget);
-    if (sysError != 0)
+    // The system's own text (English) only for a reason the user is not told in Chinese.
+    const QString known = reasonText(sysError);
+    QString text = (reason.isEmpty() ? (known.isEmpty() ? QStringLiteral("无法写入") : known) : reason)
+        + QStringLiteral("：") + QDir::toNativeSeparators(mTarget);
+    if (sysError != 0 && known.isEmpty())
         text += QStringLiteral("\n（%1）").arg(QString::fromLocal8Bit(std::strerror(sysError)));
     return text;
 }
@@ -114,7 +191,7 @@ void FileCommit::fail(int sysError, const QString &reason)
         // full could also have cut short.
         if (DiskFailure::sizeRefusals() != mSizeRefusals || atSizeLimit(mTemp))
             sysError = EFBIG;
-        else if (DiskFailure::full(QFileInfo(mTarget).absolutePath()) || DiskFailure::full(QDir::tempPath()))
+        else if (DiskFailure::full(QFileInfo(mFile).absolutePath()) || DiskFailure::full(QDir::tempPath()))
             sysError = ENOSPC;
         else {
             mError = failureText(QStringLiteral("文件没有写完整"), 0);
@@ -137,7 +214,14 @@ bool FileCommit::open()
         fail(ENAMETOOLONG);
         return false;
     }
-    const QByteArray folder = encoded(info.absolutePath());
+    int linkError = 0;
+    const QString file = followLinks(mTarget, &linkError);
+    if (file.isEmpty()) {
+        fail(linkError);
+        return false;
+    }
+    placeBeside(file);
+    const QByteArray folder = encoded(QFileInfo(mFile).absolutePath());
     struct stat st;
     if (::stat(folder.constData(), &st) != 0) {
         fail(errno);
@@ -151,7 +235,7 @@ bool FileCommit::open()
         fail(errno);
         return false;
     }
-    const QByteArray target = encoded(mTarget);
+    const QByteArray target = encoded(mFile);
     mode_t mode = mAccess == Access::Shared ? 0666 : 0600;
     bool keepMode = false;
     if (::stat(target.constData(), &st) == 0) {
@@ -169,22 +253,53 @@ bool FileCommit::open()
             keepMode = true;
         }
     }
-    // A temporary file a killed program left behind is written over.
-    const int fd = ::open(encoded(mTemp).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
-    if (fd < 0) {
-        fail(errno);
+    const int fd = lockTemp(mode);
+    if (fd < 0)
         return false;
-    }
-    if (keepMode || mAccess != Access::Shared)
-        (void)::fchmod(fd, mode);
+    mLock = fd;
     mOpen = true;
     mSynced = false;
-    if (::close(fd) != 0) {
+    // A temporary file a killed program left behind is written over.
+    if (::ftruncate(fd, 0) != 0) {
         fail(errno);
         discard();
         return false;
     }
+    if (keepMode || mAccess != Access::Shared)
+        (void)::fchmod(fd, mode);
     return true;
+}
+
+int FileCommit::lockTemp(mode_t mode)
+{
+    // The temporary file is locked for as long as it is written, so that a sweep of leftovers
+    // (removeLeftovers()) tells it from one a killed program left. The lock is taken on the
+    // file that has that name once locked: a sweep may have removed it in between.
+    releaseLock();
+    const QByteArray temp = encoded(mTemp);
+    for (int tries = 0; tries < kLockTries; ++tries) {
+        // Not truncated before it is locked: it may be another writer's.
+        const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd < 0) {
+            fail(errno);
+            return -1;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int lockError = errno;
+            if (lockError != EWOULDBLOCK)
+                return fd; // a file system without locks: its leftovers are never swept
+            ::close(fd);
+            ::usleep(kLockPauseUs);
+            continue;
+        }
+        struct stat held;
+        struct stat named;
+        if (::fstat(fd, &held) == 0 && ::lstat(temp.constData(), &named) == 0 && sameFile(held, named))
+            return fd;
+        ::close(fd);
+    }
+    fail(EBUSY);
+    return -1;
 }
 
 bool FileCommit::sync()
@@ -219,14 +334,15 @@ bool FileCommit::commit()
         return false;
     }
     // rename() replaces the target in one step: no moment without a whole file of that name.
-    if (::rename(encoded(mTemp).constData(), encoded(mTarget).constData()) != 0) {
+    if (::rename(encoded(mTemp).constData(), encoded(mFile).constData()) != 0) {
         fail(errno);
         discard();
         return false;
     }
     mOpen = false;
+    releaseLock();
     // The new name itself on the disk too.
-    const int dir = ::open(encoded(QFileInfo(mTarget).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(encoded(QFileInfo(mFile).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         (void)::fsync(dir);
         ::close(dir);
@@ -236,10 +352,29 @@ bool FileCommit::commit()
 
 void FileCommit::discard()
 {
-    if (!mOpen)
-        return;
-    ::unlink(encoded(mTemp).constData());
+    if (mOpen)
+        ::unlink(encoded(mTemp).constData());
     mOpen = false;
+    releaseLock();
+}
+
+void FileCommit::releaseLock()
+{
+    if (mLock >= 0)
+        ::close(mLock);
+    mLock = -1;
+}
+
+int FileCommit::removeLeftovers(const QString &folder)
+{
+    int removed = 0;
+    const QDir dir(folder);
+    const QStringList names = dir.entryList({QStringLiteral("~$*.tmp")},
+                                            QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString &name : names)
+        if (removeUnheld(encoded(dir.filePath(name))))
+            ++removed;
+    return removed;
 }
 
 bool FileCommit::writeWhole(const QString &target, const QByteArray &bytes, QString *error, Access access)

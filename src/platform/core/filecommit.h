@@ -3,13 +3,16 @@
 #include <QString>
 
 #include <functional>
+#include <sys/types.h>
 
 // A file the program writes (an export, a PDF) is put in place whole or not at all. The
 // writer writes the temporary file "~$<name>.tmp" in the target's own folder; commit() puts
 // it in place of the target with one rename, after it is on the disk, so a file of that name
 // is either the old one byte for byte or the new one whole, also when the program is killed
 // or the power fails meanwhile. Not committed (取消, a failure), the temporary file is removed;
-// one left by a killed program has that recognisable name.
+// one left by a killed program has that recognisable name, and removeLeftovers() clears it.
+// A target that is a symbolic link stays one: the file it points at is the one replaced, its
+// temporary file beside it.
 class FileCommit
 {
 public:
@@ -38,6 +41,17 @@ public:
     // Removes the temporary file (取消).
     void discard();
 
+    // Removes from `folder` the temporary files of writes that never finished (the program was
+    // killed, the power failed): files named as tempName() names them that no writer holds.
+    // A writer holds its temporary file locked (flock) from open() until it is committed or
+    // discarded; the system drops the lock of a program that ends, however it ends. So a file
+    // of that name that can be locked is nobody's, and one that another copy of the program is
+    // writing right now, in whatever folder or for however long, is left alone. The file is
+    // removed only when it is still the one locked (a writer may just have made a new one of
+    // that name; a writer likewise checks that the file it locked still has that name). On a
+    // file system that takes no locks nothing is removed. Returns how many were removed.
+    static int removeLeftovers(const QString &folder);
+
     // A failure of the writer: error() names the file and the reason for `sysError` (errno),
     // else `reason`. Without either, a writer that did not say why: a file too large when a
     // write was refused for the file size limit since open() (see DiskFailure) or the file
@@ -45,9 +59,12 @@ public:
     // the system's temporary folder, else an incomplete file. The first failure is kept.
     void fail(int sysError, const QString &reason = QString());
 
+    // The name the user gave; a symbolic link there is followed to the file written (file()).
     QString target() const { return mTarget; }
+    QString file() const { return mFile; }
     QString tempPath() const { return mTemp; }
-    // What went wrong, in Chinese: the reason, the file, the system's own text.
+    // What went wrong, in Chinese: the reason and the file (the system's own text after them
+    // only for a reason reasonText() does not know).
     QString error() const { return mError; }
 
     // A small file (settings, a template) written whole from `bytes`; false with the error.
@@ -57,7 +74,8 @@ public:
     // The temporary name for `target`: "~$<name>.tmp" beside it (shortened when that would be
     // longer than a file name may be).
     static QString tempName(const QString &target);
-    // The reason a call failed with `sysError`, as the user reads it.
+    // The reason a call failed with `sysError`, as the user reads it; empty for a reason not
+    // told in Chinese (error() then says 无法写入 and gives the system's own text).
     static QString reasonText(int sysError);
 
     // Tests only: runs on the writer's thread once the temporary file is whole and on the disk,
@@ -67,9 +85,14 @@ public:
 
 private:
     QString failureText(const QString &reason, int sysError) const;
+    void placeBeside(const QString &file);
+    int lockTemp(mode_t mode);
+    void releaseLock();
 
     QString mTarget;
+    QString mFile; // where the file goes: mTarget, or where the link there points
     QString mTemp;
+    int mLock = -1; // the temporary file, held locked while it is written
     Access mAccess;
     QString mError;
     bool mOpen = false;

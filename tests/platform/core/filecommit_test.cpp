@@ -12,7 +12,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 #include <cerrno>
+#include <climits>
+#include <cstring>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,10 +89,40 @@ private Q_SLOTS:
         QCOMPARE(done, ending == u"committed");
         QCOMPARE(FileBytes::read(target), done ? fresh : existing ? kOld : QByteArray());
         QCOMPARE(FileBytes::namesIn(dir.path()), done || existing ? QStringList{name} : QStringList());
-        if (ending == u"refused by the disk") {
-            QVERIFY2(error.startsWith(QStringLiteral("磁盘空间不足：")), qPrintable(error));
-            QVERIFY(error.contains(QDir::toNativeSeparators(target)));
-        }
+        if (ending == u"refused by the disk")
+            QCOMPARE(error, QStringLiteral("磁盘空间不足：") + QDir::toNativeSeparators(target));
+    }
+
+    // Why a write failed, as the box says it: the common reasons in Chinese only, the system's
+    // own text kept for the rest.
+    void reasonOfAFailure_data()
+    {
+        QTest::addColumn<int>("sysError");
+        QTest::addColumn<QString>("reason"); // empty: 无法写入 and the system's text
+        QTest::newRow("no space") << ENOSPC << QStringLiteral("磁盘空间不足");
+        QTest::newRow("quota") << EDQUOT << QStringLiteral("磁盘空间不足");
+        QTest::newRow("too large") << EFBIG << QStringLiteral("文件太大");
+        QTest::newRow("no permission") << EACCES << QStringLiteral("没有写入权限");
+        QTest::newRow("not permitted") << EPERM << QStringLiteral("没有写入权限");
+        QTest::newRow("read-only disk") << EROFS << QStringLiteral("磁盘是只读的");
+        QTest::newRow("missing folder") << ENOENT << QStringLiteral("文件夹不存在");
+        QTest::newRow("not a folder") << ENOTDIR << QStringLiteral("文件夹不存在");
+        QTest::newRow("disk error") << EIO << QStringLiteral("磁盘读写错误");
+        QTest::newRow("written by another") << EBUSY << QStringLiteral("另一个程序正在写入这个文件");
+        QTest::newRow("other reason") << EXDEV << QString();
+        QTest::newRow("link loop") << ELOOP << QString();
+    }
+
+    void reasonOfAFailure()
+    {
+        QFETCH(int, sysError);
+        QFETCH(QString, reason);
+        const QString target = QDir(QDir::tempPath()).filePath(QStringLiteral("库存.xlsx"));
+        FileCommit commit(target);
+        commit.fail(sysError);
+        const QString file = QDir::toNativeSeparators(target);
+        QCOMPARE(commit.error(), reason.isEmpty() ? QStringLiteral("无法写入：%1\n（%2）").arg(file, QString::fromLocal8Bit(std::strerror(sysError)))
+                                                  : reason + u'：' + file);
     }
 
     // A target that cannot be written is refused before anything is written, with the reason
@@ -285,6 +320,161 @@ private Q_SLOTS:
         const XlsxFile x = readXlsx(target);
         QVERIFY2(x.ok, qPrintable(x.error));
         QCOMPARE(x.sheets.first().value(QStringLiteral("A10")).toString(), QStringLiteral("G000009"));
+    }
+
+    // A name that is a symbolic link: the file it points at gets the new content, whole, and
+    // the link stays a link; a failed write leaves that file as it was. Nothing is left beside
+    // the link or beside the file.
+    void writeThroughALink_data()
+    {
+        QTest::addColumn<QString>("link"); // what the link holds ("chain": a link to a link)
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<bool>("refused");
+        const QList<std::pair<QString, QString>> links = {{QStringLiteral("relative"), QStringLiteral("../saved/报表.pdf")},
+                                                          {QStringLiteral("absolute"), QStringLiteral("ABS")},
+                                                          {QStringLiteral("chain"), QStringLiteral("CHAIN")}};
+        for (const auto &link : links)
+            for (bool refused : {false, true})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(link.first, refused ? u"refused" : u"written")))
+                    << link.second << true << refused;
+        // A link to a file not there yet: the file is made where it points.
+        QTest::newRow("dangling") << QStringLiteral("../saved/报表.pdf") << false << false;
+    }
+
+    void writeThroughALink()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, existing);
+        QFETCH(bool, refused);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("print")));
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("saved")));
+        const QString file = dir.filePath(QStringLiteral("saved/报表.pdf"));
+        const QString name = dir.filePath(QStringLiteral("print/报表.pdf"));
+        if (existing) {
+            QVERIFY(FileBytes::write(file, kOld));
+            QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0640), 0);
+        }
+        QString held = link == u"ABS" ? file : link;
+        if (link == u"CHAIN") {
+            QVERIFY(QFile::link(QStringLiteral("../saved/报表.pdf"), dir.filePath(QStringLiteral("print/middle.pdf"))));
+            held = QStringLiteral("middle.pdf");
+        }
+        QCOMPARE(::symlink(QFile::encodeName(held).constData(), QFile::encodeName(name).constData()), 0);
+        const QStringList printBefore = FileBytes::namesIn(dir.filePath(QStringLiteral("print")));
+
+        if (refused)
+            FileCommit::setWrittenHook([](const QString &) { return ENOSPC; });
+        QString error;
+        const bool written = FileCommit::writeWhole(name, "the new report, whole", &error, FileCommit::Access::OwnerOnly);
+        FileCommit::setWrittenHook({});
+
+        QCOMPARE(written, !refused);
+        QCOMPARE(FileBytes::read(file), refused ? kOld : QByteArray("the new report, whole"));
+        char stillHeld[PATH_MAX] = {};
+        QVERIFY(::readlink(QFile::encodeName(name).constData(), stillHeld, sizeof stillHeld - 1) > 0);
+        QCOMPARE(QFile::decodeName(stillHeld), held);
+        QCOMPARE(FileBytes::namesIn(dir.filePath(QStringLiteral("print"))), printBefore);
+        QCOMPARE(FileBytes::namesIn(dir.filePath(QStringLiteral("saved"))), QStringList{QStringLiteral("报表.pdf")});
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
+        QCOMPARE(QString::number(st.st_mode & 07777, 8), existing ? QStringLiteral("640") : QStringLiteral("600"));
+        if (refused)
+            QCOMPARE(error, QStringLiteral("磁盘空间不足：") + QDir::toNativeSeparators(name));
+    }
+
+    // Links that lead nowhere a file can be written: refused before anything is written.
+    void linkLeadingNowhere()
+    {
+        QTemporaryDir dir;
+        const QString loop = dir.filePath(QStringLiteral("loop.pdf"));
+        QVERIFY(QFile::link(loop, loop));
+        const QString lost = dir.filePath(QStringLiteral("lost.pdf"));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone/lost.pdf")), lost));
+        QString error;
+        QVERIFY(!FileCommit::writeWhole(loop, "x", &error));
+        QVERIFY2(error.startsWith(QStringLiteral("无法写入：") + QDir::toNativeSeparators(loop)), qPrintable(error));
+        QVERIFY(!FileCommit::writeWhole(lost, "x", &error));
+        QCOMPARE(error, QStringLiteral("文件夹不存在：") + QDir::toNativeSeparators(lost));
+        QCOMPARE(FileBytes::namesIn(dir.path()), QStringList({QStringLiteral("loop.pdf"), QStringLiteral("lost.pdf")}));
+    }
+
+    // The temporary files of writes that never finished go; the one a writer still writes,
+    // in this program or in another, stays, and so does every other file.
+    void leftoversOfUnfinishedWrites()
+    {
+        QTemporaryDir dir;
+        const QString killedTarget = dir.filePath(QStringLiteral("进销存-20250101-101010.xlsx"));
+        QProcess killed;
+        QProcess running;
+        for (QProcess *writer : {&killed, &running}) {
+            writer->setProgram(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("pharmacy_filewrite")));
+            writer->setArguments({writer == &killed ? killedTarget : dir.filePath(QStringLiteral("进销存-20250101-101011.xlsx")),
+                                  QStringLiteral("--rows"), QStringLiteral("20000"), QStringLiteral("--stop"),
+                                  QStringLiteral("rows")});
+            writer->start();
+            QVERIFY2(writer->waitForStarted(10000), qPrintable(writer->errorString()));
+            QByteArray said;
+            while (!said.contains('\n') && writer->waitForReadyRead(kWriterMs))
+                said += writer->readAllStandardOutput();
+            QCOMPARE(said.trimmed(), QByteArray("rows"));
+        }
+        // A writer of this program still writing its file.
+        const QString ownTarget = dir.filePath(QStringLiteral("报表-20250101-101012.pdf"));
+        auto own = std::make_unique<FileCommit>(ownTarget);
+        QVERIFY2(own->open(), qPrintable(own->error()));
+        QVERIFY(FileBytes::write(own->tempPath(), "half"));
+        // A write that never got to put its temporary file in place, long ago.
+        const QString old = dir.filePath(FileCommit::tempName(dir.filePath(QStringLiteral("报表-20240101-090000.pdf"))));
+        QVERIFY(FileBytes::write(old, "half a report"));
+        // Files that are not this program's temporary files, and a link named like one.
+        const QStringList others = {QStringLiteral("~$报表.docx"), QStringLiteral("notes.tmp"), QStringLiteral("报表.pdf")};
+        for (const QString &other : others)
+            QVERIFY(FileBytes::write(dir.filePath(other), kOld));
+        const QString linked = dir.filePath(QStringLiteral("~$linked.pdf.tmp"));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("报表.pdf")), linked));
+
+        // The killed writer's lock went with it; the running one holds its own.
+        killed.kill();
+        QVERIFY(killed.waitForFinished(10000));
+        const QString killedTemp = dir.filePath(FileCommit::tempName(killedTarget));
+        QVERIFY(QFileInfo::exists(killedTemp));
+        QCOMPARE(FileCommit::removeLeftovers(dir.path()), 2);
+        QVERIFY(!QFileInfo::exists(killedTemp));
+        QVERIFY(!QFileInfo::exists(old));
+        const QString runningTemp = dir.filePath(FileCommit::tempName(dir.filePath(QStringLiteral("进销存-20250101-101011.xlsx"))));
+        QVERIFY(QFileInfo::exists(runningTemp));
+        QCOMPARE(FileBytes::read(own->tempPath()), QByteArray("half"));
+        for (const QString &other : others)
+            QCOMPARE(FileBytes::read(dir.filePath(other)), kOld);
+        QVERIFY(QFileInfo(linked).isSymLink());
+
+        // The writer of this program puts its file in place as if nothing happened.
+        QVERIFY(FileBytes::write(own->tempPath(), "the whole report"));
+        QVERIFY2(own->commit(), qPrintable(own->error()));
+        QCOMPARE(FileBytes::read(ownTarget), QByteArray("the whole report"));
+        running.kill();
+        QVERIFY(running.waitForFinished(10000));
+        QCOMPARE(FileCommit::removeLeftovers(dir.path()), 1);
+        QVERIFY(!QFileInfo::exists(runningTemp));
+    }
+
+    // A second writer of the same name while the first still writes: refused, the first one's
+    // file untouched; once the first is done the name is free again.
+    void sameNameWrittenTwice()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("商品.xlsx"));
+        FileCommit first(target);
+        QVERIFY(first.open());
+        QVERIFY(FileBytes::write(first.tempPath(), "first"));
+        QString error;
+        QVERIFY(!FileCommit::writeWhole(target, "second", &error));
+        QCOMPARE(error, QStringLiteral("另一个程序正在写入这个文件：") + QDir::toNativeSeparators(target));
+        QCOMPARE(FileBytes::read(first.tempPath()), QByteArray("first"));
+        QVERIFY(first.commit());
+        QVERIFY2(FileCommit::writeWhole(target, "second", &error), qPrintable(error));
+        QCOMPARE(FileBytes::read(target), QByteArray("second"));
     }
 };
 
