@@ -1,8 +1,9 @@
 // The retail document query over the generated pharmacy: from "查询" to the filled ticket list
 // with the first ticket's lines, for one day, one month and one year (normal and with "选择"), a
 // move to another ticket (its lines and buttons), and after 查询 over the three years: 定位 of a
-// ticket, and Ctrl+End stopped with 取消 as soon as its progress shows. `stall_ms` is the longest
-// the event loop stood still during the step (a 2 ms timer).
+// ticket, and Ctrl+End stopped with 取消 as soon as its progress shows (and the rows that keep
+// arriving afterwards); 查询 over the three years right after a statement the program keeps
+// prepared. `stall_ms` is the longest the event loop stood still during the step (a 2 ms timer).
 //
 //   PHARMA_BENCH_DATABASE=bench PHARMA_BENCH_DATADIR=/tmp/perf build/bin/bench_ticketquery      (SQLite)
 //   PHARMA_TEST_ENGINE=psql PHARMA_TEST_PGSERVER=127.0.0.1:PORT PHARMA_BENCH_DATABASE=bench build/bin/bench_ticketquery
@@ -10,10 +11,15 @@
 #include "benchdb.h"
 #include "stallwatch.h"
 
+#include "app/core/services.h"
 #include "app/dataset.h"
 #include "app/hiddenselectbox.h"
+#include "platform/core/backgroundquery.h"
 #include "platform/prompt.h"
+#include "refdata/core/goodssearch.h"
 #include "reports/plsdcx.h"
+#include "retail/core/counterlookup.h"
+#include "stock/core/stockposting.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -23,6 +29,8 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QSqlQuery>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -206,8 +214,123 @@ void BM_EndCancelled(benchmark::State &state)
     state.counters["cancelled"] = cancelled;
 }
 
+// Lets the rows of the ticket list arrive with the event loop running, until every one is in.
+void untilAllRowsIn(Tfmlsdcx &w)
+{
+    while (w.tickets()->sourceModel()->isReading()) {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+// After Ctrl+End stopped with 取消 right after 查询 over the three years, the rest of the rows
+// keep arriving: `stall_ms` is the longest stop of the event loop from 取消 until every row is in.
+void BM_RowsAfterEndCancelled(benchmark::State &state)
+{
+    if (!ensureDb(state))
+        return;
+    ScriptedPrompt prompts;
+    Tfmlsdcx w;
+    auto *grid = w.findChild<QTableView *>(QStringLiteral("RzDBGrid1"));
+    qint64 stall = 0;
+    int rows = 0, cancelled = 0;
+    QTimer press;
+    press.setInterval(5);
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QProgressDialog *>(top); d && d->objectName() == u"ReportProgress" && d->isVisible()) {
+                press.stop();
+                ++cancelled;
+                d->cancel();
+            }
+    });
+    for (auto _ : state) {
+        queryThreeYears(w);
+        press.start();
+        QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QCoreApplication::sendEvent(grid, &end);
+        press.stop();
+        QElapsedTimer t;
+        t.start();
+        StallWatch watch;
+        untilAllRowsIn(w);
+        watch.stop();
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        stall = qMax(stall, watch.longestGapMs());
+        rows = w.tickets()->rowCount();
+    }
+    if (!prompts.shown.isEmpty())
+        state.SkipWithError(qPrintable(prompts.lastText()));
+    state.counters["stall_ms"] = double(stall);
+    state.counters["rows"] = rows;
+    state.counters["cancelled"] = cancelled;
+}
+
+// A statement the program keeps prepared, as a user's step before 查询 runs it: 0 a goods
+// search that finds nothing (商品定位 with "99999x"), 1 a counter lookup, 2 a number drawn, 3 a
+// stock posting (one box in and out again of the first stock row).
+void runKeptStatement(int kind)
+{
+    if (kind == 0) {
+        GoodsSearch(GoodsSearch::GoodsItems | GoodsSearch::IdAlone | GoodsSearch::ShortCodeOnly).find(QStringLiteral("99999x"));
+    } else if (kind == 1) {
+        CounterLookup(QStringLiteral("1")).search(QStringLiteral("amx"));
+    } else if (kind == 2) {
+        NextDocumentNumber(QStringLiteral("LSProof"));
+    } else {
+        QSqlQuery first(QStringLiteral("SELECT min(F_id) FROM singprof"));
+        const qint64 stock = first.next() ? first.value(0).toLongLong() : 0;
+        first = QSqlQuery();
+        for (const double delta : {1.0, -1.0}) {
+            Stock::LedgerRow ledger;
+            ledger.proofNo = QStringLiteral("BENCH");
+            ledger.kind = Stock::Kind::Stocktaking;
+            ledger.qty = delta;
+            ledger.date = Stock::StockService::today();
+            Stock::StockService().moveRow(stock, delta, ledger);
+        }
+    }
+}
+
+// 查询 over the three years right after a kept statement (the argument, as runKeptStatement),
+// the rows left to arrive with the event loop running: the time until every row is in,
+// `stall_ms` the longest stop of the event loop meanwhile, `beside` whether the statement went
+// to a worker's connection (1) or was read on the program's own (0).
+void BM_QueryAfterKeptStatement(benchmark::State &state)
+{
+    if (!ensureDb(state))
+        return;
+    ScriptedPrompt prompts;
+    Tfmlsdcx w;
+    qint64 stall = 0;
+    int beside = 1, rows = 0;
+    for (auto _ : state) {
+        runKeptStatement(int(state.range(0)));
+        beside = beside && BackgroundQuery::usable(QSqlDatabase::database());
+        QElapsedTimer t;
+        t.start();
+        StallWatch watch;
+        queryThreeYears(w);
+        untilAllRowsIn(w);
+        watch.stop();
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        stall = qMax(stall, watch.longestGapMs());
+        rows = w.tickets()->rowCount();
+    }
+    if (!prompts.shown.isEmpty())
+        state.SkipWithError(qPrintable(prompts.lastText()));
+    state.counters["stall_ms"] = double(stall);
+    state.counters["beside"] = beside;
+    state.counters["rows"] = rows;
+    const char *labels[] = {"goods search, none found", "counter lookup", "number drawn", "stock posting"};
+    state.SetLabel(labels[state.range(0)]);
+}
+
 } // namespace
 
+BENCHMARK(BM_RowsAfterEndCancelled)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_QueryAfterKeptStatement)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Locate)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_EndCancelled)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TicketQuery)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);

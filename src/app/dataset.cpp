@@ -158,10 +158,27 @@ bool DataSet::open(const QString &sql, const QVariantList &values, const QSqlDat
             rest = std::move(feed);
     } else {
         // A connection of its own would not see these rows (a database in memory, a
-        // transaction's rows, a connection other than the program's): they are read here.
+        // transaction's rows, a connection other than the program's, such as the universal
+        // query's read-only one): they are read here, in slices with the events let through
+        // and, past a quiet time, the progress with 取消, however many there are.
         QSqlQuery q(db);
         QueryFeed read;
-        if (!BackgroundQuery::runAndRead(q, sql, values, read))
+        PrintPacer pacer(progressParent(), kQuietMs, QStringLiteral("查询"));
+        bool stopped = false;
+        const bool ran = BackgroundQuery::runAndRead(q, sql, values, read, [&] {
+            stopped = !pacer.pass([&read](PrintProgress &p) { return p.reading(read.rowsRead()); })
+                      || generation != mGeneration;
+            return !stopped;
+        });
+        if (stopped) {
+            // The rest of the rows are not fetched to be thrown away.
+            BackgroundQuery::interrupt(db);
+            q.clear();
+            mCancelled = true;
+            UserCancel::note();
+            return false;
+        }
+        if (!ran)
             return fail(q.lastError().text());
         if (!read.error().isEmpty())
             return fail(read.error());

@@ -2,6 +2,7 @@
 
 #include "platform/core/backgroundquery.h"
 
+#include <QElapsedTimer>
 #include <QThreadPool>
 
 #include <utility>
@@ -10,6 +11,15 @@ namespace {
 
 // How often the rows read beside the program are added to the grids.
 constexpr int kArrivalMs = 40;
+// How long one hand-over of rows may hold the program. Rows come in slices as large as the
+// ones before showed fit in the time (the grids and their proxy take longer per row as the
+// result grows); what is left goes at the next turn of the event loop, which then comes at
+// once. A slower program (a loaded machine) had taken ever larger blocks at once at the end
+// of a long read.
+constexpr qint64 kHandOverNs = 15'000'000;
+constexpr int kFirstSlice = 4096;
+constexpr int kFewestInSlice = 256;
+constexpr int kMostInSlice = 65536;
 
 // Letting go of a year's rows (a million values and their texts) stood the program still for a
 // quarter of a second at the next 查询: a long result is freed beside the program.
@@ -53,9 +63,12 @@ void ResultModel::setResult(const QSqlRecord &record, Rows rows, std::shared_ptr
     mTitles = QList<QVariant>(mRecord.count());
     mReadError.clear();
     mRest = std::move(rest);
+    mSlice = kFirstSlice;
     endResetModel();
-    if (mRest)
+    if (mRest) {
+        mArrivals.setInterval(kArrivalMs);
         mArrivals.start();
+    }
 }
 
 void ResultModel::clear()
@@ -120,11 +133,34 @@ bool ResultModel::takeArrived()
 {
     if (!mRest)
         return false;
-    bool last = false;
-    Rows rows = mRest->take(&last);
-    const bool came = !rows.isEmpty();
-    append(std::move(rows), last);
-    return came;
+    QElapsedTimer handOver;
+    handOver.start();
+    bool came = false;
+    for (;;) {
+        const int asked = mSlice;
+        bool last = false;
+        Rows rows = mRest->take(&last, asked);
+        const qsizetype n = rows.size();
+        came = came || n > 0;
+        QElapsedTimer one;
+        one.start();
+        append(std::move(rows), last);
+        const qint64 ns = one.nsecsElapsed();
+        if (n == asked) {
+            if (ns > kHandOverNs / 2)
+                mSlice = qMax(kFewestInSlice, mSlice / 2);
+            else if (ns < kHandOverNs / 8)
+                mSlice = qMin(kMostInSlice, mSlice * 2);
+        }
+        if (!mRest || n < asked) {
+            mArrivals.setInterval(kArrivalMs);
+            return came;
+        }
+        if (handOver.nsecsElapsed() >= kHandOverNs) {
+            mArrivals.setInterval(0);
+            return came;
+        }
+    }
 }
 
 bool ResultModel::waitForRows(int ms)

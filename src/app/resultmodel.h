@@ -48,7 +48,8 @@ public:
     void reorder(Order order);
     // Rows still to come from the reader.
     bool isReading() const { return static_cast<bool>(mRest); }
-    // Appends the rows read meanwhile; false when none came.
+    // Appends the rows read meanwhile, as many as fit in a short time (the rest at the next
+    // call); false when none came.
     bool takeArrived();
     // Waits up to `ms` for rows, appends them; true once every row is in.
     bool waitForRows(int ms);
@@ -76,4 +77,5 @@ private:
     std::shared_ptr<QueryFeed> mRest;
     QString mReadError;
     QTimer mArrivals; // takes the rows the reader has read, while it reads
+    int mSlice = 0; // rows appended at once, as many as fit in a hand-over's time
 };

@@ -1,6 +1,7 @@
 #include "platform/core/backgroundquery.h"
 
 #include "platform/core/databaselink.h"
+#include "platform/core/transaction.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -13,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <thread>
 #include <vector>
 
@@ -180,6 +182,26 @@ struct Job {
     std::shared_ptr<QueryFeed> feed;
 };
 
+// The statements waiting for a worker, and the workers that take them. A statement never goes
+// back to the caller's thread when every worker is busy (four grids still reading years of
+// rows): it waits for the first worker free, and its caller waits with the program running,
+// behind the progress with 取消, as for any statement.
+class Worker;
+struct Pool {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Job> jobs;
+    size_t idle = 0;
+    bool quit = false;
+    std::vector<std::unique_ptr<Worker>> workers;
+
+    ~Pool() { stop(); }
+    // Stops the statements running and waiting, and the workers.
+    void stop();
+};
+
+Pool &pool();
+
 // One thread with one connection, kept between statements: opening a PostgreSQL session for
 // every 查询 would cost more than many a statement.
 class Worker
@@ -190,44 +212,31 @@ public:
     {
     }
 
-    ~Worker()
-    {
-        {
-            std::lock_guard lock(mMutex);
-            mQuit = true;
-            if (mJob)
-                mJob->feed->cancel();
-        }
-        mWake.notify_all();
-        mThread.join();
-    }
+    ~Worker() { mThread.join(); }
 
-    // Takes `job` when idle.
-    bool offer(Job &job)
-    {
-        std::lock_guard lock(mMutex);
-        if (mJob || mQuit)
-            return false;
-        mJob = std::move(job);
-        mWake.notify_all();
-        return true;
-    }
+    // The statement it runs now; under the pool's lock.
+    const std::shared_ptr<QueryFeed> &current() const { return mCurrent; }
 
 private:
     void loop()
     {
+        Pool &p = pool();
         for (;;) {
             Job job;
             {
-                std::unique_lock lock(mMutex);
-                mWake.wait(lock, [this] { return mQuit || mJob; });
-                if (mQuit)
+                std::unique_lock lock(p.mutex);
+                ++p.idle;
+                p.wake.wait(lock, [&p] { return p.quit || !p.jobs.empty(); });
+                --p.idle;
+                if (p.quit)
                     break;
-                job = *mJob;
+                job = std::move(p.jobs.front());
+                p.jobs.pop_front();
+                mCurrent = job.feed;
             }
             run(job);
-            std::lock_guard lock(mMutex);
-            mJob.reset();
+            std::lock_guard lock(p.mutex);
+            mCurrent.reset();
         }
         closeConnection();
     }
@@ -277,6 +286,11 @@ private:
     void run(const Job &job)
     {
         QueryFeed &feed = *job.feed;
+        if (feed.stopping()) {
+            // Cancelled while it waited for a worker.
+            feed.finish();
+            return;
+        }
         QString error;
         QSqlDatabase db = connection(job.source, &error);
         if (!db.isValid() || !db.isOpen()) {
@@ -320,30 +334,47 @@ private:
         }
     }
 
-    std::mutex mMutex;
-    std::condition_variable mWake;
-    std::optional<Job> mJob;
-    bool mQuit = false;
     QString mName;
     Source mSource;
+    std::shared_ptr<QueryFeed> mCurrent;
     std::thread mThread;
 };
 
-// A few workers at most: a window's grids each reading the rest of a long result at once. Past
-// them a statement runs on the caller's thread, as it always could.
+// A few workers at most, each with its connection: a window's grids each reading the rest of a
+// long result at once. Past them a statement waits for the first one free.
 constexpr size_t kWorkers = 4;
 
-std::mutex gPoolMutex;
-std::vector<std::unique_ptr<Worker>> gWorkers;
+Pool &pool()
+{
+    static Pool p;
+    return p;
+}
+
+void Pool::stop()
+{
+    std::vector<std::unique_ptr<Worker>> stopping;
+    {
+        std::lock_guard lock(mutex);
+        quit = true;
+        for (const std::unique_ptr<Worker> &w : workers)
+            if (w->current())
+                w->current()->cancel();
+        for (Job &job : jobs) {
+            job.feed->cancel();
+            job.feed->finish();
+        }
+        jobs.clear();
+        stopping.swap(workers);
+    }
+    wake.notify_all();
+    stopping.clear();
+    std::lock_guard lock(mutex);
+    quit = false;
+}
 
 void stopWorkers()
 {
-    std::vector<std::unique_ptr<Worker>> workers;
-    {
-        std::lock_guard lock(gPoolMutex);
-        workers.swap(gWorkers);
-    }
-    workers.clear();
+    pool().stop();
 }
 
 } // namespace
@@ -354,6 +385,9 @@ bool usable(const QSqlDatabase &db)
 {
     if (!db.isValid() || !db.isOpen() || db.connectionName() != QLatin1String(QSqlDatabase::defaultConnection))
         return false;
+    // The program's own transaction: its rows are its own until it commits.
+    if (Transaction::isOpen(db))
+        return false;
     if (db.driverName() == u"QSQLITE") {
         const QString file = db.databaseName();
         if (file.isEmpty() || file == u":memory:" || file.contains(u"mode=memory"))
@@ -363,29 +397,51 @@ bool usable(const QSqlDatabase &db)
     }
     if (db.driverName() == u"QPSQL") {
         const PGconn *c = postgresHandle(db);
-        return c && PQtransactionStatus(c) == PQTRANS_IDLE;
+        if (!c)
+            return false;
+        // A statement whose rows were all read but whose result Qt still holds keeps the
+        // session "active" until the next statement: that says nothing of what the session
+        // sees. Only a transaction does, open or failed.
+        const PGTransactionStatusType status = PQtransactionStatus(c);
+        return status == PQTRANS_IDLE || status == PQTRANS_ACTIVE;
     }
     return false;
+}
+
+void interrupt(const QSqlDatabase &db)
+{
+    // SQLite makes each row as it is stepped to, so a read that stops there stops the
+    // statement; its interrupt would also stop the next statement of a connection on which
+    // another one is still open.
+    if (PGconn *c = postgresHandle(db)) {
+        if (PGcancel *cancel = PQgetCancel(c)) {
+            char why[256];
+            PQcancel(cancel, why, int(sizeof why));
+            PQfreeCancel(cancel);
+        }
+    }
 }
 
 std::shared_ptr<QueryFeed> start(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
     Job job{sourceOf(db), sql, values, std::make_shared<QueryFeed>()};
     std::shared_ptr<QueryFeed> feed = job.feed;
-    std::lock_guard lock(gPoolMutex);
-    for (const std::unique_ptr<Worker> &w : gWorkers)
-        if (w->offer(job))
-            return feed;
-    if (gWorkers.size() >= kWorkers)
-        return nullptr;
-    if (gWorkers.empty() && QCoreApplication::instance())
-        qAddPostRoutine(stopWorkers);
-    gWorkers.push_back(std::make_unique<Worker>(int(gWorkers.size()) + 1));
-    gWorkers.back()->offer(job);
+    Pool &p = pool();
+    {
+        std::lock_guard lock(p.mutex);
+        p.jobs.push_back(std::move(job));
+        if (p.idle < p.jobs.size() && p.workers.size() < kWorkers) {
+            if (p.workers.empty() && QCoreApplication::instance())
+                qAddPostRoutine(stopWorkers);
+            p.workers.push_back(std::make_unique<Worker>(int(p.workers.size()) + 1));
+        }
+    }
+    p.wake.notify_one();
     return feed;
 }
 
-bool runAndRead(QSqlQuery &q, const QString &sql, const QVariantList &values, QueryFeed &feed)
+bool runAndRead(QSqlQuery &q, const QString &sql, const QVariantList &values, QueryFeed &feed,
+                const std::function<bool()> &pass)
 {
     q.setForwardOnly(true);
     if (!q.prepare(sql))
@@ -394,11 +450,11 @@ bool runAndRead(QSqlQuery &q, const QString &sql, const QVariantList &values, Qu
         q.addBindValue(v);
     if (!q.exec())
         return false;
-    read(q, feed);
+    read(q, feed, pass);
     return true;
 }
 
-void read(QSqlQuery &q, QueryFeed &feed)
+void read(QSqlQuery &q, QueryFeed &feed, const std::function<bool()> &pass)
 {
     feed.setRecord(q.record());
     const int columns = q.record().count();
@@ -412,6 +468,7 @@ void read(QSqlQuery &q, QueryFeed &feed)
     int blockRows = kFirstBlock;
     QElapsedTimer since;
     since.start();
+    int sinceAsked = 0;
     while (!feed.stopping() && q.next()) {
         // A full block goes once the next row is there: the last rows then always come with
         // the end of the reading.
@@ -426,6 +483,11 @@ void read(QSqlQuery &q, QueryFeed &feed)
         for (int c = 0; c < columns; ++c)
             row << q.value(c);
         block << std::move(row);
+        if (pass && ++sinceAsked == 64) {
+            sinceAsked = 0;
+            if (!pass())
+                feed.cancel();
+        }
     }
     QString error;
     if (!feed.stopping() && q.lastError().isValid())

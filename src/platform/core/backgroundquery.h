@@ -77,20 +77,28 @@ namespace BackgroundQuery {
 
 // Whether a second connection sees what `db` sees: the program's own database connection
 // (the default one), a SQLite file (not a database in memory), outside a transaction (its
-// uncommitted rows are its own). Otherwise the caller runs the statement itself.
+// uncommitted rows are its own). Otherwise the caller runs the statement itself. What an
+// earlier statement left behind (a result read to its end and not freed yet) does not count.
 bool usable(const QSqlDatabase &db);
 
-// Starts `sql` with `values` bound in order; the rows come through the returned feed.
+// Starts `sql` with `values` bound in order; the rows come through the returned feed. When
+// every worker is busy the statement waits for the first one free.
 std::shared_ptr<QueryFeed> start(const QSqlDatabase &db, const QString &sql, const QVariantList &values);
+
+// Stops the statement `db` runs now on the server, from the thread that reads its rows (between
+// two rows), so the rows not read yet are not fetched to be thrown away. PostgreSQL only.
+void interrupt(const QSqlDatabase &db);
 
 // Reads the rows of the executed `query` into `feed` in blocks, until the end, an error or a
 // stop; the feed is finished then. Used by the workers, and by a caller that ran the statement
-// itself.
-void read(class QSqlQuery &query, QueryFeed &feed);
+// itself: `pass`, asked every few rows, lets that caller's events through and stops the
+// reading (as cancel()) when it says no.
+void read(class QSqlQuery &query, QueryFeed &feed, const std::function<bool()> &pass = {});
 
 // Prepares `sql` on `query`, binds `values` in order, runs it forward only and reads its rows
-// into `feed` (finished then). False when the statement did not run: `query.lastError()` says
-// why and the feed is left for the caller to finish.
-bool runAndRead(class QSqlQuery &query, const QString &sql, const QVariantList &values, QueryFeed &feed);
+// into `feed` (finished then), asking `pass` as read() does. False when the statement did not
+// run: `query.lastError()` says why and the feed is left for the caller to finish.
+bool runAndRead(class QSqlQuery &query, const QString &sql, const QVariantList &values, QueryFeed &feed,
+                const std::function<bool()> &pass = {});
 
 } // namespace BackgroundQuery

@@ -74,7 +74,13 @@ QSqlQuery &prepared(const QSqlDatabase &db, const QString &sql)
     auto it = c.statements.find(sql);
     if (it == c.statements.end()) {
         auto q = std::make_unique<QSqlQuery>(db);
-        q->setForwardOnly(true);
+        // Qt's PostgreSQL driver reads a forward-only result row by row and takes the end of
+        // it off the connection only when the query is cleared or another statement runs: a
+        // kept statement would leave the session busy until then, even read to its last row.
+        // Read whole at once, its result leaves the session idle; these statements' results
+        // are a few rows. SQLite steps to each row either way, and ends the statement at the
+        // last.
+        q->setForwardOnly(session.backend == 0);
         if (!q->prepare(sql)) {
             // Not kept: the caller's exec() reports the error.
             thread_local std::unique_ptr<QSqlQuery> failed;

@@ -15,9 +15,10 @@
 namespace StatementCache {
 
 // The prepared query for `sql` on `db`, ready for addBindValue() and exec(); its rows are read
-// forward only. Read it to the end
-// or finish() it before leaving it, so SQLite does not keep a read snapshot open. Not for a
-// statement that runs again while its own result is still being read.
+// forward only (on PostgreSQL the whole result comes at exec(), so the session is idle again
+// however far it is read). Read it to the end or finish() it before leaving it, so SQLite does
+// not keep a read snapshot open. Not for a statement that runs again while its own result is
+// still being read.
 QSqlQuery &prepared(const QSqlDatabase &db, const QString &sql);
 
 // Drops the statements of a connection (before it is closed, removed or replaced).
