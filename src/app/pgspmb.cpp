@@ -6,6 +6,7 @@
 #include "app/excelexport.h"
 #include "app/core/services.h"
 #include "refdata/core/goodssearch.h"
+#include "platform/dbfailure.h"
 #include "platform/prompt.h"
 #include "refdata/core/partners.h"
 
@@ -136,7 +137,7 @@ void Tfmgspmb::goodsLookup()
         "F_spid AS 编号, F_goodsname AS 名称, f_goodstyle AS 规格, f_goodsarea AS 产地, f_goodsunit AS 单位, "
         "f_simplename AS 简码"));
     if (!mQuery2->open(query.text, query.values, QSqlDatabase::database(), DataSet::Fetch::AsShown)) {
-        Prompt::error(mQuery2->lastError(), QStringLiteral("错误"), this);
+        reportIfFailed(DbResult::failure(mQuery2->lastError()), QStringLiteral("查询商品失败"), this);
         return;
     }
     if (found.count == 1 && mQuery2->rowCount() > 0) {

@@ -82,13 +82,13 @@ bool Tulog::FormShow()
             return false;
         }
         if (!Users::createAdmin(password, &error)) {
-            Prompt::error(error, QStringLiteral("错误"), this);
+            reportIfFailed(DbResult::failure(error), QStringLiteral("建立管理员 admin 失败"), this);
             return false;
         }
         names = Users::names(&error);
     }
     if (!names) {
-        Prompt::error(error, QStringLiteral("错误"), this);
+        reportIfFailed(DbResult::failure(error), QStringLiteral("读取用户失败"), this);
         return false;
     }
     mUi->RzComboBox1->clear();
@@ -117,7 +117,7 @@ void Tulog::RzBitBtn1Click()
     QString error;
     const auto user = Users::checkPassword(name, password, &error);
     if (!error.isEmpty()) {
-        Prompt::error(error, QStringLiteral("错误"), this);
+        reportIfFailed(DbResult::failure(error), QStringLiteral("读取用户失败"), this);
         return;
     }
     if (!user) {

@@ -3,7 +3,7 @@
 
 #include "app/dataset.h"
 #include "app/excelexport.h"
-#include "platform/prompt.h"
+#include "platform/dbfailure.h"
 #include "refdata/core/memberstore.h"
 
 Thyglfm::Thyglfm(QWidget *parent) : QDialog(parent), mUi(new Ui::Thyglfm), mRows(new DataSet(this))
@@ -42,7 +42,7 @@ void Thyglfm::RzBitBtn1Click()
     const PickQuery query = MemberStore::filtered(
         mUi->RzRadioButton1->isChecked() ? MemberStore::Filter::Birthday : MemberStore::Filter::Disease, t);
     if (!mRows->open(query.text, query.values))
-        Prompt::error(mRows->lastError(), QStringLiteral("错误"), this);
+        reportIfFailed(DbResult::failure(mRows->lastError()), QStringLiteral("查询会员失败"), this);
 }
 
 void Thyglfm::RzBitBtn2Click()

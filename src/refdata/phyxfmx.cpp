@@ -2,7 +2,7 @@
 #include "ui_phyxfmx.h"
 
 #include "app/dataset.h"
-#include "platform/prompt.h"
+#include "platform/dbfailure.h"
 #include "refdata/core/memberstore.h"
 
 Tfmhyxfmx::Tfmhyxfmx(const QString &cardNo, QWidget *parent)
@@ -28,7 +28,7 @@ Tfmhyxfmx::Tfmhyxfmx(const QString &cardNo, QWidget *parent)
     // The amount is the line's, not the ticket's.
     const PickQuery lines = MemberStore::ticketLines(cardNo);
     if (!mRows->open(lines.text, lines.values))
-        Prompt::error(mRows->lastError(), QStringLiteral("错误"), this);
+        reportIfFailed(DbResult::failure(mRows->lastError()), QStringLiteral("读取会员消费明细失败"), this);
 }
 
 Tfmhyxfmx::~Tfmhyxfmx()

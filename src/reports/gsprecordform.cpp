@@ -2,7 +2,7 @@
 
 #include "app/dataset.h"
 #include "platform/core/reportdata.h"
-#include "platform/prompt.h"
+#include "platform/dbfailure.h"
 
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -81,7 +81,7 @@ void GspRecordForm::runQuery()
     // A year's prescription register runs to a hundred thousand lines and its first rows come at
     // once; the grid reads the rest as it scrolls, and a title click, 打印 and 导出 read them all.
     if (!ADOQuery1()->open(q.text, q.values, QSqlDatabase::database(), DataSet::Fetch::AsShown)) {
-        Prompt::error(ADOQuery1()->lastError(), QStringLiteral("错误"), this);
+        reportIfFailed(DbResult::failure(ADOQuery1()->lastError()), QStringLiteral("查询%1失败").arg(windowTitle()), this);
         return;
     }
     for (const GspRecords::Column &c : GspRecords::columns(mRegister))

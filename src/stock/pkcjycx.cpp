@@ -2,7 +2,7 @@
 
 #include "app/core/services.h"
 #include "app/dataset.h"
-#include "platform/prompt.h"
+#include "platform/dbfailure.h"
 #include "stock/core/stockwatch.h"
 
 #include <QDateEdit>
@@ -69,5 +69,5 @@ void Tfmkcjycx::runQuery()
     // Over a long period this lists most of the stock; the grid reads rows as it scrolls to
     // them, and sorting, filtering, export and print read the rest first.
     if (!ADOQuery1()->open(q.text, q.values, QSqlDatabase::database(), DataSet::Fetch::AsShown))
-        Prompt::error(ADOQuery1()->lastError(), QStringLiteral("错误"), this);
+        reportIfFailed(DbResult::failure(ADOQuery1()->lastError()), QStringLiteral("查询积压商品失败"), this);
 }

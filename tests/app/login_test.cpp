@@ -11,6 +11,8 @@
 #include "platform/prompt.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 
 using namespace apptest;
 
@@ -124,6 +126,36 @@ private Q_SLOTS:
         QVERIFY(prompts.lastText().contains(QStringLiteral("adminpw")));
         QVERIFY(prompts.lastText().contains(QStringLiteral("boot.ini")));
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM users")), 0);
+    }
+
+    // A users table the database does not give: the box says in Chinese what failed (the
+    // database's own text goes to the log only), before the dialog shows or at 确定.
+    void usersTheDatabaseDoesNotGive()
+    {
+        REQUIRE_DB(*mDb);
+        addUser(QStringLiteral("admin"), QStringLiteral("pw"));
+        QSqlQuery ddl;
+        ScriptedPrompt prompts;
+        bool stayedOpen = false;
+        QVERIFY(!login([&](QDialog *d) {
+            QVERIFY2(ddl.exec(QStringLiteral("ALTER TABLE users RENAME TO users_away")), qPrintable(ddl.lastError().text()));
+            tryLogin(d, QStringLiteral("admin"), QStringLiteral("pw"));
+            stayedOpen = d->isVisible();
+            d->close();
+        }));
+        QVERIFY(stayedOpen);
+        QCOMPARE(Session::current().user, QString());
+        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("读取用户失败")});
+        prompts.clear();
+
+        bool shown = false;
+        QVERIFY(!login([&](QDialog *) { shown = true; }));
+        QVERIFY(!shown);
+        QVERIFY(ProgramEnd::requested());
+        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("读取用户失败")});
+        QCOMPARE(prompts.shown.first().caption, QStringLiteral("错误"));
+        QCOMPARE(prompts.shown.first().icon, PromptService::Icon::Critical);
+        QVERIFY2(ddl.exec(QStringLiteral("ALTER TABLE users_away RENAME TO users")), qPrintable(ddl.lastError().text()));
     }
 
     void passwords_data()

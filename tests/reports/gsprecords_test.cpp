@@ -400,6 +400,14 @@ private slots:
                 // An empty register has nothing to print or export.
                 QVERIFY(!child<QPushButton>(*d, "RzBitBtn2")->isEnabled());
                 QVERIFY(!child<QPushButton>(*d, "RzBitBtn3")->isEnabled());
+                // A register the database does not give names itself in Chinese; the
+                // database's own text goes to the log only.
+                QSqlQuery ddl;
+                QVERIFY2(ddl.exec(QStringLiteral("ALTER TABLE goods RENAME TO goods_away")), qPrintable(ddl.lastError().text()));
+                child<QPushButton>(*d, "rzbitbtn1")->click();
+                QVERIFY2(ddl.exec(QStringLiteral("ALTER TABLE goods_away RENAME TO goods")), qPrintable(ddl.lastError().text()));
+                QCOMPARE(prompts.texts(), QStringList{QStringLiteral("查询%1失败").arg(caption)});
+                QCOMPARE(prompts.shown.first().icon, PromptService::Icon::Critical);
             }();
             return int(QDialog::Rejected);
         });
