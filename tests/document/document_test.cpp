@@ -347,6 +347,11 @@ private slots:
         QCOMPARE(DocumentLookups::purchasableGoods(QString()).count, 2);
         QCOMPARE(DocumentLookups::purchasableGoods(QStringLiteral("1 OR 1=1")).count, 0);
         QCOMPARE(DocumentLookups::purchasableGoods(QStringLiteral("%")).count, 0);
+        // A purchase finds goods by short code or goods number, not by digits of a barcode.
+        exec(QStringLiteral("UPDATE goods SET F_goodsentry = '6901234567892' WHERE F_spid = ?"), {mGoodsB});
+        QCOMPARE(DocumentLookups::purchasableGoods(QStringLiteral("4567")).count, 0);
+        QCOMPARE(DocumentLookups::purchasableGoods(QStringLiteral("6901234567892")).count, 0);
+        QCOMPARE(DocumentLookups::purchasableGoods(QStringLiteral("BLG")).count, 1);
         QCOMPARE(DocumentLookups::goodsStock(QString::number(mGoodsA)), QStringLiteral("40"));
         QCOMPARE(DocumentLookups::goodsStock(QStringLiteral("x")), QString());
 
