@@ -73,6 +73,14 @@ class AcceptanceWindowTest : public QObject
         QTest::keyClick(combo, Qt::Key_Return);
     }
 
+    // The plan picker of 计划单倒入 answered with its first plan.
+    static int takeFirstPlan(QDialog *d)
+    {
+        if (auto *xd = qobject_cast<Tfmxd2 *>(d); xd && xd->planCount() > 0)
+            xd->okClick();
+        return d->result();
+    }
+
 private slots:
     void init()
     {
@@ -407,11 +415,7 @@ private slots:
         }
         exec(QStringLiteral("UPDATE buyjhsps SET f_checkflag = 1"));
 
-        Modal::ScopedHook hook([&](QDialog *d) {
-            if (auto *xd = qobject_cast<Tfmxd2 *>(d); xd && xd->planCount() > 0)
-                xd->okClick();
-            return d->result();
-        });
+        Modal::ScopedHook hook(takeFirstPlan);
         Tfmjhysd w;
         click(w, 1);
         child<QAbstractButton>(w, "RzButton1")->click();
@@ -471,11 +475,7 @@ private slots:
         exec(QStringLiteral("INSERT INTO buyjhspm (f_proofno, F_index, F_spid, F_qty, F_taxprice, F_taxmoney) "
                             "VALUES ('GJ0000005', 1, ?, 2, 12, 24)"), {mGoods});
         ScriptedPrompt prompts;
-        Modal::ScopedHook hook([&](QDialog *d) {
-            if (auto *xd = qobject_cast<Tfmxd2 *>(d); xd && xd->planCount() > 0)
-                xd->okClick();
-            return d->result();
-        });
+        Modal::ScopedHook hook(takeFirstPlan);
         Tfmjhysd w;
         click(w, 1);
         enter(child<QLineEdit>(w, "RzEdit1"), QStringLiteral("lcg"));
