@@ -88,17 +88,29 @@ QString DocumentLines::shownText(int row, int col) const
     if (row < 1 || col < 0 || col >= mKind.columnCount() || mKind.columns[col].type != CellType::Money
         || mTyping == QPoint(col, row))
         return held;
-    double v = 0;
-    if (!NumberText::parse(held, &v, NumberText::Sign::Any, NumberText::kMaxAmount))
+    qint64 fen = 0;
+    if (!NumberText::parseFen(held, &fen))
         return held;
-    return NumberText::formatted(v, QStringLiteral("0.00"));
+    return Money::text(fen);
 }
 
 void DocumentLines::endTyping()
 {
     const QPoint was = mTyping;
     mTyping = QPoint(-1, -1);
-    if (inRange(was.y(), was.x()) && mBulk == 0) {
+    if (!inRange(was.y(), was.x()))
+        return;
+    // A money figure typed beyond the fen is rounded once, here, so the cell holds the figure
+    // it shows, stores and works its amount out from.
+    const QString typed = text(was.y(), was.x()).trimmed();
+    const qsizetype point = typed.indexOf(u'.');
+    qint64 fen = 0;
+    if (mKind.columns[was.x()].type == CellType::Money && point >= 0 && typed.size() - point > 3
+        && NumberText::parseFen(typed, &fen)) {
+        setText(was.y(), was.x(), Money::text(fen));
+        return;
+    }
+    if (mBulk == 0) {
         const QModelIndex i = index(was.y() - 1, was.x());
         emit dataChanged(i, i);
     }
@@ -367,6 +379,9 @@ bool DocumentLines::recomputeAmount(int row)
     double qty = 0, price = 0, book = 0;
     const bool qOk = NumberText::parse(text(row, k.qtyColumn), &qty);
     const bool pOk = NumberText::parse(text(row, k.priceColumn), &price);
+    // A money price counts at the fen it shows and is stored at, however it was typed.
+    if (pOk && k.columns[k.priceColumn].type == CellType::Money)
+        price = Money::fromFen(Money::toFen(price));
     const bool bOk = k.bookColumn < 0 || NumberText::parse(text(row, k.bookColumn), &book);
     if (!qOk || !pOk || !bOk || !Money::fits((qty - book) * price)) {
         // A quantity or price taken back, or beyond any a pharmacy handles, leaves no amount,

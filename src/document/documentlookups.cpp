@@ -85,7 +85,9 @@ LineLookup purchasableGoods(const QString &typed, const QSqlDatabase &db)
 
 LineLookup purchasableGoods(const QString &typed, const QString &columns, const QSqlDatabase &db)
 {
-    return goods(typed, GoodsSearch::GoodsItems | GoodsSearch::Purchasable, columns, db);
+    // A purchase names its goods by the short code or the goods number, never by the barcode
+    // the counter scans: digits typed here would otherwise list every barcode holding them.
+    return goods(typed, GoodsSearch::GoodsItems | GoodsSearch::Purchasable | GoodsSearch::ShortCodeOnly, columns, db);
 }
 
 LineLookup goods(const QString &typed, GoodsSearch::Filters filters, const QString &columns, const QSqlDatabase &db)

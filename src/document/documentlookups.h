@@ -29,7 +29,7 @@ DbResult countRows(const QSqlDatabase &db, const PickQuery &pick, int *count, QV
 StaffAnswer buyers(const QString &text, const QSqlDatabase &db = QSqlDatabase::database());
 
 // Goods items that may be bought (not stopped) that the trimmed text stands for: the id when
-// it is a whole number, or a short or entry code containing it; all of them for an empty text.
+// it is a whole number, or a short code containing it; all of them for an empty text.
 // Rows: 编号, 名称, 规格, 产地, 单位, 数量, 参考价, 零售价, 批文; or `columns` (aliased, the id
 // as 编号).
 LineLookup purchasableGoods(const QString &text, const QSqlDatabase &db = QSqlDatabase::database());

@@ -9,6 +9,7 @@
 #include "document/purchaseplan.h"
 #include "stock/core/lastacceptance.h"
 
+#include "platform/core/money.h"
 #include "platform/core/transaction.h"
 
 #include <QSqlQuery>
@@ -130,7 +131,15 @@ private slots:
         QTest::newRow("a whole price") << "3" << "8" << "8.00" << "24.00";
         QTest::newRow("amount of one decimal") << "2" << "18.45" << "18.45" << "36.90";
         QTest::newRow("six digits and fen") << "1" << "121893.27" << "121893.27" << "121893.27";
-        QTest::newRow("beyond the fen") << "3" << "0.335" << "0.34" << "1.01";
+        // Beyond the fen the price is rounded once, in decimal as typed, and the amount is the
+        // quantity times that price.
+        QTest::newRow("beyond the fen") << "3" << "0.335" << "0.34" << "1.02";
+        QTest::newRow("half fen held on the half") << "10" << "28.745" << "28.75" << "287.50";
+        QTest::newRow("half fen held below it") << "3" << "1.005" << "1.01" << "3.03";
+        QTest::newRow("0.285") << "7" << "0.285" << "0.29" << "2.03";
+        QTest::newRow("2.675") << "4" << "2.675" << "2.68" << "10.72";
+        QTest::newRow("below the half fen") << "10" << "1.0049" << "1.00" << "10.00";
+        QTest::newRow("a quantity with decimals") << "1.5" << "0.285" << "0.29" << "0.44";
     }
     void moneyShowsOneWay()
     {
@@ -145,10 +154,16 @@ private slots:
         QVERIFY(lines.typeText(1, Column::Price, price, true));
         QCOMPARE(lines.shownText(1, Column::Price), price);
         QVERIFY(lines.recomputeAmount(1));
+        // While the price is typed its amount already counts the price it will show.
+        QCOMPARE(lines.shownText(1, Column::Amount), amountShown);
         lines.endTyping();
         QCOMPARE(lines.shownText(1, Column::Price), priceShown);
         QCOMPARE(lines.shownText(1, Column::Amount), amountShown);
         QCOMPARE(lines.data(lines.index(0, Column::Amount), Qt::DisplayRole).toString(), amountShown);
+        // Left, the cell holds the figure it shows, for whatever reads it next.
+        qint64 heldFen = 0;
+        QVERIFY(Money::parseFen(lines.text(1, Column::Price), &heldFen));
+        QCOMPARE(Money::text(heldFen), priceShown);
 
         DocumentStore store(PurchasePlan::kind());
         const DocResult r = store.save(planHead(lines.totalFen()), lines.keptLines());
@@ -159,6 +174,12 @@ private slots:
         reloaded.setLines(doc.lines);
         QCOMPARE(reloaded.shownText(1, Column::Price), priceShown);
         QCOMPARE(reloaded.shownText(1, Column::Amount), amountShown);
+        // Stored, the price is the one shown and the amount is quantity times it.
+        QSqlQuery q(QStringLiteral("SELECT F_qty, F_taxprice, F_taxmoney FROM buyjhspm"));
+        QVERIFY(q.next());
+        QCOMPARE(Money::text(Money::toFen(q.value(1).toDouble())), priceShown);
+        QCOMPARE(Money::text(Money::toFen(q.value(2).toDouble())), amountShown);
+        QCOMPARE(Money::lineFen(q.value(0).toDouble(), q.value(1).toDouble()), Money::toFen(q.value(2).toDouble()));
         // Quantities are no money: they show as held.
         QCOMPARE(reloaded.shownText(1, Column::Qty), qty);
     }
@@ -347,6 +368,11 @@ private slots:
         QCOMPARE(DocumentLookups::purchasableGoods(QString()).count, 2);
         QCOMPARE(DocumentLookups::purchasableGoods(QStringLiteral("1 OR 1=1")).count, 0);
         QCOMPARE(DocumentLookups::purchasableGoods(QStringLiteral("%")).count, 0);
+        // A purchase finds goods by short code or goods number, not by digits of a barcode.
+        exec(QStringLiteral("UPDATE goods SET F_goodsentry = '6901234567892' WHERE F_spid = ?"), {mGoodsB});
+        QCOMPARE(DocumentLookups::purchasableGoods(QStringLiteral("4567")).count, 0);
+        QCOMPARE(DocumentLookups::purchasableGoods(QStringLiteral("6901234567892")).count, 0);
+        QCOMPARE(DocumentLookups::purchasableGoods(QStringLiteral("BLG")).count, 1);
         QCOMPARE(DocumentLookups::goodsStock(QString::number(mGoodsA)), QStringLiteral("40"));
         QCOMPARE(DocumentLookups::goodsStock(QStringLiteral("x")), QString());
 
@@ -448,19 +474,19 @@ private slots:
         lines.setText(1, Column::Qty, QStringLiteral("3"));
         lines.setText(1, Column::Price, QStringLiteral("0.335"));
         QVERIFY(lines.recomputeAmount(1));
-        QCOMPARE(lines.text(1, Column::Amount), QStringLiteral("1.01"));
+        QCOMPARE(lines.text(1, Column::Amount), QStringLiteral("1.02")); // 3 x 0.34, the price as shown
         lines.setText(2, Column::GoodsId, QStringLiteral("6"));
         lines.setText(2, Column::Qty, QStringLiteral("0.1"));
         lines.setText(2, Column::Price, QStringLiteral("0.2"));
         QVERIFY(lines.recomputeAmount(2));
-        QCOMPARE(lines.totalFen(), 103);
+        QCOMPARE(lines.totalFen(), 104);
         // A row without an amount is not a line; taking the quantity back takes the amount.
         lines.setText(3, Column::GoodsId, QStringLiteral("7"));
         lines.setText(2, Column::Qty, QString());
         QVERIFY(!lines.recomputeAmount(2));
         QCOMPARE(lines.text(2, Column::Amount), QString());
         QCOMPARE(lines.keptLines().size(), 1);
-        QCOMPARE(lines.totalFen(), 101);
+        QCOMPARE(lines.totalFen(), 102);
 
         // F5: rows below move up; the last row is blanked, never removed.
         lines.removeLine(1);

@@ -142,7 +142,7 @@ private slots:
         fillNearExpiryLine(lines, 1, s, QStringLiteral("2026-02-27"));
         QCOMPARE(lines.text(1, DaysLeft), QStringLiteral("2")); // across the end of February
         QCOMPARE(lines.text(1, Price), QStringLiteral("0.34"));
-        QCOMPARE(lines.text(1, Amount), QStringLiteral("1.01"));
+        QCOMPARE(lines.text(1, Amount), QStringLiteral("1.02")); // 3 x the price shown
         QCOMPARE(lines.text(1, SupplierOfReport), QStringLiteral("4"));
     }
 

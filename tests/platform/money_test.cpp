@@ -55,12 +55,44 @@ private Q_SLOTS:
         QCOMPARE(got, fen);
     }
 
+    // A half fen rounds away from zero as the figure is written, whatever side of the half its
+    // binary double lies on; figures near a half but not on it round to their nearest fen.
+    void halfFenAsWritten_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<qint64>("fen");
+        QTest::newRow("1.005, held below the half") << 1.005 << qint64(101);
+        QTest::newRow("0.285, held below the half") << 0.285 << qint64(29);
+        QTest::newRow("2.675, held below the half") << 2.675 << qint64(268);
+        QTest::newRow("28.745, held on the half") << 28.745 << qint64(2875);
+        QTest::newRow("1.015, held below the half") << 1.015 << qint64(102);
+        QTest::newRow("negative") << -1.005 << qint64(-101);
+        QTest::newRow("just under the half") << 1.00499 << qint64(100);
+        QTest::newRow("just over the half") << 1.00501 << qint64(101);
+        QTest::newRow("a product, 3 x 1.005") << 3 * 1.005 << qint64(302);
+        QTest::newRow("a product, 1.5 x 0.29") << 1.5 * 0.29 << qint64(44);
+        QTest::newRow("large, on the half") << 12345678.905 << qint64(1234567891);
+    }
+    void halfFenAsWritten()
+    {
+        QFETCH(double, amount);
+        QFETCH(qint64, fen);
+        QCOMPARE(Money::toFen(amount), fen);
+        qint64 typed = 0;
+        QVERIFY(Money::parseFen(Money::numberText(amount), &typed));
+        QCOMPARE(typed, fen);
+        // Rounded to two decimals, the figure is the one its fen stand for.
+        QCOMPARE(Money::toFen(Money::round2(amount)), fen);
+        QCOMPARE(Money::round2(amount), Money::fromFen(fen));
+    }
+
     void lineAmountsToTheNearestFen()
     {
         QCOMPARE(Money::lineFen(3, 3.3), qint64(990)); // 9.899999... in binary
         QCOMPARE(Money::lineFen(12, 12.5), qint64(15000));
         QCOMPARE(Money::lineFen(-1.5, 12.5), qint64(-1875));
         QCOMPARE(Money::lineFen(0.333, 1), qint64(33));
+        QCOMPARE(Money::lineFen(3, 1.005), qint64(302)); // 3.015, held as 3.01499...
     }
 };
 

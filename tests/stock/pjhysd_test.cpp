@@ -10,8 +10,11 @@
 #include "app/xd.h"
 #include "document/acceptance.h"
 #include "document/documentlines.h"
+#include "document/purchaseplan.h"
+#include "platform/core/money.h"
 #include "platform/modal.h"
 #include "platform/prompt.h"
+#include "stock/pcgjh.h"
 #include "stock/pjhysd.h"
 #include "stock/prksh.h"
 #include "stock/pxd2.h"
@@ -26,6 +29,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace docfixture;
@@ -67,6 +71,14 @@ class AcceptanceWindowTest : public QObject
         QVERIFY(!combo->isHidden());
         combo->setCurrentIndex(1);
         QTest::keyClick(combo, Qt::Key_Return);
+    }
+
+    // The plan picker of 计划单倒入 answered with its first plan.
+    static int takeFirstPlan(QDialog *d)
+    {
+        if (auto *xd = qobject_cast<Tfmxd2 *>(d); xd && xd->planCount() > 0)
+            xd->okClick();
+        return d->result();
     }
 
 private slots:
@@ -357,6 +369,92 @@ private slots:
         QCOMPARE(offered, 0);
     }
 
+    // A price typed beyond the fen is one figure from the plan's keys to the acceptance's
+    // stored line: shown, stored and multiplied alike, and the import carries it unchanged.
+    void typedPricesOneFigureThroughPlanAndImport()
+    {
+        struct Typed {
+            QString qty, price, priceShown;
+        };
+        const QList<Typed> table = {
+            {QStringLiteral("10"), QStringLiteral("28.745"), QStringLiteral("28.75")},
+            {QStringLiteral("3"), QStringLiteral("1.005"), QStringLiteral("1.01")},
+            {QStringLiteral("7"), QStringLiteral("0.285"), QStringLiteral("0.29")},
+            {QStringLiteral("4"), QStringLiteral("2.675"), QStringLiteral("2.68")},
+            {QStringLiteral("5"), QStringLiteral("12"), QStringLiteral("12.00")},
+            {QStringLiteral("2.5"), QStringLiteral("3.45"), QStringLiteral("3.45")},
+        };
+        ScriptedPrompt prompts;
+        setCounter(QStringLiteral("buyspproof"), 1);
+        {
+            Tfmcgjh plan;
+            child<QAbstractButton>(plan, "RzToolButton1")->click();
+            enter(child<QLineEdit>(plan, "RzEdit1"), QStringLiteral("zcg"));
+            enter(child<QLineEdit>(plan, "RzEdit2"), QStringLiteral("gzyy"));
+            auto *grid = child<LineGrid>(plan, "RzStringGrid1");
+            grid->setCell(1, 1);
+            for (int row = 1; row <= table.size(); ++row) {
+                const Typed &t = table[row - 1];
+                QCOMPARE(grid->row(), row);
+                QTest::keyClicks(grid, QStringLiteral("amxl"));
+                QTest::keyClick(grid, Qt::Key_Return); // the goods, then the quantity
+                QTest::keyClicks(grid, t.qty);
+                QTest::keyClick(grid, Qt::Key_Return);
+                QTest::keyClicks(grid, t.price);
+                QTest::keyClick(grid, Qt::Key_Return); // on to the remark
+                const DocumentLines *l = plan.lines();
+                QCOMPARE(l->shownText(row, PurchasePlan::Price), t.priceShown);
+                double qty = 0;
+                QVERIFY(Money::toNumber(t.qty, &qty));
+                QCOMPARE(l->shownText(row, PurchasePlan::Amount),
+                         Money::text(Money::lineFen(qty, Money::fromFen(Money::toFen(t.priceShown.toDouble())))));
+                QTest::keyClick(grid, Qt::Key_Return); // the next row
+            }
+            child<QAbstractButton>(plan, "RzToolButton2")->click();
+            QCOMPARE(prompts.lastText(), QStringLiteral("保存成功！！"));
+        }
+        exec(QStringLiteral("UPDATE buyjhsps SET f_checkflag = 1"));
+
+        Modal::ScopedHook hook(takeFirstPlan);
+        Tfmjhysd w;
+        click(w, 1);
+        child<QAbstractButton>(w, "RzButton1")->click();
+        auto *grid = child<LineGrid>(w, "RzStringGrid1");
+        for (int row = 1; row <= table.size(); ++row) {
+            w.lines()->setText(row, Expiry, QStringLiteral("2028-01-01"));
+            // Passing through the quantity and the price works the amount out again.
+            grid->setCell(row, Qty);
+            QTest::keyClick(grid, Qt::Key_Return);
+            QTest::keyClick(grid, Qt::Key_Return);
+        }
+        click(w, 2);
+        QCOMPARE(prompts.lastText(), QStringLiteral("保存成功！！"));
+
+        // Read back: every line's amount is its quantity times its stored price, the price the
+        // grid showed, and the acceptance holds the plan's figures and total.
+        auto linesOf = [](const QString &table) {
+            QSqlQuery q(QStringLiteral("SELECT F_qty, F_taxprice, F_taxmoney FROM ") + table + QStringLiteral(" ORDER BY F_index"));
+            QList<QList<qint64>> out; // quantity in thousandths, price and amount in fen
+            while (q.next())
+                out.append({qRound64(q.value(0).toDouble() * 1000), Money::toFen(q.value(1).toDouble()),
+                            Money::toFen(q.value(2).toDouble())});
+            return out;
+        };
+        const QList<QList<qint64>> planLines = linesOf(QStringLiteral("buyjhspm"));
+        const QList<QList<qint64>> acceptanceLines = linesOf(QStringLiteral("proofm"));
+        QCOMPARE(planLines.size(), table.size());
+        qint64 sum = 0;
+        for (int i = 0; i < table.size(); ++i) {
+            const QList<qint64> &l = planLines[i];
+            QCOMPARE(Money::text(l[1]), table[i].priceShown);
+            QCOMPARE(Money::lineFen(l[0] / 1000.0, Money::fromFen(l[1])), l[2]);
+            sum += l[2];
+        }
+        QCOMPARE(acceptanceLines, planLines);
+        QCOMPARE(Money::toFen(scalar(QStringLiteral("SELECT F_allmoney FROM buyjhsps")).toDouble()), sum);
+        QCOMPARE(Money::toFen(scalar(QStringLiteral("SELECT F_allmoney FROM proofs")).toDouble()), sum);
+    }
+
     // 计划单倒入 puts the plan's buyer and supplier in place of the typed ones; a plan saved
     // without them leaves the typed ones (never a supplier 编码 "0"), and the sheet saves.
     void planImportKeepsWhatThePlanLacks_data()
@@ -377,11 +475,7 @@ private slots:
         exec(QStringLiteral("INSERT INTO buyjhspm (f_proofno, F_index, F_spid, F_qty, F_taxprice, F_taxmoney) "
                             "VALUES ('GJ0000005', 1, ?, 2, 12, 24)"), {mGoods});
         ScriptedPrompt prompts;
-        Modal::ScopedHook hook([&](QDialog *d) {
-            if (auto *xd = qobject_cast<Tfmxd2 *>(d); xd && xd->planCount() > 0)
-                xd->okClick();
-            return d->result();
-        });
+        Modal::ScopedHook hook(takeFirstPlan);
         Tfmjhysd w;
         click(w, 1);
         enter(child<QLineEdit>(w, "RzEdit1"), QStringLiteral("lcg"));

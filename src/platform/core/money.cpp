@@ -24,9 +24,38 @@ bool fits(double amount)
     return std::isfinite(amount) && std::fabs(amount) <= NumberText::kMaxAmount;
 }
 
+namespace {
+
+// The fen of a decimal text as NumberText::plain writes it ("-1.005"), rounded half away from
+// zero on its digits.
+qint64 fenOfText(const QString &t)
+{
+    const bool negative = t.startsWith(u'-');
+    const QString digits = negative ? t.mid(1) : t;
+    const qsizetype point = digits.indexOf(u'.');
+    const QString whole = point < 0 ? digits : digits.left(point);
+    const QString frac = point < 0 ? QString() : digits.mid(point + 1);
+    qint64 fen = whole.toLongLong() * 100 + frac.left(2).leftJustified(2, u'0').toLongLong();
+    if (frac.size() > 2 && frac.at(2) >= u'5')
+        ++fen;
+    return negative ? -fen : fen;
+}
+
+} // namespace
+
 qint64 toFen(double amount)
 {
-    return static_cast<qint64>(std::llround(held(amount) * 100.0));
+    const double v = held(amount);
+    const double scaled = v * 100.0;
+    // Away from a half fen the binary figure rounds as its decimal would. Near one, the binary
+    // figure may lie on either side of the half the decimal meant (1.005 is held as 1.00499...,
+    // 3 x 1.005 comes out as 3.01499...): the figure as written, at 15 significant digits,
+    // decides. The band is far wider than any binary error and costs no exactness, since the
+    // written figure is right on both sides of it.
+    const double offHalf = std::fabs(std::fabs(scaled - std::trunc(scaled)) - 0.5);
+    if (offHalf > std::max(1e-6, std::fabs(scaled) * 1e-12))
+        return static_cast<qint64>(std::llround(scaled));
+    return fenOfText(NumberText::plain(v));
 }
 
 qint64 toFenTruncated(double amount)
@@ -82,7 +111,7 @@ QString numberText(double v)
 
 double round2(double v)
 {
-    return QString::number(v, 'f', 2).toDouble();
+    return NumberText::formatted(v, QStringLiteral("0.00")).toDouble();
 }
 
 bool toNumber(const QString &text, double *value)

@@ -7,7 +7,8 @@
 // and the number texts the windows show and read.
 namespace Money {
 
-// Nearest fen (halves away from zero); tolerant of values such as 0.29 held as 0.28999...
+// Nearest fen, halves away from zero as the figure is written: 0.29 held as 0.28999... is 29 fen,
+// 1.005 held as 1.00499... is 101 fen, a product 3 x 1.005 (3.01499... in binary) 302 fen.
 // An amount beyond what a pharmacy handles (or not finite) is held at that limit with its sign
 // instead of wrapping round to a negative figure; fits() tells such amounts apart first.
 qint64 toFen(double amount);
@@ -28,7 +29,7 @@ qint64 lineFen(double qty, double price);
 
 // A number as general text: NumberText::plain.
 QString numberText(double v);
-// Rounded to 2 decimals as the text with 2 decimals shows it.
+// Rounded to 2 decimals as the text with 2 decimals shows it (NumberText::formatted: 1.005 is 1.01).
 double round2(double v);
 // A typed number (blanks around it allowed) by NumberText::parse, up to an amount's limit.
 bool toNumber(const QString &text, double *value);

@@ -139,6 +139,8 @@ QList<Line> linesOf(const DocumentLines &lines)
         l.goodsId = lines.text(r, GoodsId).trimmed().toLongLong();
         Money::toNumber(lines.text(r, Qty), &l.qty);
         Money::toNumber(lines.text(r, Price), &l.price);
+        // The price the grid shows, to the fen, is the one stored and multiplied.
+        l.price = Money::fromFen(Money::toFen(l.price));
         l.amountFen = Money::lineFen(l.qty, l.price);
         l.batch = lines.text(r, Batch);
         l.expiry = lines.text(r, Expiry);

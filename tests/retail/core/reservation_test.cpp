@@ -114,12 +114,12 @@ private slots:
         QCOMPARE(lines.text(1, Batch), QString());
         fillLine(lines, 1, goodsRow(mAmox), true);
         QCOMPARE(lines.text(1, Price), QStringLiteral("5.5"));
-        // 3 x 0.335 is 1.005: one amount, rounded once, and the total is the lines' sum.
+        // A price of 0.335 counts as the 0.34 it shows: 3 x 0.34, and the total is the lines' sum.
         lines.setText(1, Qty, QStringLiteral("3"));
         lines.setText(1, Price, QStringLiteral("0.335"));
         QVERIFY(lines.recomputeAmount(1));
-        QCOMPARE(lines.text(1, Amount), QStringLiteral("1.01"));
-        QCOMPARE(totalOf(linesOf(lines)), 101);
+        QCOMPARE(lines.text(1, Amount), QStringLiteral("1.02"));
+        QCOMPARE(totalOf(linesOf(lines)), 102);
         // Keys: goods columns and the amount take none; 数量 and 单价 one "." at most.
         QVERIFY(!lines.mayType(1, Name, u'x', QString()));
         QVERIFY(!lines.mayType(1, Amount, u'1', QString()));
