@@ -1,5 +1,6 @@
 #include "app/gridwidths.h"
 
+#include "app/dataset.h"
 #include "app/windows.h"
 
 #include <QAbstractItemDelegate>
@@ -141,9 +142,20 @@ public:
         mWidth = mGrid->horizontalHeader()->length();
         if (!model)
             return;
+        // A data set's rows are read, never typed: the columns are fitted to its first rows
+        // when they come, and to the rows scrolled into view.
+        mReadRows = DataSet::shownBy(model) != nullptr;
         const auto all = [this] { changed(0, -1); };
         connect(model, &QAbstractItemModel::modelReset, this, all);
-        connect(model, &QAbstractItemModel::layoutChanged, this, all);
+        // The same rows put in another order (a title click) keep the widths: other values in
+        // the first rows once widened the columns, moved the titles under the mouse, and a
+        // second click sorted the column beside the one meant. A data set's layout changes
+        // only so (its proxy passes the change on without saying it was a sort).
+        connect(model, &QAbstractItemModel::layoutChanged, this,
+                [this, all](const QList<QPersistentModelIndex> &, QAbstractItemModel::LayoutChangeHint hint) {
+                    if (hint != QAbstractItemModel::VerticalSortHint && !mReadRows)
+                        all();
+                });
         connect(model, &QAbstractItemModel::columnsInserted, this, all);
         connect(model, &QAbstractItemModel::headerDataChanged, this, all);
         connect(model, &QAbstractItemModel::rowsInserted, this,
@@ -172,6 +184,11 @@ private:
     void changed(int first, int last)
     {
         const bool few = last >= first && last - first < GridWidths::kRowsMeasured;
+        // The rest of a data set's rows arrive beside the program in blocks, a short one at the
+        // end: measured then, it widened the columns under the user's mouse (during a title
+        // click, which reads every row first).
+        if (mReadRows && last >= first && first >= GridWidths::kRowsMeasured)
+            return;
         // A block of rows read past the first ones (a long result read as it scrolls, or all of
         // it for a printout) leaves the measured rows as they are.
         if (!few && last >= first && first >= GridWidths::kRowsMeasured)
@@ -225,6 +242,7 @@ private:
     QTimer mRowNumbers; // the row numbers widened
     QTimer mInView;     // rows scrolled into view
     bool mPending = false;
+    bool mReadRows = false; // the grid shows a data set
     int mFirst = 0, mLast = -1;
     int mWidth = 0;
 };

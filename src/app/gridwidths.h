@@ -28,8 +28,8 @@ bool fitContent(QTableView *grid);
 int giveBack(QTableView *grid, int needed);
 
 // From now on `grid` fits its columns again whenever its rows change (a query, a typed or
-// filled line, a model given later), and a window of its own grows to keep the widened columns
-// in view while the main window has room.
+// filled line, a model given later; not the same rows sorted), and a window of its own grows to
+// keep the widened columns in view while the main window has room.
 void follow(QTableView *grid);
 
 } // namespace GridWidths

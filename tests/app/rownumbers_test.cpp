@@ -114,6 +114,37 @@ private Q_SLOTS:
         QCOMPARE(grid->rowAt(0), 0);
         QCOMPARE(grid->verticalScrollBar()->value(), 0);
     }
+
+    // The rest of a result read beside the program leaves the widths as 查询 fitted them (the
+    // columns do not move under the mouse meanwhile); a long name among those rows widens its
+    // column once it scrolls into view.
+    void rowsReadLaterWidenOnlyInView()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        makeRows();
+        QSqlQuery q;
+        QVERIFY(q.exec(QStringLiteral("UPDATE numbered SET name = '复方甘草口服溶液（无糖型）一百毫升装' WHERE n = 290")));
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *grid = new QTableView(&window);
+        layout->addWidget(grid);
+        DataSet ds;
+        ds.attach(grid);
+        window.resize(600, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(ds.open(QStringLiteral("SELECT n AS 编号, name AS 品名 FROM numbered WHERE n <= 300 ORDER BY n"), {},
+                        QSqlDatabase::database(), DataSet::Fetch::AsShown));
+        const int fitted = grid->columnWidth(1);
+        QVERIFY(ds.fetchAll());
+        QTest::qWait(100);
+        QCOMPARE(ds.rowCount(), 300);
+        QCOMPARE(grid->columnWidth(1), fitted);
+        grid->scrollToBottom();
+        QTest::qWait(50);
+        QVERIFY2(grid->columnWidth(1) > fitted, qPrintable(QString::number(grid->columnWidth(1))));
+    }
 };
 
 #include "rownumbers_test.moc"

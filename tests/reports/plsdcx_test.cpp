@@ -195,6 +195,66 @@ private Q_SLOTS:
         }
     }
 
+    // A date typed whole over the selected text of 日期 or 至 is taken whole, whatever the box
+    // held; typed into one selected part, it changes that part alone.
+    void datesTyped_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("selected"); // all, or the part selected
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("日期, a whole date") << "RzDateTimePicker1" << "all" << "2023-01-01" << QDate(2023, 1, 1);
+        QTest::newRow("至, a whole date") << "RzDateTimePicker2" << "all" << "2026-12-31" << QDate(2026, 12, 31);
+        QTest::newRow("slashes and short parts") << "RzDateTimePicker1" << "all" << "2023/1/5" << QDate(2023, 1, 5);
+        QTest::newRow("digits alone") << "RzDateTimePicker2" << "all" << "20230228" << QDate(2023, 2, 28);
+        QTest::newRow("the year selected") << "RzDateTimePicker1" << "year" << "2023-01-01" << QDate(2023, 1, 1);
+        QTest::newRow("the month alone") << "RzDateTimePicker2" << "month" << "11" << QDate(2019, 11, 27);
+        QTest::newRow("the day alone") << "RzDateTimePicker1" << "day" << "9" << QDate(2019, 3, 9);
+    }
+    void datesTyped()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, selected);
+        QFETCH(QString, typed);
+        QFETCH(QDate, date);
+        REQUIRE_DB(*mDb);
+        Tfmlsdcx w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *picker = field<QDateEdit>(&w, qPrintable(box));
+        picker->setDate(QDate(2019, 3, 27));
+        picker->setFocus();
+        if (selected == u"all")
+            QTest::keyClick(picker, Qt::Key_A, Qt::ControlModifier);
+        else
+            picker->setSelectedSection(selected == u"year"    ? QDateTimeEdit::YearSection
+                                       : selected == u"month" ? QDateTimeEdit::MonthSection
+                                                              : QDateTimeEdit::DaySection);
+        QTest::keyClicks(picker, typed);
+        QTest::keyClick(picker, Qt::Key_Tab);
+        QCOMPARE(picker->date(), date);
+    }
+
+    // 查询 covers the range as typed.
+    void typedRangeIsQueried()
+    {
+        REQUIRE_DB(*mDb);
+        ScriptedPrompt prompts;
+        Tfmlsdcx w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (const char *name : {"RzDateTimePicker1", "RzDateTimePicker2"}) {
+            auto *picker = field<QDateEdit>(&w, name);
+            picker->setDate(QDate(2019, 3, 27));
+            picker->setFocus();
+            QTest::keyClick(picker, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(picker, kDay.toString(QStringLiteral("yyyy-MM-dd")));
+        }
+        field<QPushButton>(&w, "RzBitBtn2")->click();
+        QVERIFY2(prompts.shown.isEmpty(), qPrintable(prompts.lastText()));
+        QCOMPARE(column(w.tickets(), "F_proofNo"), (QStringList{"LS0000001", "LS0000003"}));
+    }
+
     // A range of many tickets is listed as the tickets are walked in number order, and the grid
     // reads them as it scrolls: the same rows and totals as a short range, and 定位 and the
     // reload after 更改收款方式 find a ticket beyond the rows read so far.

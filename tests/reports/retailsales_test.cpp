@@ -216,6 +216,42 @@ private Q_SLOTS:
         QVERIFY(x.sheets.first().value(QStringLiteral("A706")).toString().isEmpty());
     }
 
+    // A title click sorts the rows shown and leaves the column widths as the 查询 fitted them,
+    // so a second click at the same place sorts the same column the other way. The long names
+    // sort first by 金额, and were beyond the first rows the columns were fitted to.
+    void titleClickedTwiceAtOnePlace()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        salesfixture::make();
+        QStringList goods, stock, lines;
+        for (int i = 0; i < 160; ++i) {
+            const bool wide = i >= 130;
+            const QString name = wide ? QStringLiteral("复方板蓝根颗粒无糖型十袋装") : QStringLiteral("饮片");
+            goods << QStringLiteral("(%1, 3, '0201', '%2')").arg(1000 + i).arg(name);
+            stock << QStringLiteral("(%1, %1, 0, 0.5, 1)").arg(1000 + i);
+            lines << QStringLiteral("('T9', %1, %2, %2, 1, %3, %3)").arg(i + 1).arg(1000 + i).arg(wide ? 1 : 50);
+        }
+        salesfixture::exec(QStringLiteral("INSERT INTO goods (F_spid, bz, F_goodsno, F_goodsname) VALUES ")
+                           + goods.join(QLatin1Char(',')));
+        salesfixture::exec(QStringLiteral("INSERT INTO singprof (F_id, F_spid, F_qty, F_price, F_ksid) VALUES ")
+                           + stock.join(QLatin1Char(',')));
+        salesfixture::exec(QStringLiteral("INSERT INTO lsproofs (F_proofno, F_date, F_staff, F_money, F_operator)"
+                                          " VALUES ('T9', '2025-03-05', '张三', 6530, 'admin')"));
+        salesfixture::exec(QStringLiteral("INSERT INTO lsproofm (f_proofno, F_index, F_spid, F_kcid, F_qty, F_price,"
+                                          " F_money) VALUES ")
+                           + lines.join(QLatin1Char(',')));
+        ScriptedPrompt prompts;
+        Tfmsp w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        setMarch(&w);
+        query(&w);
+        QVERIFY2(prompts.shown.isEmpty(), qPrintable(prompts.lastText()));
+        QCOMPARE(salesfixture::clickTitleTwice(child<QTableView>(&w, "DBGrid1"), QStringLiteral("金额")),
+                 (QStringList{"金额 up", "金额 down", "widths kept"}));
+    }
+
     // Two stock rows alike in cost price and quantity make one row, whose cost is the cost price
     // times the row's quantity rounded once: 0.333 x 2 is 0.67 on both engines, not 0.33 + 0.33.
     void costRoundedOncePerRow()

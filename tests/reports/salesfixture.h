@@ -12,10 +12,14 @@
 //   T4 2025-04-10 张三 admin 现金: A 5 x 10 = 50 — outside March
 // F_profit holds points a return took back (7 on T1), never a fee.
 
+#include "app/dataset.h"
+
 #include <QAbstractItemModel>
+#include <QHeaderView>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QTableView>
 #include <QTest>
 #include <QVariant>
 #include <QWidget>
@@ -57,6 +61,47 @@ inline QStringList gridRows(const QAbstractItemModel *model, const QStringList &
         }
         out << cells.join(QLatin1Char(' '));
     }
+    return out;
+}
+
+// Two clicks on the title `title` of a data grid, at the same place, as a user sorts one way
+// and then the other: what each click sorted ("金额 up", "金额 down"), then "widths kept" or
+// the column widths that changed.
+inline QStringList clickTitleTwice(QTableView *grid, const QString &title)
+{
+    QHeaderView *header = grid->horizontalHeader();
+    int column = -1;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (grid->model()->headerData(c, Qt::Horizontal).toString() == title)
+            column = c;
+    if (column < 0)
+        qFatal("no column %s", qPrintable(title));
+    // The window as the user sees it after 查询: grown for the columns it shows.
+    QTest::qWait(50);
+    grid->scrollTo(grid->model()->index(0, column));
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    QList<int> widths;
+    for (int c = 0; c < header->count(); ++c)
+        widths << header->sectionSize(c);
+    QStringList out;
+    for (int click = 0; click < 2; ++click) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        // What the grid does once the click's sort is in (its columns fitted, its window grown).
+        QTest::qWait(50);
+        const DataSet *rows = DataSet::shownBy(grid->model());
+        const int sorted = rows->sortColumn();
+        out << (sorted < 0 ? QStringLiteral("nothing")
+                           : grid->model()->headerData(sorted, Qt::Horizontal).toString()
+                                 + (rows->sortOrder() == Qt::AscendingOrder ? QStringLiteral(" up") : QStringLiteral(" down")));
+    }
+    QStringList changed;
+    for (int c = 0; c < header->count(); ++c)
+        if (header->sectionSize(c) != widths.at(c))
+            changed << QStringLiteral("%1: %2 -> %3")
+                           .arg(grid->model()->headerData(c, Qt::Horizontal).toString())
+                           .arg(widths.at(c))
+                           .arg(header->sectionSize(c));
+    out << (changed.isEmpty() ? QStringLiteral("widths kept") : changed.join(QStringLiteral(", ")));
     return out;
 }
 

@@ -313,6 +313,34 @@ private Q_SLOTS:
         QVERIFY(prompts.shown.isEmpty());
     }
 
+    // A title click leaves the column widths as they were fitted, so a second click at the
+    // same place sorts the same column the other way. The long names sort first by 数量, and
+    // were beyond the first rows the columns were fitted to.
+    void titleClickedTwiceAtOnePlace()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        makeStock();
+        QStringList goods;
+        for (int i = 0; i < 160; ++i) {
+            const bool wide = i >= 130;
+            goods << QStringLiteral("(%1, 3, '0101', '%2', %3)")
+                         .arg(10 + i)
+                         .arg(wide ? QStringLiteral("复方板蓝根颗粒无糖型十袋装") : QStringLiteral("饮片"))
+                         .arg(wide ? 1 : 100);
+        }
+        exec(QStringLiteral("INSERT INTO goods (F_spid, bz, F_goodsno, F_goodsname, F_qty) VALUES ")
+             + goods.join(QLatin1Char(',')));
+        ScriptedPrompt prompts;
+        Tfmkcyeb w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.master()->rowCount(), 161);
+        QCOMPARE(salesfixture::clickTitleTwice(child<QTableView>(&w, "RzDBGrid1"), QStringLiteral("数量")),
+                 (QStringList{"数量 up", "数量 down", "widths kept"}));
+        QVERIFY(prompts.shown.isEmpty());
+    }
+
     void flow()
     {
         TestDatabase tdb;

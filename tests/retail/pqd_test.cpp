@@ -60,6 +60,12 @@ Shop makeShop()
     for (int i = 1; i <= 15; ++i) {
         const QString n = QString::number(i);
         const qint64 g = addGoods({QStringLiteral("药品") + n, QStringLiteral("yp") + n, QStringLiteral("69000") + n, double(i), double(i)});
+        QSqlQuery shelf;
+        shelf.prepare(QStringLiteral("UPDATE goods SET f_wpack = ? WHERE F_spid = ?"));
+        shelf.addBindValue(QStringLiteral("A-05-") + n);
+        shelf.addBindValue(g);
+        if (!shelf.exec())
+            qFatal("shelf of goods %s", qPrintable(n));
         s.goods << g;
         s.rows << addStock(g, i % 2 ? QStringLiteral("前台") : QStringLiteral("前台二"), 50, QStringLiteral("2027-01-01"),
                            QStringLiteral("B") + n);
@@ -92,6 +98,7 @@ void fillCounter(Tfmlskp &w, const Shop &s, int lines)
         CounterGoods g;
         g.spid = s.goods.at(i);
         g.name = QStringLiteral("药品%1").arg(i + 1);
+        g.shelf = QStringLiteral("A-05-%1").arg(i + 1); // as the pick fills it from the goods
         FrontStockRow r;
         r.id = s.rows.at(i);
         r.storeloc = i % 2 ? QStringLiteral("前台二") : QStringLiteral("前台");
@@ -178,6 +185,7 @@ private Q_SLOTS:
         QCOMPARE(text(w, "RzEdit3"), QStringLiteral("张三"));
         QCOMPARE(column(w, C::Name).mid(0, 4), (QStringList{"药品1", "药品2", "药品3", ""}));
         QCOMPARE(column(w, C::StoreLoc).mid(0, 3), (QStringList{"前台", "前台二", "前台"}));
+        QCOMPARE(column(w, C::Shelf).mid(0, 4), (QStringList{"A-05-1", "A-05-2", "A-05-3", ""}));
         QCOMPARE(column(w, C::Amount).mid(0, 3), (QStringList{"2.00", "4.00", "6.00"}));
         QCOMPARE(text(w, "RzLEDDisplay1"), QStringLiteral("12"));
         const QModelIndex caret = w.lineGrid()->currentIndex();

@@ -103,13 +103,15 @@ DbResult recall(const QString &number, CounterTicket *out, QSqlDatabase db)
     if (!runBound(q, QStringLiteral("SELECT m.F_spid, m.F_kcid, m.F_qty, m.F_price, m.F_money, m.F_goodsproofno, "
                                     "m.F_enddate, m.F_ksid, m.F_department, s.F_storeloc, s.F_qty, s.F_price, s.F_hjh, "
                                     "s.F_jrdate, s.F_remark, ") + counterGoodsColumns() + QStringLiteral(
-                                    " FROM lsm m LEFT JOIN goods g ON g.F_spid = m.F_spid "
+                                    ", g.f_wpack FROM lsm m LEFT JOIN goods g ON g.F_spid = m.F_spid "
                                     "LEFT JOIN singprof s ON s.F_id = m.F_kcid WHERE m.f_proofno = ? ORDER BY m.F_index"),
                   {number}))
         return DbResult::failure(q.lastError());
     while (q.next()) {
         CounterTicketLine l;
         l.goods = counterGoodsAt(q, 15);
+        // The display shelf the line was held with: the goods' own, as the pick filled it in.
+        l.goods.shelf = q.value(23).toString();
         l.goods.spid = q.value(0).toLongLong();
         l.stock.id = q.value(1).toLongLong();
         l.qty = q.value(2).toDouble();
