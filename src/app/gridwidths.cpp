@@ -49,7 +49,8 @@ int valueWidth(QTableView *grid, const QStyleOptionViewItem &option, int row, in
     return delegate->sizeHint(option, index).width() + (grid->showGrid() ? 1 : 0);
 }
 
-int measure(QTableView *grid, int column, int firstExtra, int lastExtra)
+// `spread`: how many rows the sample over the rest of the result is taken from (-1: all there).
+int measure(QTableView *grid, int column, int firstExtra, int lastExtra, int spread = -1)
 {
     const QAbstractItemModel *model = grid->model();
     grid->ensurePolished();
@@ -61,10 +62,23 @@ int measure(QTableView *grid, int column, int firstExtra, int lastExtra)
         values = qMax(values, valueWidth(grid, option, r, column));
     for (int r = qMax(firstExtra, GridWidths::kRowsMeasured); r <= qMin(lastExtra, rows - 1) && values < GridWidths::kLimit; ++r)
         values = qMax(values, valueWidth(grid, option, r, column));
+    // Rows spread over the rest of the result as well: a title click brings other rows to the
+    // top without widening the columns, and the five-digit ids or long names among them should
+    // not come up cut to "17…" when the first rows happened to hold short ones.
+    const int sampled = spread < 0 ? rows : qMin(spread, rows);
+    if (sampled > GridWidths::kRowsMeasured) {
+        const double step = double(sampled - GridWidths::kRowsMeasured) / GridWidths::kRowsSpread;
+        for (int i = 0; i < GridWidths::kRowsSpread && values < GridWidths::kLimit; ++i) {
+            const int r = GridWidths::kRowsMeasured + int(i * step);
+            if (r >= sampled)
+                break;
+            values = qMax(values, valueWidth(grid, option, r, column));
+        }
+    }
     return qMax(grid->horizontalHeader()->sectionSizeHint(column), qMin(values, GridWidths::kLimit));
 }
 
-bool widen(QTableView *grid, int firstExtra, int lastExtra)
+bool widen(QTableView *grid, int firstExtra, int lastExtra, int spread = -1)
 {
     if (!grid->model())
         return false;
@@ -73,7 +87,7 @@ bool widen(QTableView *grid, int firstExtra, int lastExtra)
         // A column hidden by a zero width stays hidden.
         if (grid->isColumnHidden(c) || grid->columnWidth(c) == 0)
             continue;
-        const int wanted = measure(grid, c, firstExtra, lastExtra);
+        const int wanted = measure(grid, c, firstExtra, lastExtra, spread);
         if (wanted > grid->columnWidth(c)) {
             grid->setColumnWidth(c, wanted);
             widened = true;
@@ -204,6 +218,10 @@ private:
             mFirst = 0;
             mLast = -1;
         }
+        // The rows there when the result came: those read beside the program until the fit
+        // runs would make the widths depend on how fast they came.
+        if (last < first)
+            mSpread = mGrid && mGrid->model() ? mGrid->model()->rowCount() : 0;
         mPending = true;
         mTimer.start();
     }
@@ -228,7 +246,7 @@ private:
         mPending = false;
         if (!mGrid)
             return;
-        widen(mGrid, mFirst, mLast);
+        widen(mGrid, mFirst, mLast, mSpread);
         const int width = mGrid->horizontalHeader()->length();
         // Wider than before: the window shows the grown columns when it has room.
         if (width > mWidth)
@@ -244,6 +262,7 @@ private:
     bool mPending = false;
     bool mReadRows = false; // the grid shows a data set
     int mFirst = 0, mLast = -1;
+    int mSpread = -1; // the rows the spread sample is taken from
     int mWidth = 0;
 };
 

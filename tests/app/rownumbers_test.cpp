@@ -115,6 +115,36 @@ private Q_SLOTS:
         QCOMPARE(grid->verticalScrollBar()->value(), 0);
     }
 
+    // The widths a 查询 fits hold for rows far down the result too, where a title click brings
+    // them up without fitting again: a long name at row 250 of 300 is not cut.
+    void fittedForRowsSpreadOverTheResult()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        makeRows();
+        const QString longName = QStringLiteral("复方甘草口服溶液（无糖型）一百毫升装");
+        QSqlQuery q;
+        QVERIFY(q.prepare(QStringLiteral("UPDATE numbered SET name = ? WHERE n = 250")));
+        q.addBindValue(longName);
+        QVERIFY(q.exec());
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *grid = new QTableView(&window);
+        layout->addWidget(grid);
+        DataSet ds;
+        ds.attach(grid);
+        window.resize(600, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(ds.open(QStringLiteral("SELECT n AS 编号, name AS 品名 FROM numbered WHERE n <= 300 ORDER BY n")));
+        QTest::qWait(50);
+        const int fitted = grid->columnWidth(1);
+        QVERIFY2(fitted > grid->fontMetrics().horizontalAdvance(longName), qPrintable(QString::number(fitted)));
+        QVERIFY(ds.sortBy(1, Qt::AscendingOrder));
+        QTest::qWait(50);
+        QCOMPARE(grid->columnWidth(1), fitted);
+    }
+
     // The rest of a result read beside the program leaves the widths as 查询 fitted them (the
     // columns do not move under the mouse meanwhile); a long name among those rows widens its
     // column once it scrolls into view.

@@ -79,6 +79,11 @@ inline QStringList clickTitleTwice(QTableView *grid, const QString &title)
     // The window as the user sees it after 查询: grown for the columns it shows.
     QTest::qWait(50);
     grid->scrollTo(grid->model()->index(0, column));
+    // Narrowed to their titles, as a user may drag the borders: the 查询 fits its widths to
+    // rows spread over the whole result, so only a click that fits them again shows here.
+    for (int c = 0; c < header->count(); ++c)
+        if (!header->isSectionHidden(c) && header->sectionSize(c) > 0)
+            header->resizeSection(c, header->sectionSizeHint(c));
     const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
     QList<int> widths;
     for (int c = 0; c < header->count(); ++c)
