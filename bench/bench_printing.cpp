@@ -11,6 +11,13 @@
 //                    drawn (the pages counter: those prepared by then)
 //   BM_OneDocument   the layout this program used before: every row in one text document,
 //                    paginated and painted at once (for the before/after comparison only)
+//   BM_PreviewComplete  from "确定" to the preview with every page prepared ("共 N 页"), then
+//                    closed: stall_ms the longest stop while it came up and its pages were
+//                    prepared, close_ms the longest while it closed and the report was freed
+//   BM_PdfBusyDisk   BM_Pdf while another writer keeps the disk busy (what builds or a backup
+//                    running beside the program do): stall_ms as in BM_Pdf, end_ms the stop that
+//                    ended last, from the last page to the file in place, and its distance from
+//                    the end (end_at_ms: 0 when it was the finish itself)
 //
 //   PHARMA_BENCH_DATABASE=bench PHARMA_BENCH_DATADIR=/tmp/perf build/bin/bench_printing
 // (support/benchdb.h: without PHARMA_BENCH_DATABASE a throwaway pharmacy is generated first.)
@@ -39,10 +46,17 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -245,6 +259,138 @@ void BM_FirstPage(benchmark::State &state, Report report)
     }
 }
 
+// From "确定" to the preview with every page prepared, then closed: the preview is left open
+// until it counts all of its pages, as a user waiting for "共 N 页" would.
+void BM_PreviewComplete(benchmark::State &state, Report report)
+{
+    ReportData data;
+    ReportTemplate tpl;
+    if (!sourceOf(state, report, &data, &tpl))
+        return;
+    int pages = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        qint64 complete = 0;
+        std::optional<StallWatch> coming(std::in_place);
+        std::optional<StallWatch> closing;
+        Modal::ScopedHook hook([&](QDialog *d) {
+            auto *preview = qobject_cast<ReportPreviewDialog *>(d);
+            d->show();
+            while (!preview->complete() && t.elapsed() < 600000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            complete = t.nsecsElapsed();
+            pages = preview->pageCount();
+            coming->stop();
+            closing.emplace();
+            d->hide();
+            return int(QDialog::Accepted);
+        });
+        t.start();
+        {
+            ReportDocument doc;
+            QString error;
+            if (!ReportDocument::fill(tpl.text(), data, ReportMarks{}, &doc, &error, nullptr)) {
+                state.SkipWithError(qPrintable(error));
+                return;
+            }
+            ReportOutput::preview(doc, QStringLiteral("preview"));
+        }
+        if (closing)
+            closing->stop();
+        state.SetIterationTime(double(complete) / 1e9);
+        state.counters["stall_ms"] = double(coming->longestGapMs());
+        state.counters["close_ms"] = closing ? double(closing->longestGapMs()) : -1;
+    }
+    state.counters["pages"] = pages;
+}
+
+// Another writer on the same disk: 8 MB blocks into a file beside the PDF, flushed every 64 MB
+// and started again at 512 MB, until it is stopped.
+class BusyDisk
+{
+public:
+    explicit BusyDisk(const QString &file)
+        : mThread([this, path = QFile::encodeName(file)] {
+              const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+              if (fd < 0)
+                  return;
+              const QByteArray block(8 << 20, 'x');
+              qint64 written = 0;
+              while (!mStop.load()) {
+                  if (::write(fd, block.constData(), size_t(block.size())) != block.size())
+                      break;
+                  written += block.size();
+                  if (written % (64 << 20) == 0)
+                      (void)::fdatasync(fd);
+                  if (written >= (qint64(512) << 20)) {
+                      (void)::ftruncate(fd, 0);
+                      (void)::lseek(fd, 0, SEEK_SET);
+                      written = 0;
+                  }
+              }
+              ::close(fd);
+              ::unlink(path.constData());
+          })
+    {
+    }
+    ~BusyDisk()
+    {
+        mStop = true;
+        mThread.join();
+    }
+
+private:
+    std::atomic<bool> mStop{false};
+    std::thread mThread;
+};
+
+void BM_PdfBusyDisk(benchmark::State &state, Report report)
+{
+    ReportDocument doc;
+    if (!documentOf(state, report, &doc))
+        return;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("report.pdf"));
+    BusyDisk disk(dir.filePath(QStringLiteral("other-writer.bin")));
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        // The stops of the event loop and when each ended, to tell the finish from the pages.
+        qint64 longest = 0;
+        qint64 last = 0;
+        qint64 lastEnd = 0;
+        QElapsedTimer since;
+        since.start();
+        QTimer turns;
+        turns.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&turns, &QTimer::timeout, [&] {
+            const qint64 gap = since.restart();
+            longest = qMax(longest, gap);
+            if (gap >= 100) {
+                last = gap;
+                lastEnd = t.elapsed();
+            }
+        });
+        turns.start(2);
+        QString error;
+        if (!ReportOutput::writePdf(doc, file, &error)) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        turns.stop();
+        const qint64 end = t.elapsed();
+        const qint64 finish = since.elapsed();
+        if (finish >= 100 || finish >= last) {
+            last = finish;
+            lastEnd = end;
+        }
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        state.counters["stall_ms"] = double(qMax(longest, finish));
+        state.counters["end_ms"] = double(last);
+        state.counters["end_at_ms"] = double(end - lastEnd);
+    }
+}
+
 // The former layout, kept here to compare with: one document of every row.
 void BM_OneDocument(benchmark::State &state, Report report)
 {
@@ -297,6 +443,8 @@ BENCHMARK_CAPTURE(BM_Fill, prescriptions, Prescriptions)->Arg(0)->UseManualTime(
 BENCHMARK_CAPTURE(BM_FirstPage, prescriptions, Prescriptions)->Arg(2000)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_FirstPage, goods_sales, GoodsSales)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_PreviewShown, prescriptions, Prescriptions)->Arg(2000)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_PreviewComplete, goods_sales, GoodsSales)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_PdfBusyDisk, goods_sales, GoodsSales)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_OneDocument, prescriptions, Prescriptions)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_OneDocument, goods_sales, GoodsSales)->Arg(2000)->Arg(4000)->Arg(8000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
