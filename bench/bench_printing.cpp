@@ -14,10 +14,11 @@
 //   BM_PreviewComplete  from "确定" to the preview with every page prepared ("共 N 页"), then
 //                    closed: stall_ms the longest stop while it came up and its pages were
 //                    prepared, close_ms the longest while it closed and the report was freed
-//   BM_PdfBusyDisk   BM_Pdf while another writer keeps the disk busy (what builds or a backup
-//                    running beside the program do): stall_ms as in BM_Pdf, end_ms the stop that
-//                    ended last, from the last page to the file in place, and its distance from
-//                    the end (end_at_ms: 0 when it was the finish itself)
+//                    (the longest over the runs)
+//   BM_PdfSlowDisk   BM_Pdf on a disk that takes the second argument in ms to take the finished
+//                    file (a disk kept busy by other writers): stall_ms the longest stop,
+//                    finish_ms the stop from the last turn of the event loop to the file in
+//                    place (the longest over the runs)
 //
 //   PHARMA_BENCH_DATABASE=bench PHARMA_BENCH_DATADIR=/tmp/perf build/bin/bench_printing
 // (support/benchdb.h: without PHARMA_BENCH_DATABASE a throwaway pharmacy is generated first.)
@@ -25,6 +26,7 @@
 #include "benchdb.h"
 #include "stallwatch.h"
 
+#include "platform/core/filecommit.h"
 #include "platform/core/reportdata.h"
 #include "platform/core/reporttemplate.h"
 #include "platform/modal.h"
@@ -46,17 +48,13 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QThread>
 #include <QTimer>
 
-#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <thread>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -268,6 +266,8 @@ void BM_PreviewComplete(benchmark::State &state, Report report)
     if (!sourceOf(state, report, &data, &tpl))
         return;
     int pages = 0;
+    qint64 stall = 0;
+    qint64 close = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         qint64 complete = 0;
@@ -298,97 +298,53 @@ void BM_PreviewComplete(benchmark::State &state, Report report)
         if (closing)
             closing->stop();
         state.SetIterationTime(double(complete) / 1e9);
-        state.counters["stall_ms"] = double(coming->longestGapMs());
-        state.counters["close_ms"] = closing ? double(closing->longestGapMs()) : -1;
+        stall = qMax(stall, coming->longestGapMs());
+        close = qMax(close, closing ? closing->longestGapMs() : -1);
     }
     state.counters["pages"] = pages;
+    state.counters["stall_ms"] = double(stall);
+    state.counters["close_ms"] = double(close);
 }
 
-// Another writer on the same disk: 8 MB blocks into a file beside the PDF, flushed every 64 MB
-// and started again at 512 MB, until it is stopped.
-class BusyDisk
-{
-public:
-    explicit BusyDisk(const QString &file)
-        : mThread([this, path = QFile::encodeName(file)] {
-              const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-              if (fd < 0)
-                  return;
-              const QByteArray block(8 << 20, 'x');
-              qint64 written = 0;
-              while (!mStop.load()) {
-                  if (::write(fd, block.constData(), size_t(block.size())) != block.size())
-                      break;
-                  written += block.size();
-                  if (written % (64 << 20) == 0)
-                      (void)::fdatasync(fd);
-                  if (written >= (qint64(512) << 20)) {
-                      (void)::ftruncate(fd, 0);
-                      (void)::lseek(fd, 0, SEEK_SET);
-                      written = 0;
-                  }
-              }
-              ::close(fd);
-              ::unlink(path.constData());
-          })
-    {
-    }
-    ~BusyDisk()
-    {
-        mStop = true;
-        mThread.join();
-    }
-
-private:
-    std::atomic<bool> mStop{false};
-    std::thread mThread;
-};
-
-void BM_PdfBusyDisk(benchmark::State &state, Report report)
+// BM_Pdf on a disk that takes `state.range(1)` ms to take the finished file (FileCommit's hook
+// runs where the file is flushed to the disk): what a disk shared with busy writers does.
+void BM_PdfSlowDisk(benchmark::State &state, Report report)
 {
     ReportDocument doc;
     if (!documentOf(state, report, &doc))
         return;
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("report.pdf"));
-    BusyDisk disk(dir.filePath(QStringLiteral("other-writer.bin")));
+    const int diskMs = int(state.range(1));
+    FileCommit::setWrittenHook([diskMs](const QString &) {
+        QThread::msleep(diskMs);
+        return 0;
+    });
+    qint64 stall = 0;
+    qint64 finish = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        // The stops of the event loop and when each ended, to tell the finish from the pages.
-        qint64 longest = 0;
-        qint64 last = 0;
-        qint64 lastEnd = 0;
+        StallWatch watch;
+        // Since the last turn of the event loop: at the end, the finish of the file.
         QElapsedTimer since;
         since.start();
         QTimer turns;
-        turns.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&turns, &QTimer::timeout, [&] {
-            const qint64 gap = since.restart();
-            longest = qMax(longest, gap);
-            if (gap >= 100) {
-                last = gap;
-                lastEnd = t.elapsed();
-            }
-        });
+        QObject::connect(&turns, &QTimer::timeout, [&since] { since.restart(); });
         turns.start(2);
         QString error;
         if (!ReportOutput::writePdf(doc, file, &error)) {
             state.SkipWithError(qPrintable(error));
-            return;
+            break;
         }
-        turns.stop();
-        const qint64 end = t.elapsed();
-        const qint64 finish = since.elapsed();
-        if (finish >= 100 || finish >= last) {
-            last = finish;
-            lastEnd = end;
-        }
+        finish = qMax(finish, since.elapsed());
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
-        state.counters["stall_ms"] = double(qMax(longest, finish));
-        state.counters["end_ms"] = double(last);
-        state.counters["end_at_ms"] = double(end - lastEnd);
+        watch.stop();
+        stall = qMax(stall, watch.longestGapMs());
     }
+    FileCommit::setWrittenHook({});
+    state.counters["stall_ms"] = double(stall);
+    state.counters["finish_ms"] = double(finish);
 }
 
 // The former layout, kept here to compare with: one document of every row.
@@ -444,7 +400,7 @@ BENCHMARK_CAPTURE(BM_FirstPage, prescriptions, Prescriptions)->Arg(2000)->Arg(0)
 BENCHMARK_CAPTURE(BM_FirstPage, goods_sales, GoodsSales)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_PreviewShown, prescriptions, Prescriptions)->Arg(2000)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_PreviewComplete, goods_sales, GoodsSales)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_PdfBusyDisk, goods_sales, GoodsSales)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_PdfSlowDisk, goods_sales, GoodsSales)->Args({0, 0})->Args({0, 1000})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(BM_OneDocument, prescriptions, Prescriptions)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_OneDocument, goods_sales, GoodsSales)->Arg(2000)->Arg(4000)->Arg(8000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
