@@ -15,10 +15,10 @@
 //                    closed: stall_ms the longest stop while it came up and its pages were
 //                    prepared, close_ms the longest while it closed and the report was freed
 //                    (the longest over the runs)
-//   BM_PdfSlowDisk   BM_Pdf on a disk that takes the second argument in ms to take the finished
-//                    file (a disk kept busy by other writers): stall_ms the longest stop,
-//                    finish_ms the stop from the last turn of the event loop to the file in
-//                    place (the longest over the runs)
+//   BM_Pdf/goods_sales_slow_disk  BM_Pdf on a disk that takes a second to take the finished
+//                    file (a disk kept busy by other writers). Each BM_Pdf reports stall_ms,
+//                    the longest stop, and finish_ms, the stop from the last turn of the event
+//                    loop to the file in place (the longest over the runs)
 //
 //   PHARMA_BENCH_DATABASE=bench PHARMA_BENCH_DATADIR=/tmp/perf build/bin/bench_printing
 // (support/benchdb.h: without PHARMA_BENCH_DATABASE a throwaway pharmacy is generated first.)
@@ -149,26 +149,45 @@ std::function<int(QDialog *)> untilFirstPage(const QElapsedTimer &clock, qint64 
     };
 }
 
-void BM_Pdf(benchmark::State &state, Report report)
+// `diskMs`: a disk that takes that long to take the finished file (FileCommit's hook runs where
+// the file is flushed to the disk), as one shared with busy writers does.
+void BM_Pdf(benchmark::State &state, Report report, int diskMs = 0)
 {
     ReportDocument doc;
     if (!documentOf(state, report, &doc))
         return;
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("report.pdf"));
+    if (diskMs > 0)
+        FileCommit::setWrittenHook([diskMs](const QString &) {
+            QThread::msleep(diskMs);
+            return 0;
+        });
+    qint64 stall = 0;
+    qint64 finish = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        QString error;
         StallWatch watch;
+        // Since the last turn of the event loop: at the end, the finish of the file.
+        QElapsedTimer since;
+        since.start();
+        QTimer turns;
+        QObject::connect(&turns, &QTimer::timeout, [&since] { since.restart(); });
+        turns.start(2);
+        QString error;
         if (!ReportOutput::writePdf(doc, file, &error)) {
             state.SkipWithError(qPrintable(error));
-            return;
+            break;
         }
+        finish = qMax(finish, since.elapsed());
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
         watch.stop();
-        state.counters["stall_ms"] = double(watch.longestGapMs());
+        stall = qMax(stall, watch.longestGapMs());
     }
+    FileCommit::setWrittenHook({});
+    state.counters["stall_ms"] = double(stall);
+    state.counters["finish_ms"] = double(finish);
     state.counters["MB"] = double(QFileInfo(file).size()) / 1e6;
 }
 
@@ -306,47 +325,6 @@ void BM_PreviewComplete(benchmark::State &state, Report report)
     state.counters["close_ms"] = double(close);
 }
 
-// BM_Pdf on a disk that takes `state.range(1)` ms to take the finished file (FileCommit's hook
-// runs where the file is flushed to the disk): what a disk shared with busy writers does.
-void BM_PdfSlowDisk(benchmark::State &state, Report report)
-{
-    ReportDocument doc;
-    if (!documentOf(state, report, &doc))
-        return;
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("report.pdf"));
-    const int diskMs = int(state.range(1));
-    FileCommit::setWrittenHook([diskMs](const QString &) {
-        QThread::msleep(diskMs);
-        return 0;
-    });
-    qint64 stall = 0;
-    qint64 finish = 0;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        StallWatch watch;
-        // Since the last turn of the event loop: at the end, the finish of the file.
-        QElapsedTimer since;
-        since.start();
-        QTimer turns;
-        QObject::connect(&turns, &QTimer::timeout, [&since] { since.restart(); });
-        turns.start(2);
-        QString error;
-        if (!ReportOutput::writePdf(doc, file, &error)) {
-            state.SkipWithError(qPrintable(error));
-            break;
-        }
-        finish = qMax(finish, since.elapsed());
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
-        watch.stop();
-        stall = qMax(stall, watch.longestGapMs());
-    }
-    FileCommit::setWrittenHook({});
-    state.counters["stall_ms"] = double(stall);
-    state.counters["finish_ms"] = double(finish);
-}
-
 // The former layout, kept here to compare with: one document of every row.
 void BM_OneDocument(benchmark::State &state, Report report)
 {
@@ -400,7 +378,7 @@ BENCHMARK_CAPTURE(BM_FirstPage, prescriptions, Prescriptions)->Arg(2000)->Arg(0)
 BENCHMARK_CAPTURE(BM_FirstPage, goods_sales, GoodsSales)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_PreviewShown, prescriptions, Prescriptions)->Arg(2000)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_PreviewComplete, goods_sales, GoodsSales)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_PdfSlowDisk, goods_sales, GoodsSales)->Args({0, 0})->Args({0, 1000})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BM_Pdf, goods_sales_slow_disk, GoodsSales, 1000)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(BM_OneDocument, prescriptions, Prescriptions)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_OneDocument, goods_sales, GoodsSales)->Arg(2000)->Arg(4000)->Arg(8000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
