@@ -11,6 +11,14 @@
 //                    drawn (the pages counter: those prepared by then)
 //   BM_OneDocument   the layout this program used before: every row in one text document,
 //                    paginated and painted at once (for the before/after comparison only)
+//   BM_PreviewComplete  from "确定" to the preview with every page prepared ("共 N 页"), then
+//                    closed: stall_ms the longest stop while it came up and its pages were
+//                    prepared, close_ms the longest while it closed and the report was freed
+//                    (the longest over the runs)
+//   BM_Pdf/goods_sales_slow_disk  BM_Pdf on a disk that takes a second to take the finished
+//                    file (a disk kept busy by other writers). Each BM_Pdf reports stall_ms,
+//                    the longest stop, and finish_ms, the stop from the last turn of the event
+//                    loop to the file in place (the longest over the runs)
 //
 //   PHARMA_BENCH_DATABASE=bench PHARMA_BENCH_DATADIR=/tmp/perf build/bin/bench_printing
 // (support/benchdb.h: without PHARMA_BENCH_DATABASE a throwaway pharmacy is generated first.)
@@ -18,6 +26,7 @@
 #include "benchdb.h"
 #include "stallwatch.h"
 
+#include "platform/core/filecommit.h"
 #include "platform/core/reportdata.h"
 #include "platform/core/reporttemplate.h"
 #include "platform/modal.h"
@@ -39,10 +48,13 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QThread>
+#include <QTimer>
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -137,26 +149,45 @@ std::function<int(QDialog *)> untilFirstPage(const QElapsedTimer &clock, qint64 
     };
 }
 
-void BM_Pdf(benchmark::State &state, Report report)
+// `diskMs`: a disk that takes that long to take the finished file (FileCommit's hook runs where
+// the file is flushed to the disk), as one shared with busy writers does.
+void BM_Pdf(benchmark::State &state, Report report, int diskMs = 0)
 {
     ReportDocument doc;
     if (!documentOf(state, report, &doc))
         return;
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("report.pdf"));
+    if (diskMs > 0)
+        FileCommit::setWrittenHook([diskMs](const QString &) {
+            QThread::msleep(diskMs);
+            return 0;
+        });
+    qint64 stall = 0;
+    qint64 finish = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        QString error;
         StallWatch watch;
+        // Since the last turn of the event loop: at the end, the finish of the file.
+        QElapsedTimer since;
+        since.start();
+        QTimer turns;
+        QObject::connect(&turns, &QTimer::timeout, [&since] { since.restart(); });
+        turns.start(2);
+        QString error;
         if (!ReportOutput::writePdf(doc, file, &error)) {
             state.SkipWithError(qPrintable(error));
-            return;
+            break;
         }
+        finish = qMax(finish, since.elapsed());
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
         watch.stop();
-        state.counters["stall_ms"] = double(watch.longestGapMs());
+        stall = qMax(stall, watch.longestGapMs());
     }
+    FileCommit::setWrittenHook({});
+    state.counters["stall_ms"] = double(stall);
+    state.counters["finish_ms"] = double(finish);
     state.counters["MB"] = double(QFileInfo(file).size()) / 1e6;
 }
 
@@ -245,6 +276,55 @@ void BM_FirstPage(benchmark::State &state, Report report)
     }
 }
 
+// From "确定" to the preview with every page prepared, then closed: the preview is left open
+// until it counts all of its pages, as a user waiting for "共 N 页" would.
+void BM_PreviewComplete(benchmark::State &state, Report report)
+{
+    ReportData data;
+    ReportTemplate tpl;
+    if (!sourceOf(state, report, &data, &tpl))
+        return;
+    int pages = 0;
+    qint64 stall = 0;
+    qint64 close = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        qint64 complete = 0;
+        std::optional<StallWatch> coming(std::in_place);
+        std::optional<StallWatch> closing;
+        Modal::ScopedHook hook([&](QDialog *d) {
+            auto *preview = qobject_cast<ReportPreviewDialog *>(d);
+            d->show();
+            while (!preview->complete() && t.elapsed() < 600000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            complete = t.nsecsElapsed();
+            pages = preview->pageCount();
+            coming->stop();
+            closing.emplace();
+            d->hide();
+            return int(QDialog::Accepted);
+        });
+        t.start();
+        {
+            ReportDocument doc;
+            QString error;
+            if (!ReportDocument::fill(tpl.text(), data, ReportMarks{}, &doc, &error, nullptr)) {
+                state.SkipWithError(qPrintable(error));
+                return;
+            }
+            ReportOutput::preview(doc, QStringLiteral("preview"));
+        }
+        if (closing)
+            closing->stop();
+        state.SetIterationTime(double(complete) / 1e9);
+        stall = qMax(stall, coming->longestGapMs());
+        close = qMax(close, closing ? closing->longestGapMs() : -1);
+    }
+    state.counters["pages"] = pages;
+    state.counters["stall_ms"] = double(stall);
+    state.counters["close_ms"] = double(close);
+}
+
 // The former layout, kept here to compare with: one document of every row.
 void BM_OneDocument(benchmark::State &state, Report report)
 {
@@ -297,6 +377,8 @@ BENCHMARK_CAPTURE(BM_Fill, prescriptions, Prescriptions)->Arg(0)->UseManualTime(
 BENCHMARK_CAPTURE(BM_FirstPage, prescriptions, Prescriptions)->Arg(2000)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_FirstPage, goods_sales, GoodsSales)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_PreviewShown, prescriptions, Prescriptions)->Arg(2000)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_PreviewComplete, goods_sales, GoodsSales)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_Pdf, goods_sales_slow_disk, GoodsSales, 1000)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(BM_OneDocument, prescriptions, Prescriptions)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_OneDocument, goods_sales, GoodsSales)->Arg(2000)->Arg(4000)->Arg(8000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -122,6 +122,14 @@ bool PrintProgress::sorting()
     return !mDialog->wasCanceled();
 }
 
+bool PrintProgress::writing()
+{
+    mDialog->setLabelText(QStringLiteral("正在写入文件..."));
+    mDialog->setRange(0, 0);
+    letEventsThrough();
+    return !mDialog->wasCanceled();
+}
+
 bool PrintProgress::counted(const QString &text, int done, int rows)
 {
     if (mDialog->maximum() != rows)

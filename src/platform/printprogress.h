@@ -49,6 +49,8 @@ public:
     bool copying(int rowsDone, int rows);
     // Rows of the result written to a workbook so far, of `rows`; false once cancelled.
     bool exporting(int rowsDone, int rows);
+    // The file written is being put on the disk; false once the user has cancelled.
+    bool writing();
     // Waits for `done` while the program runs; false once the user has cancelled.
     bool waitFor(const std::function<bool()> &done);
     // Runs `work` on a worker thread while the dialog shows and the program runs. False when

@@ -34,6 +34,9 @@ std::function<bool()> gPrinterCheck;
 // behind the progress dialog: below it they take less than a blink.
 constexpr int kBesideRows = 2000;
 
+// A step of the file's writing that ends by then shows no progress of its own.
+constexpr int kQuietMs = 300;
+
 // A paper the page set-up knows (A4 turned to landscape, say) where the size is one, so that
 // opening the page set-up and confirming it keeps the paper; any other size as it stands.
 QPageLayout layoutOf(const QSizeF &sizeMm, const QMarginsF &marginsMm)
@@ -261,34 +264,50 @@ bool paintToFile(const ReportDocument &doc, QPrinter *printer, const QString &fi
 {
     // Reports show members' and customers' details: a new file is the user's alone. It is put
     // in place once whole, so a cancelled or failed report leaves a file of that name as it was.
-    FileCommit commit(file, FileCommit::Access::OwnerOnly);
+    // Shared with the worker that puts it on the disk: after a 取消 meanwhile, whichever side
+    // comes second removes the temporary file.
+    const auto commit = std::make_shared<FileCommit>(file, FileCommit::Access::OwnerOnly);
     const auto failed = [&] {
         if (error)
-            *error = QStringLiteral("无法保存PDF：") + commit.error();
+            *error = QStringLiteral("无法保存PDF：") + commit->error();
         return false;
     };
-    if (!commit.open())
+    const auto cancelled = [&] {
+        if (error)
+            error->clear();
+        return false;
+    };
+    if (!commit->open())
         return failed();
-    printer->setOutputFileName(commit.tempPath());
-    bool cancelled = false;
-    const bool painted = doc.paint(printer, parent, &cancelled) && printer->printerState() != QPrinter::Error;
+    printer->setOutputFileName(commit->tempPath());
+    bool byUser = false;
+    const bool painted = doc.paint(printer, parent, &byUser) && printer->printerState() != QPrinter::Error;
     // The printer goes on naming the file the user chose (the print dialog offers it again).
     printer->setOutputFileName(file);
     if (!painted) {
-        if (cancelled) {
-            commit.discard();
-            if (error)
-                error->clear();
-            return false;
+        if (byUser) {
+            commit->discard();
+            return cancelled();
         }
-        commit.fail(0);
+        commit->fail(0);
         return failed();
     }
-    // The PDF writer does not say when the disk refused a part: a whole file ends with its
-    // end-of-file mark.
-    if (!endsWithPdfEnd(commit.tempPath()))
-        commit.fail(0);
-    if (!commit.commit())
+    // Putting the file on the disk takes as long as the disk makes it (a year's report is tens
+    // of megabytes, and other writers may keep the disk busy), so it runs beside the program,
+    // under the progress the pages were written under.
+    PrintPacer pacer(parent, kQuietMs);
+    if (!pacer.runBeside(
+            [commit] {
+                // The PDF writer does not say when the disk refused a part: a whole file ends
+                // with its end-of-file mark.
+                if (!endsWithPdfEnd(commit->tempPath()))
+                    commit->fail(0);
+                else
+                    commit->sync();
+            },
+            [](PrintProgress &p) { return p.writing(); }))
+        return cancelled(); // the worker may still hold the file: it is left to the last side
+    if (!commit->commit())
         return failed();
     return true;
 }

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageSetupDialog>
@@ -24,10 +25,12 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QThreadPool>
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <atomic>
 #include <cerrno>
 #include <functional>
 #include <sys/resource.h>
@@ -536,6 +539,63 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(leftover));
         QVERIFY(QFileInfo::exists(running.tempPath()));
         QCOMPARE(QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 1);
+    }
+
+    // A PDF is put on the disk beside the program, under the progress its pages were written
+    // under ("正在写入文件..."): the program goes on while the disk takes the file, however long
+    // the disk takes, and 取消 then leaves the old file as it was, no temporary file and no box.
+    void pdfPutOnTheDiskBesideTheProgram_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("written") << false;
+        QTest::newRow("取消 while it is put on the disk") << true;
+    }
+
+    void pdfPutOnTheDiskBesideTheProgram()
+    {
+        QFETCH(bool, cancel);
+        const QByteArray old = "%PDF-1.4 last year's report";
+        const ReportDocument doc = goodsList(2500);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("商品清单.pdf"));
+        QVERIFY(FileBytes::write(target, old));
+        ScriptedPrompt prompts;
+        ProgressCancel cancelling(QStringLiteral("正在写入文件"));
+        if (cancel)
+            cancelling.start();
+        // The disk held until the program has turned its event loop (or the user has pressed
+        // 取消): a program waiting for the disk would never get there.
+        std::atomic<bool> onTheGuiThread{false};
+        std::atomic<bool> turned{false};
+        FileCommit::setWrittenHook([&](const QString &) {
+            if (QThread::currentThread() == qApp->thread()) {
+                onTheGuiThread = true;
+                return 0;
+            }
+            QMetaObject::invokeMethod(qApp, [&turned] { turned = true; }, Qt::QueuedConnection);
+            QElapsedTimer waited;
+            waited.start();
+            while (!(cancel ? cancelling.pressed.load() : turned.load()) && waited.elapsed() < 60000)
+                QThread::msleep(5);
+            return 0;
+        });
+        QString error;
+        const bool written = ReportOutput::writePdf(doc, target, &error);
+        // An abandoned writer removes its temporary file once it ends.
+        QTRY_COMPARE(FileBytes::namesIn(dir.path()), QStringList{QStringLiteral("商品清单.pdf")});
+        FileCommit::setWrittenHook({});
+
+        QVERIFY(!onTheGuiThread);
+        QCOMPARE(bool(cancelling.pressed), cancel);
+        QCOMPARE(written, !cancel);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(prompts.texts(), QStringList());
+        if (cancel) {
+            QCOMPARE(FileBytes::read(target), old);
+        } else {
+            QVERIFY(turned);
+            QVERIFY(PdfText::simplified(target).contains(QStringLiteral("共2500行")));
+        }
     }
 
     // 打印 › 打印到文件(PDF) over an existing PDF: the dialog offers a file in print/ (not the home
