@@ -159,7 +159,13 @@ public:
         // A data set's rows are read, never typed: the columns are fitted to its first rows
         // when they come, and to the rows scrolled into view.
         mReadRows = DataSet::shownBy(model) != nullptr;
-        const auto all = [this] { changed(0, -1); };
+        // The rows there when the result came are the ones sampled: those read beside the
+        // program until the fit runs would make the widths depend on how fast they came. Asked
+        // of the model that says so (the grid may be on its way out when a model it owns resets).
+        const auto all = [this, model] {
+            mSpread = model->rowCount();
+            changed(0, -1);
+        };
         connect(model, &QAbstractItemModel::modelReset, this, all);
         // The same rows put in another order (a title click) keep the widths: other values in
         // the first rows once widened the columns, moved the titles under the mouse, and a
@@ -176,7 +182,7 @@ public:
                 [this](const QModelIndex &, int first, int last) { changed(first, last); });
         connect(model, &QAbstractItemModel::dataChanged, this,
                 [this](const QModelIndex &from, const QModelIndex &to) { changed(from.row(), to.row()); });
-        changed(0, -1);
+        all();
     }
 
 protected:
@@ -218,10 +224,6 @@ private:
             mFirst = 0;
             mLast = -1;
         }
-        // The rows there when the result came: those read beside the program until the fit
-        // runs would make the widths depend on how fast they came.
-        if (last < first)
-            mSpread = mGrid && mGrid->model() ? mGrid->model()->rowCount() : 0;
         mPending = true;
         mTimer.start();
     }
