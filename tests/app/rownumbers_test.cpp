@@ -60,6 +60,34 @@ QString columnsInView(QTableView &grid)
     return {};
 }
 
+// A window with one data grid, as a 查询 window shows its rows.
+struct GridWindow {
+    QWidget window;
+    QVBoxLayout *layout = new QVBoxLayout(&window);
+    QTableView *grid = new QTableView(&window);
+    DataSet ds;
+
+    explicit GridWindow(int width)
+    {
+        layout->addWidget(grid);
+        ds.attach(grid);
+        window.resize(width, 400);
+        window.show();
+    }
+};
+
+void nameRow(int n, const QString &name)
+{
+    QSqlQuery q;
+    QVERIFY(q.prepare(QStringLiteral("UPDATE numbered SET name = ? WHERE n = ?")));
+    q.addBindValue(name);
+    q.addBindValue(n);
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+}
+
+const QString kLongName = QStringLiteral("复方甘草口服溶液（无糖型）一百毫升装");
+const QString kTwoColumns = QStringLiteral("SELECT n AS 编号, name AS 品名 FROM numbered WHERE n <= 300 ORDER BY n");
+
 } // namespace
 
 // The row numbers grow with the rows read (five digits after Ctrl+End on a long result); the
@@ -74,14 +102,11 @@ private Q_SLOTS:
         REQUIRE_DB(tdb);
         makeRows();
         ScriptedPrompt prompts;
-        QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        auto *grid = new QTableView(&window);
-        layout->addWidget(grid);
-        DataSet ds;
-        ds.attach(grid);
-        window.resize(200, 400);
-        window.show();
+        GridWindow w(200);
+        QWidget &window = w.window;
+        QVBoxLayout *layout = w.layout;
+        QTableView *grid = w.grid;
+        DataSet &ds = w.ds;
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QString select = QStringLiteral("SELECT n AS 编号, day AS 日期, name AS 品名 FROM numbered WHERE n <= ? ORDER BY n");
         QVERIFY(ds.open(select, {300}, QSqlDatabase::database(), DataSet::Fetch::AsShown));
@@ -122,27 +147,16 @@ private Q_SLOTS:
         TestDatabase tdb;
         REQUIRE_DB(tdb);
         makeRows();
-        const QString longName = QStringLiteral("复方甘草口服溶液（无糖型）一百毫升装");
-        QSqlQuery q;
-        QVERIFY(q.prepare(QStringLiteral("UPDATE numbered SET name = ? WHERE n = 250")));
-        q.addBindValue(longName);
-        QVERIFY(q.exec());
-        QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        auto *grid = new QTableView(&window);
-        layout->addWidget(grid);
-        DataSet ds;
-        ds.attach(grid);
-        window.resize(600, 400);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(ds.open(QStringLiteral("SELECT n AS 编号, name AS 品名 FROM numbered WHERE n <= 300 ORDER BY n")));
+        nameRow(250, kLongName);
+        GridWindow w(600);
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        QVERIFY(w.ds.open(kTwoColumns));
         QTest::qWait(50);
-        const int fitted = grid->columnWidth(1);
-        QVERIFY2(fitted > grid->fontMetrics().horizontalAdvance(longName), qPrintable(QString::number(fitted)));
-        QVERIFY(ds.sortBy(1, Qt::AscendingOrder));
+        const int fitted = w.grid->columnWidth(1);
+        QVERIFY2(fitted > w.grid->fontMetrics().horizontalAdvance(kLongName), qPrintable(QString::number(fitted)));
+        QVERIFY(w.ds.sortBy(1, Qt::AscendingOrder));
         QTest::qWait(50);
-        QCOMPARE(grid->columnWidth(1), fitted);
+        QCOMPARE(w.grid->columnWidth(1), fitted);
     }
 
     // The rest of a result read beside the program leaves the widths as 查询 fitted them (the
@@ -153,19 +167,12 @@ private Q_SLOTS:
         TestDatabase tdb;
         REQUIRE_DB(tdb);
         makeRows();
-        QSqlQuery q;
-        QVERIFY(q.exec(QStringLiteral("UPDATE numbered SET name = '复方甘草口服溶液（无糖型）一百毫升装' WHERE n = 290")));
-        QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        auto *grid = new QTableView(&window);
-        layout->addWidget(grid);
-        DataSet ds;
-        ds.attach(grid);
-        window.resize(600, 400);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(ds.open(QStringLiteral("SELECT n AS 编号, name AS 品名 FROM numbered WHERE n <= 300 ORDER BY n"), {},
-                        QSqlDatabase::database(), DataSet::Fetch::AsShown));
+        nameRow(290, kLongName);
+        GridWindow w(600);
+        QTableView *grid = w.grid;
+        DataSet &ds = w.ds;
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        QVERIFY(ds.open(kTwoColumns, {}, QSqlDatabase::database(), DataSet::Fetch::AsShown));
         const int fitted = grid->columnWidth(1);
         QVERIFY(ds.fetchAll());
         QTest::qWait(100);
