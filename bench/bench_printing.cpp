@@ -208,6 +208,21 @@ void BM_PreviewShown(benchmark::State &state, Report report)
     state.counters["pages"] = pages;
 }
 
+// Fills the template with the rows and shows the preview, as "确定" in the print module does;
+// false (the benchmark skipped) when the template does not fill. The document is gone when it
+// returns.
+bool fillAndPreview(benchmark::State &state, const ReportTemplate &tpl, const ReportData &data)
+{
+    ReportDocument doc;
+    QString error;
+    if (!ReportDocument::fill(tpl.text(), data, ReportMarks{}, &doc, &error, nullptr)) {
+        state.SkipWithError(qPrintable(error));
+        return false;
+    }
+    ReportOutput::preview(doc, QStringLiteral("preview"));
+    return true;
+}
+
 // From "确定" in the print module to the preview on screen with its first page drawn: the
 // template filled beside the program, the pages set up, the first one drawn (stall_ms: the
 // longest the event loop stood still meanwhile).
@@ -224,13 +239,8 @@ void BM_AfterOk(benchmark::State &state, Report report)
         StallWatch watch;
         Modal::ScopedHook hook(untilFirstPage(t, &shown, &pages, [&watch] { watch.stop(); }));
         t.start();
-        ReportDocument doc;
-        QString error;
-        if (!ReportDocument::fill(tpl.text(), data, ReportMarks{}, &doc, &error, nullptr)) {
-            state.SkipWithError(qPrintable(error));
+        if (!fillAndPreview(state, tpl, data))
             return;
-        }
-        ReportOutput::preview(doc, QStringLiteral("preview"));
         state.SetIterationTime(double(shown) / 1e9);
         state.counters["stall_ms"] = double(watch.longestGapMs());
     }
@@ -305,15 +315,8 @@ void BM_PreviewComplete(benchmark::State &state, Report report)
             return int(QDialog::Accepted);
         });
         t.start();
-        {
-            ReportDocument doc;
-            QString error;
-            if (!ReportDocument::fill(tpl.text(), data, ReportMarks{}, &doc, &error, nullptr)) {
-                state.SkipWithError(qPrintable(error));
-                return;
-            }
-            ReportOutput::preview(doc, QStringLiteral("preview"));
-        }
+        if (!fillAndPreview(state, tpl, data))
+            return;
         if (closing)
             closing->stop();
         state.SetIterationTime(double(complete) / 1e9);

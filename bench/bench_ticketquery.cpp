@@ -172,6 +172,26 @@ void BM_Locate(benchmark::State &state)
     state.SetLabel(labels[state.range(0)]);
 }
 
+// Presses 取消 on the progress as soon as it shows, once each time it is started; counts the
+// presses.
+struct CancelAtProgress {
+    QTimer press;
+    int cancelled = 0;
+
+    CancelAtProgress()
+    {
+        press.setInterval(5);
+        QObject::connect(&press, &QTimer::timeout, [this] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QProgressDialog *>(top); d && d->objectName() == u"ReportProgress" && d->isVisible()) {
+                    press.stop();
+                    ++cancelled;
+                    d->cancel();
+                }
+        });
+    }
+};
+
 // Ctrl+End right after 查询 over the three years, and 取消 as soon as the progress shows: the
 // time from the key to the grid back in the user's hands; `row_after` is the current row then
 // (it was 0), `scrolled` whether the grid's scroll moved.
@@ -183,24 +203,15 @@ void BM_EndCancelled(benchmark::State &state)
     Tfmlsdcx w;
     auto *grid = w.findChild<QTableView *>(QStringLiteral("RzDBGrid1"));
     qint64 stall = 0;
-    int rowAfter = -1, rowsRead = 0, cancelled = 0;
+    int rowAfter = -1, rowsRead = 0;
     bool scrolled = false;
-    QTimer press;
-    press.setInterval(5);
-    QObject::connect(&press, &QTimer::timeout, [&] {
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<QProgressDialog *>(top); d && d->objectName() == u"ReportProgress" && d->isVisible()) {
-                press.stop();
-                ++cancelled;
-                d->cancel();
-            }
-    });
+    CancelAtProgress cancel;
     for (auto _ : state) {
         queryThreeYears(w);
         const int scroll = grid->verticalScrollBar()->value();
-        press.start();
+        cancel.press.start();
         stall = qMax(stall, pressTimed(state, grid, Qt::Key_End, Qt::ControlModifier));
-        press.stop();
+        cancel.press.stop();
         rowAfter = grid->currentIndex().row();
         rowsRead = w.tickets()->rowCount();
         scrolled = scrolled || grid->verticalScrollBar()->value() != scroll;
@@ -211,7 +222,7 @@ void BM_EndCancelled(benchmark::State &state)
     state.counters["row_after"] = rowAfter;
     state.counters["rows_read"] = rowsRead;
     state.counters["scrolled"] = scrolled ? 1 : 0;
-    state.counters["cancelled"] = cancelled;
+    state.counters["cancelled"] = cancel.cancelled;
 }
 
 // Lets the rows of the ticket list arrive with the event loop running, until every one is in.
@@ -234,23 +245,14 @@ void BM_RowsAfterEndCancelled(benchmark::State &state)
     Tfmlsdcx w;
     auto *grid = w.findChild<QTableView *>(QStringLiteral("RzDBGrid1"));
     qint64 stall = 0;
-    int rows = 0, cancelled = 0;
-    QTimer press;
-    press.setInterval(5);
-    QObject::connect(&press, &QTimer::timeout, [&] {
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<QProgressDialog *>(top); d && d->objectName() == u"ReportProgress" && d->isVisible()) {
-                press.stop();
-                ++cancelled;
-                d->cancel();
-            }
-    });
+    int rows = 0;
+    CancelAtProgress cancel;
     for (auto _ : state) {
         queryThreeYears(w);
-        press.start();
+        cancel.press.start();
         QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
         QCoreApplication::sendEvent(grid, &end);
-        press.stop();
+        cancel.press.stop();
         QElapsedTimer t;
         t.start();
         StallWatch watch;
@@ -264,7 +266,7 @@ void BM_RowsAfterEndCancelled(benchmark::State &state)
         state.SkipWithError(qPrintable(prompts.lastText()));
     state.counters["stall_ms"] = double(stall);
     state.counters["rows"] = rows;
-    state.counters["cancelled"] = cancelled;
+    state.counters["cancelled"] = cancel.cancelled;
 }
 
 // A statement the program keeps prepared, as a user's step before 查询 runs it: 0 a goods

@@ -100,6 +100,23 @@ int summaryRowWhere(QWidget *w, const QString &title, const QString &value)
     return int(rows.indexOf(value));
 }
 
+// Ticket "T9" of 2025-03-05 over the goods, stock rows and lines given as value lists.
+void ticketT9(const QStringList &goods, const QStringList &stock, const QStringList &lines, int money)
+{
+    salesfixture::exec(QStringLiteral("INSERT INTO goods (F_spid, bz, F_goodsno, F_goodsname) VALUES ")
+                       + goods.join(QLatin1Char(',')));
+    salesfixture::exec(QStringLiteral("INSERT INTO singprof (F_id, F_spid, F_qty, F_price, F_ksid) VALUES ")
+                       + stock.join(QLatin1Char(',')));
+    QSqlQuery q;
+    QVERIFY(q.prepare(QStringLiteral("INSERT INTO lsproofs (F_proofno, F_date, F_staff, F_money, F_operator)"
+                                     " VALUES ('T9', '2025-03-05', '张三', ?, 'admin')")));
+    q.addBindValue(money);
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    salesfixture::exec(QStringLiteral("INSERT INTO lsproofm (f_proofno, F_index, F_spid, F_kcid, F_qty, F_price,"
+                                      " F_money) VALUES ")
+                       + lines.join(QLatin1Char(',')));
+}
+
 } // namespace
 
 class RetailSalesReportsTest : public QObject
@@ -185,15 +202,7 @@ private Q_SLOTS:
             stock << QStringLiteral("(%1, %1, 0, 0.5, 1)").arg(1000 + i);
             lines << QStringLiteral("('T9', %1, %2, %2, 1, 1.01, 1.01)").arg(i + 1).arg(1000 + i);
         }
-        salesfixture::exec(QStringLiteral("INSERT INTO goods (F_spid, bz, F_goodsno, F_goodsname) VALUES ")
-                           + goods.join(QLatin1Char(',')));
-        salesfixture::exec(QStringLiteral("INSERT INTO singprof (F_id, F_spid, F_qty, F_price, F_ksid) VALUES ")
-                           + stock.join(QLatin1Char(',')));
-        salesfixture::exec(QStringLiteral("INSERT INTO lsproofs (F_proofno, F_date, F_staff, F_money, F_operator)"
-                                          " VALUES ('T9', '2025-03-05', '张三', 707, 'admin')"));
-        salesfixture::exec(QStringLiteral("INSERT INTO lsproofm (f_proofno, F_index, F_spid, F_kcid, F_qty, F_price,"
-                                          " F_money) VALUES ")
-                           + lines.join(QLatin1Char(',')));
+        ticketT9(goods, stock, lines, 707);
         ScriptedPrompt prompts;
         Tfmsp w;
         w.show();
@@ -232,15 +241,7 @@ private Q_SLOTS:
             stock << QStringLiteral("(%1, %1, 0, 0.5, 1)").arg(1000 + i);
             lines << QStringLiteral("('T9', %1, %2, %2, 1, %3, %3)").arg(i + 1).arg(1000 + i).arg(wide ? 1 : 50);
         }
-        salesfixture::exec(QStringLiteral("INSERT INTO goods (F_spid, bz, F_goodsno, F_goodsname) VALUES ")
-                           + goods.join(QLatin1Char(',')));
-        salesfixture::exec(QStringLiteral("INSERT INTO singprof (F_id, F_spid, F_qty, F_price, F_ksid) VALUES ")
-                           + stock.join(QLatin1Char(',')));
-        salesfixture::exec(QStringLiteral("INSERT INTO lsproofs (F_proofno, F_date, F_staff, F_money, F_operator)"
-                                          " VALUES ('T9', '2025-03-05', '张三', 6530, 'admin')"));
-        salesfixture::exec(QStringLiteral("INSERT INTO lsproofm (f_proofno, F_index, F_spid, F_kcid, F_qty, F_price,"
-                                          " F_money) VALUES ")
-                           + lines.join(QLatin1Char(',')));
+        ticketT9(goods, stock, lines, 6530);
         ScriptedPrompt prompts;
         Tfmsp w;
         w.show();

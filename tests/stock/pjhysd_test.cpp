@@ -432,16 +432,18 @@ private slots:
 
         // Read back: every line's amount is its quantity times its stored price, the price the
         // grid showed, and the acceptance holds the plan's figures and total.
-        auto linesOf = [](const QString &table) {
-            QSqlQuery q(QStringLiteral("SELECT F_qty, F_taxprice, F_taxmoney FROM ") + table + QStringLiteral(" ORDER BY F_index"));
+        auto linesOf = [](const QString &select) {
+            QSqlQuery q(select);
             QList<QList<qint64>> out; // quantity in thousandths, price and amount in fen
             while (q.next())
                 out.append({qRound64(q.value(0).toDouble() * 1000), Money::toFen(q.value(1).toDouble()),
                             Money::toFen(q.value(2).toDouble())});
             return out;
         };
-        const QList<QList<qint64>> planLines = linesOf(QStringLiteral("buyjhspm"));
-        const QList<QList<qint64>> acceptanceLines = linesOf(QStringLiteral("proofm"));
+        const QList<QList<qint64>> planLines =
+            linesOf(QStringLiteral("SELECT F_qty, F_taxprice, F_taxmoney FROM buyjhspm ORDER BY F_index"));
+        const QList<QList<qint64>> acceptanceLines =
+            linesOf(QStringLiteral("SELECT F_qty, F_taxprice, F_taxmoney FROM proofm ORDER BY F_index"));
         QCOMPARE(planLines.size(), table.size());
         qint64 sum = 0;
         for (int i = 0; i < table.size(); ++i) {
