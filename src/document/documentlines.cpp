@@ -327,7 +327,7 @@ bool DocumentLines::cellValue(const DocumentKind &kind, int col, const QString &
     double v = 0;
     if (!NumberText::parse(t, &v, NumberText::Sign::Any, figure ? NumberText::kMaxFigure : NumberText::kMaxAmount))
         return false;
-    *out = c.type == CellType::Money ? Money::fromFen(Money::toFen(v)) : v;
+    *out = c.type == CellType::Money ? Money::atFen(v) : v;
     return true;
 }
 
@@ -381,7 +381,7 @@ bool DocumentLines::recomputeAmount(int row)
     const bool pOk = NumberText::parse(text(row, k.priceColumn), &price);
     // A money price counts at the fen it shows and is stored at, however it was typed.
     if (pOk && k.columns[k.priceColumn].type == CellType::Money)
-        price = Money::fromFen(Money::toFen(price));
+        price = Money::atFen(price);
     const bool bOk = k.bookColumn < 0 || NumberText::parse(text(row, k.bookColumn), &book);
     if (!qOk || !pOk || !bOk || !Money::fits((qty - book) * price)) {
         // A quantity or price taken back, or beyond any a pharmacy handles, leaves no amount,

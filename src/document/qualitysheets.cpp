@@ -248,7 +248,7 @@ void fillStockColumns(DocumentLines &lines, int row, const StockLine &s)
     lines.setText(row, Qty, DocumentLines::numberText(s.qty));
     lines.setText(row, Price, NumberText::formatted(s.price, QStringLiteral("0.00")));
     // The amount of the price the line shows and stores, as the grid works it out once typed.
-    lines.setText(row, Amount, Money::text(Money::lineFen(s.qty, Money::fromFen(Money::toFen(s.price)))));
+    lines.setText(row, Amount, Money::text(Money::lineFen(s.qty, Money::atFen(s.price))));
 }
 
 } // namespace
@@ -370,7 +370,7 @@ void fillMaintenanceLine(DocumentLines &lines, int row, const QVariantMap &pick)
     fillStockColumns(lines, row, s);
     // The pick list shows the stock row's own price; the amount is written as the shortest text.
     lines.setText(row, Price, DocumentLines::numberText(s.price));
-    lines.setText(row, Amount, DocumentLines::fenText(Money::lineFen(s.qty, Money::fromFen(Money::toFen(s.price)))));
+    lines.setText(row, Amount, DocumentLines::fenText(Money::lineFen(s.qty, Money::atFen(s.price))));
     lines.setText(row, QualityState, QStringLiteral("未见异常"));
     lines.setText(row, Advice, QStringLiteral("继续销售"));
     const QVariant supplier = pick.value(QStringLiteral("供应商id"));

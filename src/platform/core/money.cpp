@@ -75,6 +75,11 @@ double fromFen(qint64 fen)
     return static_cast<double>(fen) / 100.0;
 }
 
+double atFen(double amount)
+{
+    return fromFen(toFen(amount));
+}
+
 QString text(qint64 fen)
 {
     const qint64 a = fen < 0 ? -fen : fen;

@@ -18,6 +18,8 @@ bool fits(double amount);
 // binary representation (1.15 held as 1.149999...) counts as that fen.
 qint64 toFenTruncated(double amount);
 double fromFen(qint64 fen);
+// The amount at its nearest fen (toFen), as a figure: what a money cell shows and stores.
+double atFen(double amount);
 // "12.30", "-0.05".
 QString text(qint64 fen);
 // The amount without trailing zeros: "12.3", "12", "-0.05", "0".

@@ -140,7 +140,7 @@ QList<Line> linesOf(const DocumentLines &lines)
         Money::toNumber(lines.text(r, Qty), &l.qty);
         Money::toNumber(lines.text(r, Price), &l.price);
         // The price the grid shows, to the fen, is the one stored and multiplied.
-        l.price = Money::fromFen(Money::toFen(l.price));
+        l.price = Money::atFen(l.price);
         l.amountFen = Money::lineFen(l.qty, l.price);
         l.batch = lines.text(r, Batch);
         l.expiry = lines.text(r, Expiry);

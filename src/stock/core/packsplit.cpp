@@ -137,7 +137,7 @@ Result split(const Request &rq, const QSqlDatabase &db)
     out.proofNo = row.proofNo;
     out.kind = rq.several ? Stock::Kind::SplitSource : Stock::Kind::SplitSourceOne;
     out.qty = rq.packs;
-    out.money = Money::fromFen(Money::toFen(row.price * rq.packs));
+    out.money = Money::atFen(row.price * rq.packs);
     out.date = rq.date;
     out.goodsId = rq.sourceGoods; // a row of other goods is refused
     out.remark = NumberText::plain(units);
@@ -155,7 +155,7 @@ Result split(const Request &rq, const QSqlDatabase &db)
     row.goodsId = rq.targetGoods;
     row.qty = units;
     row.price = unitPrice;
-    row.money = Money::fromFen(Money::toFen(unitPrice * units));
+    row.money = Money::atFen(unitPrice * units);
     row.shelf.clear();
     row.remark.clear();
     Stock::LedgerRow in;

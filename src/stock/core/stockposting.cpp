@@ -231,7 +231,7 @@ StockResult StockService::countRow(qint64 stockId, double counted, double price,
     const double delta = counted - now;
     ledger.kind = Kind::Stocktaking;
     ledger.qty = delta;
-    ledger.money = Money::fromFen(Money::toFen(delta * price));
+    ledger.money = Money::atFen(delta * price);
     r = moveRow(stockId, delta, std::move(ledger));
     if (!r)
         return r;
