@@ -57,7 +57,7 @@ Tfmbase_edit::Tfmbase_edit(QWidget *parent)
     connect(mUi->RzToolButton5, &QToolButton::clicked, this, &Tfmbase_edit::cancelRecord);
     setEditState(false);
     // Enter anywhere in the window moves to the next control.
-    qApp->installEventFilter(this);
+    mHooks.filterEvents(this);
 }
 
 Tfmbase_edit::~Tfmbase_edit()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/apphooks.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -75,4 +77,5 @@ private:
     QDataWidgetMapper *mMapper;
     bool mEditing = false;
     QList<QLineEdit *> mNumberEdits;
+    AppHooks mHooks; // last: ends before the members above go
 };

@@ -181,7 +181,7 @@ Tfmmain::Tfmmain(QWidget *parent) : QMainWindow(parent), mUi(new Ui::Tfmmain)
     updateClock();
     // Shortcut events go straight to the widgets that own them; only the application sees
     // them all.
-    qApp->installEventFilter(this);
+    mHooks.filterEvents(this);
 }
 
 bool Tfmmain::eventFilter(QObject *watched, QEvent *event)

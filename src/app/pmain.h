@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/apphooks.h"
+
 #include <QMainWindow>
 
 #include <functional>
@@ -68,6 +70,7 @@ private:
     bool mShown = false;
     QList<QAction *> mGuarded; // items and buttons with a rights code
     QAction *mAdminOnly = nullptr;
+    AppHooks mHooks; // last: ends before the members above go
 };
 
 extern Tfmmain *fmmain;

@@ -2,6 +2,7 @@
 
 #include "app/gridwidths.h"
 
+#include "platform/apphooks.h"
 #include "platform/modal.h"
 #include "platform/windowowner.h"
 
@@ -192,7 +193,7 @@ public:
     explicit KeepFocusInChild(QMdiArea *area) : QObject(area), mArea(area)
     {
         setObjectName(QStringLiteral("keepFocusInChild"));
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        mHooks.onFocusChanged(this, [this](QWidget *old, QWidget *now) {
             if (now || !old || (old->isEnabled() && old->isVisible()))
                 return;
             QMdiSubWindow *frame = subWindowOf(old);
@@ -225,6 +226,7 @@ private:
     }
 
     QPointer<QMdiArea> mArea;
+    AppHooks mHooks;
 };
 
 QHash<QString, Windows::Opener> &openers()
@@ -247,6 +249,10 @@ namespace Windows {
 
 void setMdiArea(QMdiArea *area)
 {
+    // The area's keeper goes when the area is let go (the main window closing), before the
+    // area itself is torn down with the child windows whose focus it would follow.
+    if (mdi() && mdi() != area)
+        delete mdi()->findChild<QObject *>(QStringLiteral("keepFocusInChild"), Qt::FindDirectChildrenOnly);
     mdi() = area;
     if (area && !area->findChild<QObject *>(QStringLiteral("keepFocusInChild"), Qt::FindDirectChildrenOnly))
         new KeepFocusInChild(area);

@@ -36,7 +36,7 @@ Tfmhybj::Tfmhybj(const QString &editMode, const QString &cardNo, const QString &
     picker->installEventFilter(this);
     connect(picker, &QDateEdit::dateChanged, this, [this] { mBirthDateTouched = true; });
 
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+    mHooks.onFocusChanged(this, [this](QWidget *old, QWidget *now) {
         QComboBox *combo = mUi->RzComboBox1;
         const auto inCombo = [combo](QWidget *w) { return w && (w == combo || combo->isAncestorOf(w)); };
         if (inCombo(old) && !inCombo(now))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/apphooks.h"
+
 #include <QDialog>
 
 namespace Ui {
@@ -37,4 +39,5 @@ private:
     QString mUnreadBirthDate;       // the stored birth date when the picker cannot show it
     bool mBirthDateTouched = false; // the user changed the picker since it was filled
     QCalendarWidget *mCalendar = nullptr;
+    AppHooks mHooks; // last: ends before the members above go
 };
