@@ -69,7 +69,7 @@ class PacedExport
 {
 public:
     PacedExport(QWidget *window, const QString &fileName, const QString &sheetName, XlsxBook::Rows rows)
-        : mWindow(window), mBook(std::make_shared<XlsxBook>(fileName, sheetName, rows)),
+        : mWindow(window), mFileName(fileName), mSheetName(sheetName), mRows(rows),
           mPacer(window, kQuietMs, QStringLiteral("导出"))
     {
     }
@@ -77,9 +77,13 @@ public:
     XlsxBook &book() { return *mBook; }
 
     // Whether the file can be written at all (its folder, its name), said before any row is
-    // read or written.
+    // read or written. An export of that name this program cancelled and still ending is
+    // waited for first; false without a word when the user cancels that wait.
     bool ready()
     {
+        if (!PrintProgress::waitForEarlierWrite(mWindow, mFileName, QStringLiteral("导出")))
+            return false;
+        mBook = std::make_shared<XlsxBook>(mFileName, mSheetName, mRows);
         if (mBook->error().isEmpty())
             return true;
         reportFailure(mBook->error(), mWindow);
@@ -128,6 +132,9 @@ private:
     static constexpr int kQuietMs = 300;
 
     QWidget *mWindow;
+    QString mFileName;
+    QString mSheetName;
+    XlsxBook::Rows mRows;
     std::shared_ptr<XlsxBook> mBook;
     PrintPacer mPacer;
 };

@@ -1,5 +1,6 @@
 #include "platform/printprogress.h"
 
+#include "platform/core/filecommit.h"
 #include "platform/core/reportdata.h"
 
 #include <QAbstractItemModel>
@@ -155,6 +156,15 @@ void PrintProgress::step(const QString &text)
     mDialog->setLabelText(text);
     mDialog->setRange(0, 0);
     mDialog->show();
+}
+
+bool PrintProgress::waitForEarlierWrite(QWidget *parent, const QString &file, const QString &title)
+{
+    if (!FileCommit::busyHere(file))
+        return true;
+    PrintProgress progress(parent, 0, title);
+    progress.step(QStringLiteral("正在结束上一次的写入..."));
+    return progress.waitFor([&file] { return !FileCommit::busyHere(file); });
 }
 
 bool PrintProgress::waitFor(const std::function<bool()> &done)

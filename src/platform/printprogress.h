@@ -66,6 +66,12 @@ public:
     // Shows `text` (a step without a count of its own) with a bar that only shows activity.
     void step(const QString &text);
     bool wasCanceled() const { return mDialog && mDialog->wasCanceled(); }
+    // A write of `file` the user cancelled may still be ending on a worker, which holds the
+    // file's name until then: a new write of it waits for that behind the progress
+    // ("正在结束上一次的写入...") instead of failing as if another program wrote it. False
+    // when the user cancels the wait.
+    static bool waitForEarlierWrite(QWidget *parent, const QString &file,
+                                    const QString &title = QStringLiteral("打印"));
     // Takes the dialog down now (before the box that says the work is done), rather than
     // leaving it for a next step to take over.
     void dismiss() { mDismissed = true; }

@@ -249,7 +249,7 @@ void setPrinterCheck(std::function<bool()> check)
 }
 
 bool writePdf(const ReportDocument &doc, const QString &file, QString *error, const QPageLayout *layout,
-              QWidget *parent)
+              QWidget *parent, QString *written)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -257,16 +257,20 @@ bool writePdf(const ReportDocument &doc, const QString &file, QString *error, co
         printer.setPageLayout(*layout);
     else
         doc.applyPageLayout(&printer);
-    return paintToFile(doc, &printer, file, error, parent);
+    return paintToFile(doc, &printer, file, error, parent, written);
 }
 
-bool paintToFile(const ReportDocument &doc, QPrinter *printer, const QString &file, QString *error, QWidget *parent)
+bool paintToFile(const ReportDocument &doc, QPrinter *printer, const QString &file, QString *error, QWidget *parent,
+                 QString *written)
 {
     // Reports show members' and customers' details: a new file is the user's alone. It is put
     // in place once whole, so a cancelled or failed report leaves a file of that name as it was.
     // Shared with the worker that puts it on the disk: after a 取消 meanwhile, whichever side
     // comes second removes the temporary file.
     const auto commit = std::make_shared<FileCommit>(file, FileCommit::Access::OwnerOnly);
+    // The program's own dated name gives way to a file another copy of the program put there.
+    if (written)
+        commit->claimFreeName();
     const auto failed = [&] {
         if (error)
             *error = QStringLiteral("无法保存PDF：") + commit->error();
@@ -277,6 +281,9 @@ bool paintToFile(const ReportDocument &doc, QPrinter *printer, const QString &fi
             error->clear();
         return false;
     };
+    // A write of this name this program cancelled may still be ending on a worker.
+    if (!PrintProgress::waitForEarlierWrite(parent, file))
+        return cancelled();
     if (!commit->open())
         return failed();
     printer->setOutputFileName(commit->tempPath());
@@ -309,6 +316,8 @@ bool paintToFile(const ReportDocument &doc, QPrinter *printer, const QString &fi
         return cancelled(); // the worker may still hold the file: it is left to the last side
     if (!commit->commit())
         return failed();
+    if (written)
+        *written = commit->file();
     return true;
 }
 
@@ -350,12 +359,13 @@ bool print(const ReportDocument &doc, const QString &name, QWidget *parent)
     // No printer on this computer: the report goes into a file the user can print elsewhere.
     const QString file = fallbackPdfFile(name);
     QString error;
-    if (!writePdf(doc, file, &error, nullptr, parent)) {
+    QString written;
+    if (!writePdf(doc, file, &error, nullptr, parent, &written)) {
         if (!error.isEmpty())
             Prompt::error(error, QStringLiteral("错误"), parent);
         return false;
     }
-    Prompt::info(QStringLiteral("没有找到打印机，已打印到文件：\n%1").arg(QDir::toNativeSeparators(file)),
+    Prompt::info(QStringLiteral("没有找到打印机，已打印到文件：\n%1").arg(QDir::toNativeSeparators(written)),
                  QStringLiteral("提示"), parent);
     return true;
 }

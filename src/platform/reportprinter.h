@@ -68,16 +68,19 @@ void setPrinterCheck(std::function<bool()> check);
 
 // Writes a PDF file, on the template's page layout or on `layout` when given. A long report
 // shows its progress over `parent`; when the user cancels it no file is left and the result
-// is false with an empty error.
+// is false with an empty error. With `written` the name is the program's own choice: should a
+// file of that name appear meanwhile (another copy of the program), the PDF goes in under the
+// next free name ("-2", …), and `written` names the file written. Without it the name is the
+// user's, and a file put there by another writer after the start is not replaced: a failure.
 bool writePdf(const ReportDocument &doc, const QString &file, QString *error,
-              const QPageLayout *layout = nullptr, QWidget *parent = nullptr);
+              const QPageLayout *layout = nullptr, QWidget *parent = nullptr, QString *written = nullptr);
 
 // Paints `doc` on `printer` into the PDF file `file` (a printer the print dialog set to print to
 // a file, or writePdf()'s own), put in place whole or not at all: the printer writes beside it
 // under a temporary name (FileCommit) and names `file` again afterwards. A failure is false
 // with its reason and the file; a long report the user cancels is false with an empty error.
 bool paintToFile(const ReportDocument &doc, QPrinter *printer, const QString &file, QString *error,
-                 QWidget *parent = nullptr);
+                 QWidget *parent = nullptr, QString *written = nullptr);
 
 // The file print() writes for report `name` when there is no printer: print/<name>-<time>.pdf
 // beside the executable, never one that exists already (report-<time>.pdf for a report

@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
 #include <cerrno>
 #include <sys/resource.h>
 
@@ -420,6 +421,68 @@ private Q_SLOTS:
             QVERIFY2(text.startsWith(QStringLiteral("导出失败：") + reason + QStringLiteral("：")), qPrintable(text));
             QVERIFY(text.contains(QDir::toNativeSeparators(file)));
         }
+    }
+
+    // Another copy of the program finishes a workbook of the same name while this one writes:
+    // theirs stays, and the export says why it did not put its own there.
+    void nameWrittenByAnotherMeanwhile()
+    {
+        ScriptedPrompt prompts;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("库存.xlsx"));
+        QVERIFY(FileBytes::write(file, kOldBook));
+        const QByteArray theirs = "the other copy's workbook, finished a moment ago";
+        FileCommit::setWrittenHook([&](const QString &) {
+            return FileBytes::write(dir.filePath(QStringLiteral("other.tmp")), theirs)
+                    && QFile::remove(file) && QFile::rename(dir.filePath(QStringLiteral("other.tmp")), file)
+                ? 0
+                : EIO;
+        });
+        QTableWidget grid(1, 1);
+        grid.setItem(0, 0, new QTableWidgetItem(QStringLiteral("阿莫西林")));
+        const bool ok = ExportGridToExcel(&grid, file);
+        FileCommit::setWrittenHook({});
+        QVERIFY(!ok);
+        QCOMPARE(FileBytes::read(file), theirs);
+        QCOMPARE(FileBytes::namesIn(dir.path()), QStringList{QStringLiteral("库存.xlsx")});
+        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("导出失败：另一个程序刚刚写入了这个文件：")
+                                              + QDir::toNativeSeparators(file)});
+    }
+
+    // Exported again right after 取消 on "正在写入文件", while the cancelled writer still ends
+    // beside the program: the new export waits for it and is written, no other program blamed.
+    void exportedAgainRightAfterCancel()
+    {
+        ScriptedPrompt prompts;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("库存.xlsx"));
+        QTableWidget grid(1, 1);
+        grid.setItem(0, 0, new QTableWidgetItem(QStringLiteral("阿莫西林")));
+        ProgressCancel cancel(QStringLiteral("正在写入文件"));
+        cancel.start();
+        std::atomic<int> writes{0};
+        FileCommit::setWrittenHook([&cancel, &writes](const QString &) {
+            if (writes++ > 0)
+                return 0;
+            QElapsedTimer waited;
+            waited.start();
+            while (!cancel.pressed && waited.elapsed() < 20000)
+                QThread::msleep(5);
+            // The cancelled writer takes a while yet to end.
+            QThread::msleep(1500);
+            return 0;
+        });
+        QVERIFY(!ExportGridToExcel(&grid, file));
+        QVERIFY(cancel.pressed);
+        QVERIFY(FileCommit::busyHere(file));
+        const bool again = ExportGridToExcel(&grid, file);
+        FileCommit::setWrittenHook({});
+        QVERIFY2(again, qPrintable(prompts.texts().join(u'\n')));
+        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("数据成功导出")});
+        const XlsxFile x = readXlsx(file);
+        QVERIFY2(x.ok, qPrintable(x.error));
+        QCOMPARE(x.sheets.first().value(QStringLiteral("A4")).toString(), QStringLiteral("阿莫西林"));
+        QTRY_COMPARE(FileBytes::namesIn(dir.path()), QStringList{QStringLiteral("库存.xlsx")});
     }
 
     // A file that cannot be written is said before a single row is read, in Chinese, naming

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 
 #include <cerrno>
 #include <climits>
@@ -19,6 +21,11 @@
 namespace {
 
 std::function<int(const QString &)> gWrittenHook;
+
+// The temporary files this program's writers hold locked, and how many writers hold each (a
+// writer on a file system without locks holds it too).
+QMutex gHeldMutex;
+QHash<QString, int> gHeld;
 
 QByteArray encoded(const QString &path)
 {
@@ -38,6 +45,10 @@ bool atSizeLimit(const QString &path)
 // another writer's: a sweep holds it for an instant, another writer for its whole write.
 constexpr int kLockTries = 25;
 constexpr useconds_t kLockPauseUs = 20000;
+// lockTemp(): another writer holds the temporary file.
+constexpr int kBusy = -2;
+// The program's own name gives way this many times ("-2" … ) before it fails.
+constexpr int kMaxNumber = 1000;
 
 bool sameFile(const struct stat &a, const struct stat &b)
 {
@@ -98,6 +109,37 @@ bool removeUnheld(const QByteArray &path)
         && ::lstat(path.constData(), &named) == 0 && sameFile(held, named) && ::unlink(path.constData()) == 0;
     ::close(fd);
     return gone;
+}
+
+// `file` with "-<n>" before its suffix: "a/b.pdf" → "a/b-2.pdf".
+QString numbered(const QString &file, int n)
+{
+    const qsizetype slash = file.lastIndexOf(u'/');
+    const qsizetype dot = file.lastIndexOf(u'.');
+    const qsizetype at = dot > slash + 1 ? dot : file.size();
+    return file.left(at) + QStringLiteral("-%1").arg(n) + file.mid(at);
+}
+
+// Renames `from` to `to` unless something has that name: false with EEXIST then.
+bool renameNoReplace(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return false;
+    // A file system that cannot rename that way: a second link fails for a name that is taken.
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        return true;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP)
+        return false;
+    struct stat st;
+    if (::lstat(to.constData(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.constData(), to.constData()) == 0;
 }
 
 } // namespace
@@ -165,6 +207,10 @@ QString FileCommit::reasonText(int sysError)
         return QStringLiteral("内存不足");
     case EBUSY:
         return QStringLiteral("另一个程序正在写入这个文件");
+    case EEXIST:
+        return QStringLiteral("另一个程序刚刚写入了这个文件");
+    case ELOOP:
+        return QStringLiteral("符号链接层数过多");
     default:
         return QString();
     }
@@ -238,7 +284,14 @@ bool FileCommit::open()
     const QByteArray target = encoded(mFile);
     mode_t mode = mAccess == Access::Shared ? 0666 : 0600;
     bool keepMode = false;
+    // What is there now is what commit() may replace; a file put there later is not.
+    mHadFile = false;
     if (::stat(target.constData(), &st) == 0) {
+        mHadFile = true;
+        mHadDev = st.st_dev;
+        mHadIno = st.st_ino;
+        mHadSize = st.st_size;
+        mHadMtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
         if (S_ISDIR(st.st_mode)) {
             fail(EISDIR);
             return false;
@@ -253,7 +306,23 @@ bool FileCommit::open()
             keepMode = true;
         }
     }
-    const int fd = lockTemp(mode);
+    // The program's own name replaces nothing, and one another writer is writing is left to it.
+    if (mFreeName)
+        mHadFile = false;
+    mFreeBase = mFile;
+    mNextNumber = 2;
+    int fd = lockTemp(mode, mFreeName ? 1 : kLockTries);
+    while (fd == kBusy && mFreeName && mNextNumber < kMaxNumber) {
+        placeBeside(numbered(mFreeBase, mNextNumber++));
+        fd = lockTemp(mode, 1);
+    }
+    if (fd == kBusy) {
+        // Not another program's when this one's own cancelled write is still ending.
+        if (busyHere(mFile))
+            fail(0, QStringLiteral("上一次取消的写入还没有结束，请稍后再试"));
+        else
+            fail(EBUSY);
+    }
     if (fd < 0)
         return false;
     mLock = fd;
@@ -270,14 +339,16 @@ bool FileCommit::open()
     return true;
 }
 
-int FileCommit::lockTemp(mode_t mode)
+int FileCommit::lockTemp(mode_t mode, int tries)
 {
     // The temporary file is locked for as long as it is written, so that a sweep of leftovers
     // (removeLeftovers()) tells it from one a killed program left. The lock is taken on the
     // file that has that name once locked: a sweep may have removed it in between.
     releaseLock();
     const QByteArray temp = encoded(mTemp);
-    for (int tries = 0; tries < kLockTries; ++tries) {
+    for (int tried = 0; tried < tries; ++tried) {
+        if (tried > 0)
+            ::usleep(kLockPauseUs);
         // Not truncated before it is locked: it may be another writer's.
         const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd < 0) {
@@ -286,20 +357,42 @@ int FileCommit::lockTemp(mode_t mode)
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int lockError = errno;
-            if (lockError != EWOULDBLOCK)
+            if (lockError != EWOULDBLOCK) {
+                hold();
                 return fd; // a file system without locks: its leftovers are never swept
+            }
             ::close(fd);
-            ::usleep(kLockPauseUs);
             continue;
         }
         struct stat held;
         struct stat named;
-        if (::fstat(fd, &held) == 0 && ::lstat(temp.constData(), &named) == 0 && sameFile(held, named))
+        if (::fstat(fd, &held) == 0 && ::lstat(temp.constData(), &named) == 0 && sameFile(held, named)) {
+            hold();
             return fd;
+        }
         ::close(fd);
     }
-    fail(EBUSY);
-    return -1;
+    return kBusy;
+}
+
+void FileCommit::hold()
+{
+    QMutexLocker lock(&gHeldMutex);
+    ++gHeld[mTemp];
+    mHeld = mTemp;
+}
+
+bool FileCommit::busyHere(const QString &target)
+{
+    if (target.isEmpty())
+        return false;
+    int linkError = 0;
+    const QString file = followLinks(QFileInfo(target).absoluteFilePath(), &linkError);
+    if (file.isEmpty())
+        return false;
+    const QString temp = QFileInfo(file).dir().filePath(tempName(file));
+    QMutexLocker lock(&gHeldMutex);
+    return gHeld.contains(temp);
 }
 
 bool FileCommit::sync()
@@ -333,9 +426,7 @@ bool FileCommit::commit()
         discard();
         return false;
     }
-    // rename() replaces the target in one step: no moment without a whole file of that name.
-    if (::rename(encoded(mTemp).constData(), encoded(mFile).constData()) != 0) {
-        fail(errno);
+    if (!putInPlace()) {
         discard();
         return false;
     }
@@ -348,6 +439,42 @@ bool FileCommit::commit()
         ::close(dir);
     }
     return true;
+}
+
+bool FileCommit::putInPlace()
+{
+    // rename() replaces the target in one step: no moment without a whole file of that name.
+    // Only the file that was there at open() is replaced; writers of this name take turns
+    // holding the temporary file, so none replaces it between the look and the rename. A name
+    // that was free is taken only while still free, also against writers of other names.
+    const QByteArray temp = encoded(mTemp);
+    QString to = mFile;
+    for (;;) {
+        const QByteArray name = encoded(to);
+        struct stat now;
+        const bool there = ::lstat(name.constData(), &now) == 0;
+        const bool same = there && to == mFile && mHadFile && now.st_dev == mHadDev && now.st_ino == mHadIno
+            && now.st_size == mHadSize
+            && qint64(now.st_mtim.tv_sec) * 1000000000 + now.st_mtim.tv_nsec == mHadMtimeNs;
+        bool placed = false;
+        if (same)
+            placed = ::rename(temp.constData(), name.constData()) == 0;
+        else if (!there)
+            placed = renameNoReplace(temp, name);
+        else
+            errno = EEXIST;
+        if (placed) {
+            mFile = to;
+            if (mFreeName)
+                mTarget = to;
+            return true;
+        }
+        if (errno != EEXIST || !mFreeName || mNextNumber >= kMaxNumber) {
+            fail(errno);
+            return false;
+        }
+        to = numbered(mFreeBase, mNextNumber++);
+    }
 }
 
 void FileCommit::discard()
@@ -363,6 +490,12 @@ void FileCommit::releaseLock()
     if (mLock >= 0)
         ::close(mLock);
     mLock = -1;
+    if (mHeld.isEmpty())
+        return;
+    QMutexLocker lock(&gHeldMutex);
+    if (--gHeld[mHeld] <= 0)
+        gHeld.remove(mHeld);
+    mHeld.clear();
 }
 
 int FileCommit::removeLeftovers(const QString &folder)

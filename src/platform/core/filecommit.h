@@ -13,6 +13,9 @@
 // one left by a killed program has that recognisable name, and removeLeftovers() clears it.
 // A target that is a symbolic link stays one: the file it points at is the one replaced, its
 // temporary file beside it.
+// The name is claimed from open() on: a file another writer (another copy of the program) put
+// there after open() is never replaced. A name the user gave then fails (另一个程序刚刚写入了这个
+// 文件); a name the program chose itself (claimFreeName()) goes to the next free one instead.
 class FileCommit
 {
 public:
@@ -40,6 +43,14 @@ public:
     bool commit();
     // Removes the temporary file (取消).
     void discard();
+    // The name is the program's own choice (a dated file in print/), not the user's: should a
+    // file of that name be there by the time this one is put in place, it goes in as
+    // "<name>-2.<suffix>", "-3" … instead; file() and target() then name the one written.
+    void claimFreeName() { mFreeName = true; }
+
+    // Whether a writer of this program still holds the temporary file of `target`: a write the
+    // user cancelled whose worker is still finishing. Another write of that name waits for it.
+    static bool busyHere(const QString &target);
 
     // Removes from `folder` the temporary files of writes that never finished (the program was
     // killed, the power failed): files named as tempName() names them that no writer holds.
@@ -86,16 +97,28 @@ public:
 private:
     QString failureText(const QString &reason, int sysError) const;
     void placeBeside(const QString &file);
-    int lockTemp(mode_t mode);
+    int lockTemp(mode_t mode, int tries);
     void releaseLock();
+    bool putInPlace();
+    void hold();
 
     QString mTarget;
     QString mFile; // where the file goes: mTarget, or where the link there points
     QString mTemp;
     int mLock = -1; // the temporary file, held locked while it is written
+    QString mHeld;  // the temporary file as this program's writers know it held (busyHere())
     Access mAccess;
     QString mError;
     bool mOpen = false;
     bool mSynced = false;
+    bool mFreeName = false;
+    QString mFreeBase; // the program's own name, before a number was put to it
+    int mNextNumber = 2;
+    // The file of that name when open() began: none, or its identity and last change.
+    bool mHadFile = false;
+    dev_t mHadDev = 0;
+    ino_t mHadIno = 0;
+    off_t mHadSize = 0;
+    qint64 mHadMtimeNs = 0;
     quint64 mSizeRefusals = 0; // DiskFailure::sizeRefusals() at open()
 };

@@ -11,8 +11,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include <cerrno>
 #include <climits>
@@ -109,8 +112,9 @@ private Q_SLOTS:
         QTest::newRow("not a folder") << ENOTDIR << QStringLiteral("文件夹不存在");
         QTest::newRow("disk error") << EIO << QStringLiteral("磁盘读写错误");
         QTest::newRow("written by another") << EBUSY << QStringLiteral("另一个程序正在写入这个文件");
+        QTest::newRow("taken meanwhile") << EEXIST << QStringLiteral("另一个程序刚刚写入了这个文件");
+        QTest::newRow("link loop") << ELOOP << QStringLiteral("符号链接层数过多");
         QTest::newRow("other reason") << EXDEV << QString();
-        QTest::newRow("link loop") << ELOOP << QString();
     }
 
     void reasonOfAFailure()
@@ -393,7 +397,7 @@ private Q_SLOTS:
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone/lost.pdf")), lost));
         QString error;
         QVERIFY(!FileCommit::writeWhole(loop, "x", &error));
-        QVERIFY2(error.startsWith(QStringLiteral("无法写入：") + QDir::toNativeSeparators(loop)), qPrintable(error));
+        QCOMPARE(error, QStringLiteral("符号链接层数过多：") + QDir::toNativeSeparators(loop));
         QVERIFY(!FileCommit::writeWhole(lost, "x", &error));
         QCOMPARE(error, QStringLiteral("文件夹不存在：") + QDir::toNativeSeparators(lost));
         QCOMPARE(FileBytes::namesIn(dir.path()), QStringList({QStringLiteral("loop.pdf"), QStringLiteral("lost.pdf")}));
@@ -459,22 +463,159 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(runningTemp));
     }
 
-    // A second writer of the same name while the first still writes: refused, the first one's
-    // file untouched; once the first is done the name is free again.
+    // A second writer of the same name while another program still writes it: refused, that
+    // one's file untouched; once it is done the name is free again. A write of this program
+    // still ending (cancelled, its worker not done) is not told as another program's.
     void sameNameWrittenTwice()
     {
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("商品.xlsx"));
-        FileCommit first(target);
-        QVERIFY(first.open());
-        QVERIFY(FileBytes::write(first.tempPath(), "first"));
+        QProcess other;
+        other.setProgram(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("pharmacy_filewrite")));
+        other.setArguments({target, QStringLiteral("--rows"), QStringLiteral("10"), QStringLiteral("--stop"),
+                            QStringLiteral("written")});
+        other.start();
+        QVERIFY2(other.waitForStarted(10000), qPrintable(other.errorString()));
+        QByteArray said;
+        while (!said.contains('\n') && other.waitForReadyRead(kWriterMs))
+            said += other.readAllStandardOutput();
+        QCOMPARE(said.trimmed(), QByteArray("written"));
         QString error;
+        QVERIFY(!FileCommit::busyHere(target));
         QVERIFY(!FileCommit::writeWhole(target, "second", &error));
         QCOMPARE(error, QStringLiteral("另一个程序正在写入这个文件：") + QDir::toNativeSeparators(target));
-        QCOMPARE(FileBytes::read(first.tempPath()), QByteArray("first"));
-        QVERIFY(first.commit());
+        other.kill();
+        QVERIFY(other.waitForFinished(10000));
+        QVERIFY(!QFileInfo::exists(target));
+
+        auto own = std::make_unique<FileCommit>(target);
+        QVERIFY(own->open());
+        QVERIFY(FileCommit::busyHere(target));
+        QVERIFY(!FileCommit::writeWhole(target, "second", &error));
+        QCOMPARE(error, QStringLiteral("上一次取消的写入还没有结束，请稍后再试：") + QDir::toNativeSeparators(target));
+        own.reset();
+        QVERIFY(!FileCommit::busyHere(target));
         QVERIFY2(FileCommit::writeWhole(target, "second", &error), qPrintable(error));
         QCOMPARE(FileBytes::read(target), QByteArray("second"));
+    }
+
+    // Another writer finishes a file of the name while this one writes: never replaced. The
+    // user's name is refused with the reason; the program's own name (claimFreeName) goes to
+    // the next free one, which file() tells.
+    void nameTakenMeanwhile_data()
+    {
+        QTest::addColumn<bool>("before");   // a file of that name when the write begins
+        QTest::addColumn<QString>("change"); // what another writer does meanwhile
+        QTest::addColumn<bool>("freeName");
+        QTest::addColumn<QString>("placed"); // where ours goes; empty: refused
+        for (const bool free : {false, true}) {
+            const QString tag = free ? QStringLiteral("program's name, ") : QStringLiteral("user's name, ");
+            const QString refusedOrNext = free ? QStringLiteral("报表-2.pdf") : QString();
+            QTest::addRow("%snew file made", qPrintable(tag)) << false << QStringLiteral("create") << free << refusedOrNext;
+            QTest::addRow("%sold file replaced", qPrintable(tag)) << true << QStringLiteral("rename") << free << refusedOrNext;
+            QTest::addRow("%sold file rewritten", qPrintable(tag)) << true << QStringLiteral("rewrite") << free << refusedOrNext;
+            QTest::addRow("%snothing meanwhile", qPrintable(tag))
+                << true << QStringLiteral("none") << free << (free ? QStringLiteral("报表-2.pdf") : QStringLiteral("报表.pdf"));
+        }
+        QTest::addRow("program's name, its -2 taken too") << false << QStringLiteral("create both") << true << QStringLiteral("报表-3.pdf");
+    }
+
+    void nameTakenMeanwhile()
+    {
+        QFETCH(bool, before);
+        QFETCH(QString, change);
+        QFETCH(bool, freeName);
+        QFETCH(QString, placed);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("报表.pdf"));
+        if (before)
+            QVERIFY(FileBytes::write(target, kOld));
+        FileCommit commit(target, FileCommit::Access::OwnerOnly);
+        if (freeName)
+            commit.claimFreeName();
+        QVERIFY2(commit.open(), qPrintable(commit.error()));
+        QVERIFY(FileBytes::write(commit.tempPath(), "ours"));
+        const QByteArray theirs = "theirs, finished after ours began";
+        if (change == u"create" || change == u"create both") {
+            QVERIFY(FileBytes::write(target, theirs));
+            if (change == u"create both")
+                QVERIFY(FileBytes::write(dir.filePath(QStringLiteral("报表-2.pdf")), theirs));
+        } else if (change == u"rename") {
+            QVERIFY(FileBytes::write(dir.filePath(QStringLiteral("theirs.tmp")), theirs));
+            QCOMPARE(::rename(QFile::encodeName(dir.filePath(QStringLiteral("theirs.tmp"))).constData(),
+                              QFile::encodeName(target).constData()),
+                     0);
+        } else if (change == u"rewrite") {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(theirs);
+        }
+        const bool committed = commit.commit();
+        QVERIFY(!FileCommit::busyHere(target));
+        if (placed.isEmpty()) {
+            QVERIFY(!committed);
+            QCOMPARE(commit.error(), QStringLiteral("另一个程序刚刚写入了这个文件：") + QDir::toNativeSeparators(target));
+            QCOMPARE(FileBytes::read(target), theirs);
+            QCOMPARE(FileBytes::namesIn(dir.path()), QStringList({QStringLiteral("报表.pdf")}));
+            return;
+        }
+        QVERIFY2(committed, qPrintable(commit.error()));
+        QCOMPARE(commit.file(), dir.filePath(placed));
+        QCOMPARE(commit.target(), commit.file());
+        QCOMPARE(FileBytes::read(dir.filePath(placed)), QByteArray("ours"));
+        if (placed != u"报表.pdf")
+            QCOMPARE(FileBytes::read(target), change == u"none" ? kOld : theirs);
+        QVERIFY(!FileBytes::namesIn(dir.path()).join(u' ').contains(u'~'));
+    }
+
+    // Two writers of one name at once, the second waiting for the first to finish: the second
+    // never puts its file over the first one's. The program's own name does not wait at all.
+    void secondWriterWaitingForTheFirst_data()
+    {
+        QTest::addColumn<bool>("freeName");
+        QTest::newRow("user's name") << false;
+        QTest::newRow("program's name") << true;
+    }
+
+    void secondWriterWaitingForTheFirst()
+    {
+        QFETCH(bool, freeName);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("gjjl-20261214-073443.pdf"));
+        auto first = std::make_unique<FileCommit>(target, FileCommit::Access::OwnerOnly);
+        if (freeName)
+            first->claimFreeName();
+        QVERIFY(first->open());
+        QVERIFY(FileBytes::write(first->tempPath(), "December"));
+
+        FileCommit second(target, FileCommit::Access::OwnerOnly);
+        if (freeName)
+            second.claimFreeName();
+        std::atomic<bool> started = false;
+        bool opened = false;
+        std::thread waiting([&] {
+            started = true;
+            opened = second.open();
+        });
+        while (!started)
+            QThread::msleep(1);
+        // The second writer waits for the lock (up to half a second) while the first finishes.
+        QThread::msleep(100);
+        QVERIFY(first->commit());
+        waiting.join();
+        QVERIFY2(opened, qPrintable(second.error()));
+        QVERIFY(FileBytes::write(second.tempPath(), "November"));
+        const bool placed = second.commit();
+        QCOMPARE(FileBytes::read(target), QByteArray("December"));
+        if (!freeName) {
+            QVERIFY(!placed);
+            QCOMPARE(second.error(), QStringLiteral("另一个程序刚刚写入了这个文件：") + QDir::toNativeSeparators(target));
+            QCOMPARE(FileBytes::namesIn(dir.path()), QStringList({QStringLiteral("gjjl-20261214-073443.pdf")}));
+        } else {
+            QVERIFY2(placed, qPrintable(second.error()));
+            QCOMPARE(second.file(), dir.filePath(QStringLiteral("gjjl-20261214-073443-2.pdf")));
+            QCOMPARE(FileBytes::read(second.file()), QByteArray("November"));
+        }
     }
 };
 
