@@ -513,8 +513,17 @@ void ReportPreviewDialog::hideEvent(QHideEvent *event)
     QDialog::hideEvent(event);
 }
 
+void ReportPreviewDialog::pausePreparing()
+{
+    // The dialog over the preview is modal: the slices would not run before it closes.
+    mPaused = !complete() && (preparing() || mPaused);
+    mSlices->stop();
+    showState();
+}
+
 void ReportPreviewDialog::startPreparing()
 {
+    mPaused = false;
     if (isVisible() && !mFirstPaint && !mStopped && !complete())
         mSlices->start();
     showState();
@@ -551,7 +560,9 @@ void ReportPreviewDialog::showState()
     mProgressLabel->setVisible(!done);
     mProgress->setVisible(running);
     mCancel->setVisible(running);
-    if (running) {
+    if (mPaused && !done) {
+        mProgressLabel->setText(QStringLiteral("已暂停准备页面（已准备 %1 页），关闭对话框后继续").arg(count));
+    } else if (running) {
         mProgressLabel->setText(QStringLiteral("正在准备页面：第 %1 页").arg(count));
         mProgress->setRange(0, qMax(1, mPages->rowsTotal()));
         mProgress->setValue(mPages->rowsDone());
@@ -593,7 +604,7 @@ void ReportPreviewDialog::relayout(const QPageLayout &before)
 
 void ReportPreviewDialog::pageSetup()
 {
-    mSlices->stop();
+    pausePreparing();
     const QPageLayout before = mPrinter->pageLayout();
     QPageSetupDialog dialog(mPrinter.get(), this);
     if (Modal::exec(&dialog) == QDialog::Accepted && !mPrinter->pageLayout().isEquivalentTo(before))
@@ -604,7 +615,7 @@ void ReportPreviewDialog::pageSetup()
 
 void ReportPreviewDialog::printReport()
 {
-    mSlices->stop();
+    pausePreparing();
     const QPageLayout before = mPrinter->pageLayout();
     // Printing to a file is offered in print/, where the PDF goes when there is no printer, not
     // in the home folder. Set on the print engine itself, the name leaves the printer chosen
@@ -642,7 +653,7 @@ void ReportPreviewDialog::printReport()
 
 void ReportPreviewDialog::savePdf()
 {
-    mSlices->stop();
+    pausePreparing();
     QString file = PromptService::instance().saveFileName(this, QStringLiteral("保存为PDF"),
                                                           AppPaths::folder(QStringLiteral("print")),
                                                           QStringLiteral("PDF (*.pdf)"));

@@ -62,6 +62,8 @@ private:
     void firstPainted();
     void prepareSlice();
     void startPreparing();
+    // Stops the slices while a dialog over the preview is open; startPreparing() goes on.
+    void pausePreparing();
     void relayout(const QPageLayout &before);
     void pageSetup();
     void printReport();
@@ -86,6 +88,7 @@ private:
     // The page to show once it is prepared (-1: none; past the end: the last page).
     int mWanted = -1;
     bool mStopped = false;
+    bool mPaused = false; // a dialog over the preview is open (pausePreparing())
     // Shown, and the first page not drawn yet.
     bool mFirstPaint = false;
 };

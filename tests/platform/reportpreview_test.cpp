@@ -340,6 +340,39 @@ private Q_SLOTS:
         QVERIFY(!QApplication::activeModalWidget());
     }
 
+    // While the 保存为PDF dialog is open the preparation waits, and the preview says so rather
+    // than showing a bar at work; closed, the preparation goes on.
+    void preparationPausedWhileTheSaveDialogIsOpen()
+    {
+        const ReportDocument doc = goodsList(3000);
+        ScriptedPrompt prompts;
+        QString whileOpen, after;
+        bool barWhileOpen = true, stillPreparingAfter = false;
+        int pagesAtOpen = -1, pagesLaterInTheDialog = -2;
+        whenPreviewShows([&](ReportPreviewDialog *d) {
+            auto *label = d->findChild<QLabel *>(QStringLiteral("PreparingPages"));
+            prompts.whileOpen = [&] {
+                pagesAtOpen = d->pageCount();
+                QTest::qWait(100);
+                pagesLaterInTheDialog = d->pageCount();
+                whileOpen = label->text();
+                barWhileOpen = d->findChild<QWidget *>(QStringLiteral("PreparingProgress"))->isVisible()
+                    || d->findChild<QWidget *>(QStringLiteral("StopPreparing"))->isVisible();
+            };
+            action(d, "ActionSavePdf")->trigger();
+            prompts.whileOpen = {};
+            stillPreparingAfter = d->preparing();
+            after = label->text();
+            d->reject();
+        });
+        ReportOutput::preview(doc, QStringLiteral("商品清单"));
+        QCOMPARE(pagesLaterInTheDialog, pagesAtOpen);
+        QCOMPARE(whileOpen, QStringLiteral("已暂停准备页面（已准备 %1 页），关闭对话框后继续").arg(pagesAtOpen));
+        QVERIFY(!barWhileOpen);
+        QVERIFY(stillPreparingAfter);
+        QVERIFY2(after.startsWith(QStringLiteral("正在准备页面：第 ")), qPrintable(after));
+    }
+
     // A new page layout lays the pages out again; print and 保存为PDF then use it.
     void pageSetupChangesWhatIsShownPrintedAndSaved()
     {
@@ -539,6 +572,38 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(leftover));
         QVERIFY(QFileInfo::exists(running.tempPath()));
         QCOMPARE(QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 1);
+    }
+
+    // Two copies of the program print the same report at the same second without a printer:
+    // the name the program chose gives way to the other copy's file, finished meanwhile; this
+    // report goes to the next free name, which the box tells.
+    void printedToAFileAnotherCopyTookMeanwhile()
+    {
+        QTemporaryDir base;
+        AppPaths::setBaseDir(base.path());
+        const auto restore = qScopeGuard([] { AppPaths::setBaseDir(QString()); });
+        const QString folder = AppPaths::folder(QStringLiteral("print"));
+        QVERIFY(QDir().mkpath(folder));
+        const QByteArray theirs = "%PDF-1.4 the other copy's November report %%EOF";
+        QString taken;
+        FileCommit::setWrittenHook([&](const QString &temp) {
+            // The other copy finishes the name this one is about to put its file under.
+            const QString name = QFileInfo(temp).fileName().mid(2).chopped(4);
+            taken = QDir(folder).filePath(name);
+            return FileBytes::write(taken, theirs) ? 0 : EIO;
+        });
+        ScriptedPrompt prompts;
+        ReportOutput::setPrinterCheck([] { return false; });
+        const bool printed = ReportOutput::print(goodsList(3), QStringLiteral("gjjl"));
+        ReportOutput::setPrinterCheck({});
+        FileCommit::setWrittenHook({});
+        QVERIFY(printed);
+        QVERIFY(taken.endsWith(QStringLiteral(".pdf")));
+        QCOMPARE(FileBytes::read(taken), theirs);
+        const QString ours = taken.chopped(4) + QStringLiteral("-2.pdf");
+        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("没有找到打印机，已打印到文件：\n") + QDir::toNativeSeparators(ours)});
+        QVERIFY(PdfText::simplified(ours).contains(QStringLiteral("共3行")));
+        QCOMPARE(FileBytes::namesIn(folder).size(), 2);
     }
 
     // A PDF is put on the disk beside the program, under the progress its pages were written
