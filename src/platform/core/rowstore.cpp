@@ -1,6 +1,7 @@
 #include "platform/core/rowstore.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QTime>
 
 #include <algorithm>
@@ -9,9 +10,13 @@
 
 namespace {
 
-// What a stored value is; with kNull, a NULL of that type. A value of any other type (a date
-// with a time, bytes, a time that is not one) keeps its QVariant, in a list of the block's.
-enum Kind : quint8 { Untyped, Bool, Int, UInt, LongLong, ULongLong, Double, Text, NullText, Date, Time, Other };
+// What a stored value is; with kNull, a NULL of that type. A value of any other type (bytes, a
+// time that is not one, a date and time in a zone of its own) keeps its QVariant, in a list of
+// the block's.
+enum Kind : quint8 {
+    Untyped, Bool, Int, UInt, LongLong, ULongLong, Double, Text, NullText, Date, Time,
+    LocalDateTime, UtcDateTime, Other
+};
 constexpr quint8 kNull = 0x80;
 constexpr quint8 kKind = 0x7f;
 
@@ -37,6 +42,9 @@ int typeOf(quint8 kind)
         return QMetaType::QDate;
     case Time:
         return QMetaType::QTime;
+    case LocalDateTime:
+    case UtcDateTime:
+        return QMetaType::QDateTime;
     default:
         return QMetaType::UnknownType;
     }
@@ -107,6 +115,10 @@ QVariant RowStore::Cell::toVariant() const
         return QVariant(QDate::fromJulianDay(bits));
     case Time:
         return QVariant(QTime::fromMSecsSinceStartOfDay(int(bits)));
+    case LocalDateTime:
+        return QVariant(QDateTime::fromMSecsSinceEpoch(bits, Qt::LocalTime));
+    case UtcDateTime:
+        return QVariant(QDateTime::fromMSecsSinceEpoch(bits, Qt::UTC));
     default:
         return {};
     }
@@ -190,6 +202,16 @@ void RowStore::Builder::add(const QVariant &value)
             bits = value.toTime().msecsSinceStartOfDay();
         }
         break;
+    case QMetaType::QDateTime: {
+        const QDateTime at = value.toDateTime();
+        if (null) {
+            kind = LocalDateTime;
+        } else if (at.isValid() && (at.timeSpec() == Qt::LocalTime || at.timeSpec() == Qt::UTC)) {
+            kind = at.timeSpec() == Qt::UTC ? UtcDateTime : LocalDateTime;
+            bits = at.toMSecsSinceEpoch();
+        }
+        break;
+    }
     default:
         break;
     }

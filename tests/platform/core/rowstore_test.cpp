@@ -19,6 +19,8 @@ QString described(const QVariant &v)
     QString text = QStringLiteral("%1 null=%2 %3").arg(QString::fromLatin1(v.typeName())).arg(v.isNull()).arg(v.toString());
     if (v.userType() == QMetaType::QString)
         text += QStringLiteral(" nulltext=%1").arg(v.toString().isNull());
+    if (v.userType() == QMetaType::QDateTime)
+        text += QStringLiteral(" spec=%1 offset=%2").arg(v.toDateTime().timeSpec()).arg(v.toDateTime().offsetFromUtc());
     return text;
 }
 
@@ -101,7 +103,10 @@ private Q_SLOTS:
         QTest::newRow("not a date") << QVariant(QDate());
         QTest::newRow("time") << QVariant(QTime(23, 59, 59, 999));
         QTest::newRow("not a time") << QVariant(QTime());
-        QTest::newRow("date and time") << QVariant(QDateTime(QDate(2024, 2, 29), QTime(8, 30)));
+        QTest::newRow("date and time") << QVariant(QDateTime(QDate(2024, 2, 29), QTime(8, 30, 0, 5)));
+        QTest::newRow("date and time, UTC") << QVariant(QDateTime(QDate(1969, 12, 31), QTime(23, 59), Qt::UTC));
+        QTest::newRow("date and time, offset") << QVariant(QDateTime(QDate(2025, 1, 1), QTime(8, 0), Qt::OffsetFromUTC, 8 * 3600));
+        QTest::newRow("not a date and time") << QVariant(QDateTime());
         QTest::newRow("bytes") << QVariant(QByteArray("\x00\x01", 2));
     }
 
