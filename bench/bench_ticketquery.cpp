@@ -3,7 +3,7 @@
 // move to another ticket (its lines and buttons), and after 查询 over the three years: 定位 of a
 // ticket, and Ctrl+End stopped with 取消 as soon as its progress shows (and the rows that keep
 // arriving afterwards); 查询 over the three years right after a statement the program keeps
-// prepared. `stall_ms` is the longest the event loop stood still during the step (a 2 ms timer).
+// prepared; the window closed with the three years sorted, and the next 查询. `stall_ms` is the longest the event loop stood still during the step (a 2 ms timer).
 //
 //   PHARMA_BENCH_DATABASE=bench PHARMA_BENCH_DATADIR=/tmp/perf build/bin/bench_ticketquery      (SQLite)
 //   PHARMA_TEST_ENGINE=psql PHARMA_TEST_PGSERVER=127.0.0.1:PORT PHARMA_BENCH_DATABASE=bench build/bin/bench_ticketquery
@@ -13,6 +13,7 @@
 
 #include "app/core/services.h"
 #include "app/dataset.h"
+#include "app/resultmodel.h"
 #include "app/hiddenselectbox.h"
 #include "platform/core/backgroundquery.h"
 #include "platform/prompt.h"
@@ -29,6 +30,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QSqlQuery>
 #include <QPushButton>
@@ -329,8 +331,86 @@ void BM_QueryAfterKeptStatement(benchmark::State &state)
     state.SetLabel(labels[state.range(0)]);
 }
 
+// What the process holds in memory now, in MB.
+double residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
+// 查询 over the three years, every row in, sorted by 零售金额 (a title click), then the window
+// closed (Esc): the iteration's time and `close_ms` are the stop while the window and its rows
+// go; then 查询 over the three years again in a new window, `next_stall_ms` the longest stop of
+// the event loop until every row is in. `rss_mb`: what the process held with the sorted rows
+// shown, over what it held before the 查询; `rss_after_mb` the same after the next 查询 (the
+// rows held once again).
+// Argument 1: the rows as the program holds them. Argument 0 holds them besides as they were
+// held before (a QList of rows of QVariants made from the same values, a text block per text),
+// freed on the GUI thread at the close as the window's model freed them then: `cells_mb` is
+// what that holding took, and `close_ms` includes its freeing.
+void BM_CloseSorted(benchmark::State &state)
+{
+    if (!ensureDb(state))
+        return;
+    ScriptedPrompt prompts;
+    qint64 closeMs = 0, nextStall = 0;
+    double held = 0, after = 0, cellsMb = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        const double before = residentMb();
+        auto w = std::make_unique<Tfmlsdcx>();
+        queryThreeYears(*w);
+        untilAllRowsIn(*w);
+        if (!w->tickets()->sortBy(w->tickets()->fieldIndex(QStringLiteral("F_Money")), Qt::AscendingOrder, 0)) {
+            state.SkipWithError("not sorted");
+            return;
+        }
+        held = qMax(held, residentMb() - before);
+        rows = w->tickets()->rowCount();
+        QList<QVariantList> cells;
+        if (state.range(0) == 0) {
+            const double without = residentMb();
+            const ResultModel &model = *w->tickets()->sourceModel();
+            cells.reserve(model.rowCount());
+            for (int r = 0; r < model.rowCount(); ++r)
+                cells << model.row(r);
+            cellsMb = qMax(cellsMb, residentMb() - without);
+        }
+        QElapsedTimer t;
+        t.start();
+        w.reset();
+        cells = {};
+        const qint64 ms = t.elapsed();
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        closeMs = qMax(closeMs, ms);
+        StallWatch watch;
+        Tfmlsdcx next;
+        queryThreeYears(next);
+        untilAllRowsIn(next);
+        watch.stop();
+        nextStall = qMax(nextStall, watch.longestGapMs());
+        after = residentMb() - before;
+    }
+    if (!prompts.shown.isEmpty())
+        state.SkipWithError(qPrintable(prompts.lastText()));
+    state.counters["close_ms"] = double(closeMs);
+    state.counters["next_stall_ms"] = double(nextStall);
+    state.counters["rss_mb"] = held;
+    state.counters["rss_after_mb"] = after;
+    state.counters["rows"] = rows;
+    if (state.range(0) == 0)
+        state.counters["cells_mb"] = cellsMb;
+    state.SetLabel(state.range(0) == 0 ? "with the rows also held as cells" : "rows in blocks");
+}
+
 } // namespace
 
+BENCHMARK(BM_CloseSorted)->DenseRange(0, 1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RowsAfterEndCancelled)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_QueryAfterKeptStatement)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Locate)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -95,9 +95,8 @@ protected:
         auto *source = static_cast<ResultModel *>(sourceModel());
         if (mRow.isEmpty())
             mRow = source->record();
-        const QVariantList &values = source->row(sourceRow);
         for (int c = 0; c < mRow.count(); ++c)
-            mRow.setValue(c, values.value(c));
+            mRow.setValue(c, source->value(sourceRow, c));
         return mFilter(mRow);
     }
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/backgroundquery.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThreadPool>
 
@@ -21,11 +22,13 @@ constexpr int kFirstSlice = 4096;
 constexpr int kFewestInSlice = 256;
 constexpr int kMostInSlice = 65536;
 
-// Letting go of a year's rows (a million values and their texts) stood the program still for a
-// quarter of a second at the next 查询: a long result is freed beside the program.
+// A long result is a few hundred large blocks; letting go of them (memory given back to the
+// system) is still left to a thread beside the program, whether the rows are replaced, cleared
+// or their window closes. Held as a value and a text per cell, three years of tickets took
+// seconds to free, and the allocator's tidying afterwards held up the next 查询.
 void freeBeside(ResultModel::Rows &&rows)
 {
-    if (rows.size() < 10000) {
+    if (rows.heapBlocks() < 64 || !QCoreApplication::instance()) {
         rows.clear();
         return;
     }
@@ -43,6 +46,7 @@ ResultModel::ResultModel(QObject *parent) : QAbstractTableModel(parent)
 ResultModel::~ResultModel()
 {
     stopReading();
+    freeBeside(std::move(mRows));
 }
 
 void ResultModel::stopReading()
@@ -95,22 +99,17 @@ void ResultModel::append(Rows rows, bool last)
         return;
     const int first = int(mRows.size());
     beginInsertRows({}, first, first + int(rows.size()) - 1);
-    if (mRows.isEmpty())
-        mRows = std::move(rows);
-    else
-        mRows.append(std::move(rows));
+    mRows.append(std::move(rows));
     endInsertRows();
 }
 
 ResultModel::Order ResultModel::ordered(const Rows &rows, const std::vector<int> &order)
 {
     Order out;
-    out.rows.reserve(qsizetype(order.size()));
+    out.rows = rows.ordered(order);
     out.newRow.resize(order.size());
-    for (size_t i = 0; i < order.size(); ++i) {
-        out.rows.append(rows.at(order[i]));
+    for (size_t i = 0; i < order.size(); ++i)
         out.newRow[size_t(order[i])] = int(i);
-    }
     return out;
 }
 
@@ -189,10 +188,9 @@ int ResultModel::columnCount(const QModelIndex &parent) const
 
 QVariant ResultModel::data(const QModelIndex &index, int role) const
 {
-    if ((role != Qt::DisplayRole && role != Qt::EditRole) || !index.isValid() || index.row() >= mRows.size())
+    if ((role != Qt::DisplayRole && role != Qt::EditRole) || !index.isValid())
         return {};
-    const QVariantList &r = mRows.at(index.row());
-    return index.column() < r.size() ? r.at(index.column()) : QVariant();
+    return mRows.value(index.row(), index.column());
 }
 
 QVariant ResultModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/rowstore.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QSqlRecord>
@@ -12,7 +14,9 @@
 class QueryFeed;
 
 // The rows of one SELECT held in memory for the data grids: the fields with their declared
-// types, the rows (as read, or as last sorted), the titles the grids show. Read-only. Rows once read stay readable
+// types, the rows (as read, or as last sorted: an order over the rows as read), the titles the
+// grids show. Read-only. The rows are held in a few large blocks (RowStore), so a result of
+// millions of rows is read, sorted and let go of with little work. Rows once read stay readable
 // whatever becomes of the connection that read them (a server restart used to blank every
 // shown result). Rows still being read beside the program arrive in blocks; canFetchMore()
 // says so, and fetchMore() waits for the next block.
@@ -20,7 +24,7 @@ class ResultModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    using Rows = QList<QVariantList>;
+    using Rows = RowStore;
 
     explicit ResultModel(QObject *parent = nullptr);
     ~ResultModel() override;
@@ -31,13 +35,15 @@ public:
 
     // The fields (names and declared types), without values.
     const QSqlRecord &record() const { return mRecord; }
-    const QVariantList &row(int row) const { return mRows.at(row); }
+    QVariantList row(int row) const { return mRows.row(row); }
+    // One value of a row (an invalid QVariant outside the rows and columns).
+    QVariant value(int row, int column) const { return mRows.value(row, column); }
     // Every row read so far: a copy costs nothing and stays as it is, whatever this model does
     // afterwards, so a worker thread may read it.
     const Rows &rows() const { return mRows; }
     // The rows in a new order, made from a copy of rows() anywhere (a worker thread): row i
-    // becomes the row that was `order[i]` (every row once). Building it was most of a year's
-    // sort left on the GUI thread.
+    // becomes the row that was `order[i]` (every row once). Only row numbers are put in order;
+    // the values stay where they are.
     struct Order {
         Rows rows;
         std::vector<int> newRow; // where each row went

@@ -35,7 +35,5 @@ void ShownRows::read(int row, const QList<int> &columns, QVariantList *out)
             *out << QVariant();
         return;
     }
-    const QVariantList &values = mRows->row(source);
-    for (const int c : columns)
-        *out << values.value(c);
+    mRows->rows().appendValues(source, columns, out);
 }

@@ -28,12 +28,6 @@ bool stopped(const std::atomic<bool> *stop)
     return stop && stop->load(std::memory_order_relaxed);
 }
 
-const QVariant &valueAt(const SortColumn::Rows &rows, int row, int column)
-{
-    static const QVariant none;
-    const QVariantList &r = rows.at(row);
-    return column < r.size() ? r.at(column) : none;
-}
 
 // Two values as a sort proxy compares them when their kinds differ: by the left value's kind,
 // a value of no type after all others, anything else as text.
@@ -96,8 +90,9 @@ bool SortColumn::read(const Rows &rows, int column, const std::atomic<bool> *sto
     for (int r = 0; r < count; ++r) {
         if (r % kStopEvery == 0 && stopped(stop))
             return false;
-        const QVariant &v = valueAt(rows, r, column);
-        const int type = v.userType();
+        // Read as stored: no text is made for it.
+        const RowStore::Cell v = rows.cell(r, column);
+        const int type = v.typeId();
         if (type == QMetaType::UnknownType || (v.isNull() && type == QMetaType::QString))
             continue;
         if (isWholeNumber(type))
@@ -108,9 +103,9 @@ bool SortColumn::read(const Rows &rows, int column, const std::atomic<bool> *sto
             ++text;
         else if (type == QMetaType::QDate)
             ++date;
-        else if (type == QMetaType::QTime && (v.isNull() || v.toTime().isValid()))
+        else if (type == QMetaType::QTime && (v.isNull() || v.toVariant().toTime().isValid()))
             ++time;
-        else if (type == QMetaType::QDateTime && (v.isNull() || v.toDateTime().isValid()))
+        else if (type == QMetaType::QDateTime && (v.isNull() || v.toVariant().toDateTime().isValid()))
             ++dateTime;
         else
             ++other;
@@ -123,7 +118,7 @@ bool SortColumn::read(const Rows &rows, int column, const std::atomic<bool> *sto
         std::fill(mPlace.begin(), mPlace.end(), quint8(Value));
         mValues.reserve(count);
         for (int r = 0; r < count; ++r)
-            mValues.append(valueAt(rows, r, column));
+            mValues.append(rows.value(r, column));
         mRows = count;
         return true;
     }
@@ -139,16 +134,17 @@ bool SortColumn::read(const Rows &rows, int column, const std::atomic<bool> *sto
     else
         mIntegers.resize(size_t(count));
     // Texts repeat (a goods name on every line of it): each distinct text is compared once, and
-    // a row carries the rank of its text among them.
-    QHash<QString, qint64> textIds;
-    QList<QString> texts;
+    // a row carries the rank of its text among them. The texts are read where the rows hold
+    // them, which stay while `rows` does.
+    QHash<QStringView, qint64> textIds;
+    QList<QStringView> texts;
     for (int r = 0; r < count; ++r) {
         if (r % kStopEvery == 0 && stopped(stop)) {
             clear();
             return false;
         }
-        const QVariant &v = valueAt(rows, r, column);
-        const int type = v.userType();
+        const RowStore::Cell cell = rows.cell(r, column);
+        const int type = cell.typeId();
         const size_t i = size_t(r);
         if (type == QMetaType::UnknownType) {
             mPlace[i] = Untyped;
@@ -157,7 +153,7 @@ bool SortColumn::read(const Rows &rows, int column, const std::atomic<bool> *sto
         if (mKind == Kind::Text) {
             // An empty text and an SQL NULL are the same empty text, as the proxy sees them.
             mPlace[i] = Value;
-            const QString t = v.toString();
+            const QStringView t = cell.text;
             auto id = textIds.constFind(t);
             if (id == textIds.constEnd()) {
                 id = textIds.insert(t, texts.size());
@@ -166,11 +162,13 @@ bool SortColumn::read(const Rows &rows, int column, const std::atomic<bool> *sto
             mIntegers[i] = *id;
             continue;
         }
-        if (v.isNull()) {
+        if (cell.isNull()) {
             mPlace[i] = Empty;
             continue;
         }
         mPlace[i] = Value;
+        // A number or a date needs no heap as a QVariant.
+        const QVariant v = cell.toVariant();
         if (mKind == Kind::Real)
             mReals[i] = v.toDouble();
         else if (type == QMetaType::QDate)

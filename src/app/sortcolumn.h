@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/rowstore.h"
+
 #include <QList>
 #include <QVariant>
 #include <QtGlobal>
@@ -18,7 +20,7 @@
 class SortColumn
 {
 public:
-    using Rows = QList<QVariantList>;
+    using Rows = RowStore;
 
     // Reads `column` of every row. False when `stop` was set meanwhile (nothing usable read).
     bool read(const Rows &rows, int column, const std::atomic<bool> *stop = nullptr);

@@ -30,10 +30,7 @@ void QueryFeed::add(Rows &&rows)
 {
     std::lock_guard lock(mMutex);
     mRead += int(rows.size());
-    if (mPending.isEmpty())
-        mPending = std::move(rows);
-    else
-        mPending.append(std::move(rows));
+    mPending.append(std::move(rows));
     mChanged.notify_all();
 }
 
@@ -87,7 +84,7 @@ QueryFeed::Rows QueryFeed::take(bool *finished, int most)
         rows = std::exchange(mPending, {});
     } else {
         rows = mPending.first(most);
-        mPending.remove(0, most);
+        mPending = mPending.mid(most);
     }
     if (finished)
         *finished = mFinished && mPending.isEmpty();
@@ -464,7 +461,8 @@ void read(QSqlQuery &q, QueryFeed &feed, const std::function<bool()> &pass)
     constexpr int kBlock = 4096;
     constexpr int kFewest = 128;
     constexpr int kFlushMs = 50;
-    QueryFeed::Rows block;
+    // Each block is a few large arrays (RowStore), not a heap block per value.
+    RowStore::Builder block(columns, kFirstBlock);
     int blockRows = kFirstBlock;
     QElapsedTimer since;
     since.start();
@@ -472,17 +470,17 @@ void read(QSqlQuery &q, QueryFeed &feed, const std::function<bool()> &pass)
     while (!feed.stopping() && q.next()) {
         // A full block goes once the next row is there: the last rows then always come with
         // the end of the reading.
-        if (block.size() >= blockRows || (block.size() >= kFewest && since.elapsed() >= kFlushMs)) {
-            feed.add(std::move(block));
-            block = {};
-            blockRows = kBlock;
+        if (block.rowCount() >= blockRows || (block.rowCount() >= kFewest && since.elapsed() >= kFlushMs)) {
+            feed.add(block.take());
+            if (blockRows != kBlock) {
+                blockRows = kBlock;
+                block = RowStore::Builder(columns, kBlock);
+            }
             since.restart();
         }
-        QVariantList row;
-        row.reserve(columns);
         for (int c = 0; c < columns; ++c)
-            row << q.value(c);
-        block << std::move(row);
+            block.add(q.value(c));
+        block.endRow();
         if (pass && ++sinceAsked == 64) {
             sinceAsked = 0;
             if (!pass())
@@ -492,7 +490,7 @@ void read(QSqlQuery &q, QueryFeed &feed, const std::function<bool()> &pass)
     QString error;
     if (!feed.stopping() && q.lastError().isValid())
         error = q.lastError().text();
-    feed.finish(error, std::move(block));
+    feed.finish(error, block.take());
 }
 
 } // namespace BackgroundQuery

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/rowstore.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlRecord>
@@ -18,7 +20,7 @@
 class QueryFeed
 {
 public:
-    using Rows = QList<QVariantList>;
+    using Rows = RowStore;
 
     // The reading side.
     void setRecord(const QSqlRecord &record);
