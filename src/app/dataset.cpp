@@ -8,6 +8,7 @@
 #include "app/sortcolumn.h"
 #include "app/windows.h"
 #include "platform/core/backgroundquery.h"
+#include "platform/core/readonlyquery.h"
 #include "platform/core/usercancel.h"
 #include "platform/core/databaselink.h"
 #include "platform/printprogress.h"
@@ -20,6 +21,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
+#include <QThreadPool>
 
 #include <atomic>
 #include <climits>
@@ -122,6 +124,23 @@ DataSet::~DataSet() = default;
 
 bool DataSet::open(const QString &sql, const QVariantList &values, const QSqlDatabase &db, Fetch fetch)
 {
+    return openOn(sql, values, db, fetch, false);
+}
+
+bool DataSet::openReadOnly(const QString &sql, const QVariantList &values, const QSqlDatabase &db, Fetch fetch)
+{
+    if (BackgroundQuery::usable(db, BackgroundQuery::Session::ReadOnly))
+        return openOn(sql, values, db, fetch, true);
+    const DbResult r = ReadOnlyQuery::run(
+        [&](QSqlDatabase ro) { return openOn(sql, values, ro, fetch, false) ? DbResult::success() : DbResult::failure(mError); },
+        db);
+    if (!r && !mCancelled && mError.isEmpty())
+        mError = r.reason;
+    return r.ok;
+}
+
+bool DataSet::openOn(const QString &sql, const QVariantList &values, const QSqlDatabase &db, Fetch fetch, bool readOnly)
+{
     mError.clear();
     mCancelled = false;
     const quint64 generation = ++mGeneration;
@@ -135,10 +154,14 @@ bool DataSet::open(const QString &sql, const QVariantList &values, const QSqlDat
     QSqlRecord record;
     ResultModel::Rows rows;
     std::shared_ptr<QueryFeed> rest;
-    if (std::shared_ptr<QueryFeed> feed = BackgroundQuery::usable(db) ? BackgroundQuery::start(db, sql, values) : nullptr) {
+    const auto session = readOnly ? BackgroundQuery::Session::ReadOnly : BackgroundQuery::Session::Program;
+    if (std::shared_ptr<QueryFeed> feed = readOnly || BackgroundQuery::usable(db) ? BackgroundQuery::start(db, sql, values, session)
+                                                                                  : nullptr) {
         if (!waitForQuery(*feed, fetch == Fetch::All ? INT_MAX : kFirstRows, generation)) {
-            // What was shown before stays, as it was.
+            // What was shown before stays, as it was. The rows read so far go with the feed,
+            // let go of beside the program: the worker may be done with it already.
             feed->cancel();
+            QThreadPool::globalInstance()->start([feed = std::move(feed)] { Q_UNUSED(feed); });
             mCancelled = true;
             UserCancel::note();
             return false;

@@ -37,6 +37,7 @@ struct GridColumn {
 // The statement runs beside the program where a second connection sees the same data
 // (BackgroundQuery::usable): open() waits for it with the events let through and, past a quiet
 // time, the progress "正在查询…" with 取消. Elsewhere it runs on the caller's connection.
+// openReadOnly() runs it the same way on a worker's session that can only read.
 // Rows are numbered as the grids show them: sorted and filtered.
 class DataSet : public QObject
 {
@@ -59,6 +60,12 @@ public:
               const QSqlDatabase &db = QSqlDatabase::database(), Fetch fetch = Fetch::All);
     // Waits for the rows not read yet (the progress and 取消 past a quiet time); sorting,
     // filtering and Ctrl+End do so first, so they act on every row. False when cancelled.
+    // open() for a statement stored as text that anyone with the right may run (the universal
+    // query's): on a session that can only read (ReadOnlyQuery), beside the program like any
+    // 查询; on the caller's thread only where no worker's session would see `db`'s data (a
+    // SQLite database in memory).
+    bool openReadOnly(const QString &sql, const QVariantList &values = {},
+                      const QSqlDatabase &db = QSqlDatabase::database(), Fetch fetch = Fetch::All);
     bool fetchAll();
     void close();
     bool isOpen() const;
@@ -131,6 +138,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool openOn(const QString &sql, const QVariantList &values, const QSqlDatabase &db, Fetch fetch, bool readOnly);
     void applyColumns(QTableView *grid) const;
     // Waits for `rows` rows of `feed` (or its end) with the events let through; false when
     // the user cancelled or another statement was opened meanwhile.

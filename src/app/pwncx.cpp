@@ -6,7 +6,6 @@
 #include "app/excelexport.h"
 #include "app/rqnquery.h"
 #include "app/stringgrid.h"
-#include "platform/core/readonlyquery.h"
 #include "platform/dbfailure.h"
 #include "platform/prompt.h"
 
@@ -104,13 +103,13 @@ void Tfmwncx::RzBitBtn1Click()
         Prompt::warning(why, QStringLiteral("提示"), this);
         return;
     }
-    const DbResult opened = ReadOnlyQuery::run([&](QSqlDatabase db) {
-        return mData->open(statement.text, statement.values, db) ? DbResult::success()
-                                                                  : DbResult::failure(mData->lastError());
-    });
-    if (!opened) {
+    // A stored text runs where nothing can be written, beside the program: the first rows show
+    // and the rest follow; 取消 at its progress stops it.
+    if (!mData->openReadOnly(statement.text, statement.values, QSqlDatabase::database(), DataSet::Fetch::AsShown)) {
+        if (mData->wasCancelled())
+            return;
         // The author of a definition needs the database's own words to mend it.
-        Prompt::error(QStringLiteral("查询失败：\n") + opened.reason, QStringLiteral("错误"), this);
+        Prompt::error(QStringLiteral("查询失败：\n") + mData->lastError(), QStringLiteral("错误"), this);
         return;
     }
     for (int c = 0; c < mData->columnCount(); ++c)

@@ -1,4 +1,5 @@
 #include "apptest.h"
+#include "progresscancel.h"
 #include "sqlsteps.h"
 #include "testdb.h"
 #include "testregistry.h"
@@ -322,6 +323,54 @@ private Q_SLOTS:
             QCOMPARE(prompts.shown.last().icon, PromptService::Icon::Critical);
         }
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM users")), 1);
+    }
+
+    // A stored query runs beside the program like any 查询: the progress shows while the server
+    // works on it, and 取消 there stops it and leaves the window as it was.
+    void storedQueryRunsBesideWithItsProgress()
+    {
+        REQUIRE_DB(*mDb);
+        seedGoods();
+        // A statement the server works on for seconds before its first row.
+        const QString slow = TestDatabase::isPostgres()
+                                 ? QStringLiteral("SELECT n FROM generate_series(1, 3) AS n, pg_sleep(20) AS s")
+                                 : QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 100000000) "
+                                                  "SELECT count(*) AS n FROM s");
+        QVERIFY(execSql(QStringLiteral("INSERT INTO wncx (F_name, F_sql1) VALUES ('慢', ?), ('商品表', ?)"), {slow, kGoodsSql}));
+        ScriptedPrompt prompts;
+        Tfmwncx w;
+        w.show();
+        choose(w, QStringLiteral("商品表"));
+        {
+            ConditionDialog dlg;
+            click(&w, "RzBitBtn1");
+        }
+        QCOMPARE(column(w, 1).size(), 3);
+
+        choose(w, QStringLiteral("慢"));
+        ProgressCancel cancel(QStringLiteral("正在查询"));
+        cancel.start();
+        QElapsedTimer t;
+        t.start();
+        prompts.clear();
+        {
+            ConditionDialog dlg;
+            click(&w, "RzBitBtn1");
+        }
+        QVERIFY(cancel.pressed);
+        QVERIFY(w.ADODataSet1()->wasCancelled());
+        QVERIFY2(t.elapsed() < 15000, qPrintable(QString::number(t.elapsed())));
+        // Only the conditions' words came; no failure is reported.
+        QCOMPARE(prompts.shown.size(), 1);
+        QCOMPARE(prompts.shown.first().icon, PromptService::Icon::Information);
+
+        // The next query runs, on a session that was not the cancelled one's.
+        choose(w, QStringLiteral("商品表"));
+        {
+            ConditionDialog dlg;
+            click(&w, "RzBitBtn1");
+        }
+        QCOMPARE(column(w, 1).size(), 3);
     }
 
     // The workstations share one role, and a role may end its own role's sessions: after the

@@ -4,16 +4,30 @@
 
 #include "app/core/queryconditions.h"
 #include "app/core/universalqueries.h"
+#include "app/dataset.h"
+#include "platform/core/backgroundquery.h"
 #include "platform/core/readonlyquery.h"
 
 using namespace apptest;
 
 namespace {
 
+// Where a stored statement is run: on the caller's thread (ReadOnlyQuery::run), or on a
+// worker's read-only session as the universal query's grid reads it.
+enum class Way { CallersThread, Worker };
+
 // Runs `sql` read-only and returns the first column of its rows.
-DbResult readColumn(const QString &sql, const QVariantList &values, QStringList *out)
+DbResult readColumn(const QString &sql, const QVariantList &values, QStringList *out, Way way = Way::CallersThread)
 {
     out->clear();
+    if (way == Way::Worker) {
+        DataSet ds;
+        if (!ds.openReadOnly(sql, values))
+            return DbResult::failure(ds.lastError());
+        for (int r = 0; r < ds.rowCount(); ++r)
+            out->append(ds.value(r, 0).toString());
+        return DbResult::success();
+    }
     return ReadOnlyQuery::run([&](QSqlDatabase db) {
         QSqlQuery q(db);
         q.prepare(sql);
@@ -104,14 +118,22 @@ private Q_SLOTS:
             QVERIFY2(!ReadOnlyQuery::isPlainColumn(QString::fromUtf8(bad)), bad);
     }
 
-    // Whatever passes the check still runs where nothing can be written.
+    // Whatever passes the check still runs where nothing can be written, on the caller's thread
+    // and on a worker's read-only session.
     void writesFailAndChangeNothing_data()
     {
         QTest::addColumn<QString>("sql");
-        QTest::newRow("writable CTE") << "WITH d AS (DELETE FROM users RETURNING usrnam) SELECT * FROM d";
-        QTest::newRow("select into") << "SELECT * INTO users2 FROM users";
-        QTest::newRow("delete") << "DELETE FROM users";
-        QTest::newRow("two statements") << "SELECT 1; DELETE FROM users";
+        QTest::addColumn<bool>("onWorker");
+        const QList<std::pair<const char *, const char *>> writes = {
+            {"writable CTE", "WITH d AS (DELETE FROM users RETURNING usrnam) SELECT * FROM d"},
+            {"select into", "SELECT * INTO users2 FROM users"},
+            {"delete", "DELETE FROM users"},
+            {"two statements", "SELECT 1; DELETE FROM users"},
+        };
+        for (const auto &[name, sql] : writes) {
+            QTest::addRow("%s, caller's thread", name) << QString::fromLatin1(sql) << false;
+            QTest::addRow("%s, worker", name) << QString::fromLatin1(sql) << true;
+        }
     }
 
     void writesFailAndChangeNothing()
@@ -121,14 +143,18 @@ private Q_SLOTS:
         addUser(QStringLiteral("clerk"), QStringLiteral("pw"));
         const int users = count(QStringLiteral("SELECT count(*) FROM users"));
         QFETCH(QString, sql);
+        QFETCH(bool, onWorker);
+        const Way way = onWorker ? Way::Worker : Way::CallersThread;
+        if (way == Way::Worker)
+            QVERIFY(BackgroundQuery::usable(QSqlDatabase::database(), BackgroundQuery::Session::ReadOnly));
         // A SELECT that turns the session's default to writable must not help the next one.
         QStringList rows;
-        readColumn(QStringLiteral("SELECT set_config('default_transaction_read_only', 'off', false)"), {}, &rows);
-        QVERIFY(!readColumn(sql, {}, &rows).ok);
+        readColumn(QStringLiteral("SELECT set_config('default_transaction_read_only', 'off', false)"), {}, &rows, way);
+        QVERIFY(!readColumn(sql, {}, &rows, way).ok);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM users")), users);
         QVERIFY(!tableExists(QStringLiteral("users2")));
         // Reading still works afterwards, and so does the program's own connection.
-        QVERIFY(readColumn(QStringLiteral("SELECT usrnam FROM users WHERE usrnam = ?"), {QStringLiteral("clerk")}, &rows).ok);
+        QVERIFY(readColumn(QStringLiteral("SELECT usrnam FROM users WHERE usrnam = ?"), {QStringLiteral("clerk")}, &rows, way).ok);
         QCOMPARE(rows, QStringList{QStringLiteral("clerk")});
         addUser(QStringLiteral("second"), QStringLiteral("pw"));
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM users")), users + 1);

@@ -1,6 +1,7 @@
 #include "platform/core/backgroundquery.h"
 
 #include "platform/core/databaselink.h"
+#include "platform/core/readonlyquery.h"
 #include "platform/core/transaction.h"
 
 #include <QCoreApplication>
@@ -12,9 +13,11 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -93,6 +96,8 @@ QueryFeed::Rows QueryFeed::take(bool *finished, int most)
 
 void QueryFeed::cancel()
 {
+    // Under the lock, so the interrupt never reaches the worker's next statement; it returns at
+    // once (sqlite3_interrupt, or a PostgreSQL request handed to a thread of its own).
     std::lock_guard lock(mMutex);
     mStop.store(true);
     if (mInterrupt)
@@ -172,8 +177,52 @@ PGconn *postgresHandle(const QSqlDatabase &db)
     return handleOf<PGconn>(db.driver(), {"PGconn*", "pg_conn*"});
 }
 
+// A PostgreSQL cancel request opens a new connection to the server and waits for its answer:
+// a server that stopped answering holds it as long as it does, an unreachable host until the
+// system's TCP timeout (minutes). So each request is sent from a thread of its own that nobody
+// waits for; it holds only the request (freed by whoever lets go of it last) and ends with the
+// answer, the connect's failure or the process. What it was meant to stop is dealt with
+// without it: the worker's session a cancel was sent to is closed once its statement returns.
+using CancelRequest = std::shared_ptr<PGcancel>;
+
+CancelRequest cancelRequest(PGconn *c)
+{
+    return CancelRequest(PQgetCancel(c), [](PGcancel *r) { PQfreeCancel(r); });
+}
+
+std::atomic<int> &cancelsUnderway()
+{
+    static std::atomic<int> n{0};
+    return n;
+}
+
+// Past this many requests still waiting for their servers a new one is dropped rather than
+// add a thread: those servers do not answer, and the statement's session is closed when it
+// returns all the same.
+constexpr int kMostCancelsUnderway = 16;
+
+void sendCancel(CancelRequest request)
+{
+    if (!request)
+        return;
+    if (cancelsUnderway().fetch_add(1) >= kMostCancelsUnderway) {
+        cancelsUnderway().fetch_sub(1);
+        return;
+    }
+    try {
+        std::thread([request = std::move(request)] {
+            char why[256];
+            PQcancel(request.get(), why, int(sizeof why));
+            cancelsUnderway().fetch_sub(1);
+        }).detach();
+    } catch (const std::system_error &) {
+        cancelsUnderway().fetch_sub(1);
+    }
+}
+
 struct Job {
     Source source;
+    bool readOnly = false;
     QString sql;
     QVariantList values;
     std::shared_ptr<QueryFeed> feed;
@@ -182,39 +231,70 @@ struct Job {
 // The statements waiting for a worker, and the workers that take them. A statement never goes
 // back to the caller's thread when every worker is busy (four grids still reading years of
 // rows): it waits for the first worker free, and its caller waits with the program running,
-// behind the progress with 取消, as for any statement.
+// behind the progress with 取消, as for any statement. A worker whose statement was cancelled
+// and has not returned yet (a server that does not answer) does not count as busy: the next
+// statement gets a new worker rather than wait for it.
 class Worker;
 struct Pool {
     std::mutex mutex;
     std::condition_variable wake;
+    std::condition_variable ended; // a worker has left its loop
     std::deque<Job> jobs;
     size_t idle = 0;
     bool quit = false;
+    bool programEnding = false;
+    bool endRoutineAdded = false;
+    int numbered = 0;
     std::vector<std::unique_ptr<Worker>> workers;
+    // Workers left behind by stop(), still inside a statement; their threads run on alone and
+    // their objects are kept for them.
+    std::vector<std::unique_ptr<Worker>> abandoned;
 
-    ~Pool() { stop(); }
-    // Stops the statements running and waiting, and the workers.
-    void stop();
+    void stop(std::chrono::milliseconds wait);
 };
 
-Pool &pool();
+// Never destroyed: a worker left behind at the program's end may come back to it at any time
+// until the process is gone.
+Pool &pool()
+{
+    static Pool *p = new Pool;
+    return *p;
+}
 
-// One thread with one connection, kept between statements: opening a PostgreSQL session for
-// every 查询 would cost more than many a statement.
+// One thread with one connection per kind of session, kept between statements: opening a
+// PostgreSQL session for every 查询 would cost more than many a statement.
 class Worker
 {
 public:
     explicit Worker(int number)
-        : mName(QStringLiteral("background-query-%1").arg(number)), mThread([this] { loop(); })
+        : mSessions{{QStringLiteral("background-query-%1").arg(number), {}},
+                    {QStringLiteral("background-query-%1-readonly").arg(number), {}}},
+          mThread([this] { loop(); })
     {
     }
 
-    ~Worker() { mThread.join(); }
+    ~Worker()
+    {
+        if (mThread.joinable())
+            mThread.join();
+    }
 
-    // The statement it runs now; under the pool's lock.
+    // Under the pool's lock: the statement it runs now, whether it has left its loop.
     const std::shared_ptr<QueryFeed> &current() const { return mCurrent; }
+    bool ended() const { return mEnded; }
+    // Under the pool's lock: the thread goes on alone, and nobody waits for it.
+    void abandon()
+    {
+        mAbandoned = true;
+        mThread.detach();
+    }
 
 private:
+    struct Session {
+        QString name;
+        Source source;
+    };
+
     void loop()
     {
         Pool &p = pool();
@@ -234,29 +314,39 @@ private:
             run(job);
             std::lock_guard lock(p.mutex);
             mCurrent.reset();
+            if (mAbandoned) {
+                // Left behind at the program's end: what remains of the program is not touched.
+                if (p.programEnding)
+                    return;
+                break;
+            }
         }
-        closeConnection();
+        for (Session &s : mSessions)
+            closeSession(s);
+        std::lock_guard lock(p.mutex);
+        mEnded = true;
+        p.ended.notify_all();
     }
 
-    void closeConnection()
+    static void closeSession(const Session &s)
     {
-        if (!QSqlDatabase::contains(mName))
+        if (!QSqlDatabase::contains(s.name))
             return;
-        QSqlDatabase::database(mName, false).close();
-        QSqlDatabase::removeDatabase(mName);
+        QSqlDatabase::database(s.name, false).close();
+        QSqlDatabase::removeDatabase(s.name);
     }
 
-    QSqlDatabase connection(const Source &source, QString *error)
+    static QSqlDatabase connection(Session &s, const Source &source, bool readOnly, QString *error)
     {
-        if (QSqlDatabase::contains(mName)) {
-            QSqlDatabase db = QSqlDatabase::database(mName, false);
-            if (mSource == source && db.isOpen())
+        if (QSqlDatabase::contains(s.name)) {
+            QSqlDatabase db = QSqlDatabase::database(s.name, false);
+            if (s.source == source && db.isOpen())
                 return db;
             db = QSqlDatabase();
-            closeConnection();
+            closeSession(s);
         }
-        mSource = source;
-        QSqlDatabase db = QSqlDatabase::addDatabase(source.driver, mName);
+        s.source = source;
+        QSqlDatabase db = QSqlDatabase::addDatabase(source.driver, s.name);
         db.setDatabaseName(source.database);
         db.setHostName(source.host);
         db.setUserName(source.user);
@@ -264,7 +354,10 @@ private:
         db.setConnectOptions(source.options);
         if (source.port > 0)
             db.setPort(source.port);
-        if (!db.open()) {
+        if (readOnly) {
+            if (!ReadOnlyQuery::open(db, error))
+                return {};
+        } else if (!db.open()) {
             *error = db.lastError().text();
             return {};
         }
@@ -280,6 +373,47 @@ private:
         return db;
     }
 
+    struct Outcome {
+        std::optional<QString> failure; // the statement did not run, and why
+        bool cancelSent = false;
+    };
+
+    // Runs the job on `db`: the feed is finished then, unless the statement did not run.
+    static Outcome runOn(const QSqlDatabase &db, const Job &job)
+    {
+        QueryFeed &feed = *job.feed;
+        Outcome out;
+        auto cancelSent = std::make_shared<std::atomic_bool>(false);
+        if (sqlite3 *h = sqliteHandle(db)) {
+            feed.setInterrupt([h] { sqlite3_interrupt(h); });
+        } else if (PGconn *c = postgresHandle(db)) {
+            if (CancelRequest request = cancelRequest(c))
+                feed.setInterrupt([request, cancelSent] {
+                    cancelSent->store(true);
+                    sendCancel(request);
+                });
+        }
+        const auto read = [&](QSqlDatabase on) {
+            QSqlQuery q(on);
+            if (feed.stopping() || BackgroundQuery::runAndRead(q, job.sql, job.values, feed))
+                return DbResult::success();
+            const QString text = q.lastError().text();
+            out.failure = text.isEmpty() ? QStringLiteral("query failed") : text;
+            return DbResult::failure(*out.failure);
+        };
+        const DbResult r = job.readOnly ? ReadOnlyQuery::inTransaction(db, read) : read(db);
+        if (!r && !out.failure)
+            out.failure = r.reason.isEmpty() ? QStringLiteral("query failed") : r.reason; // its transaction did not start
+        feed.setInterrupt({});
+        out.cancelSent = cancelSent->load();
+        if (feed.stopping()) {
+            out.failure.reset();
+            if (!feed.finished())
+                feed.finish();
+        }
+        return out;
+    }
+
     void run(const Job &job)
     {
         QueryFeed &feed = *job.feed;
@@ -288,66 +422,61 @@ private:
             feed.finish();
             return;
         }
-        QString error;
-        QSqlDatabase db = connection(job.source, &error);
-        if (!db.isValid() || !db.isOpen()) {
-            // The window's own connection may be fine: the box says this one could not be opened.
-            const QString note = DatabaseLink::takeNote();
-            feed.setNote(note.isEmpty() ? DatabaseLink::cannotConnectNote(error) : note);
-            feed.finish(error.isEmpty() ? QStringLiteral("no connection") : error);
-            return;
-        }
-        PGcancel *pgCancel = nullptr;
-        auto cancelSent = std::make_shared<std::atomic_bool>(false);
-        if (sqlite3 *h = sqliteHandle(db)) {
-            feed.setInterrupt([h] { sqlite3_interrupt(h); });
-        } else if (PGconn *c = postgresHandle(db)) {
-            pgCancel = PQgetCancel(c);
-            if (pgCancel)
-                feed.setInterrupt([pgCancel, cancelSent] {
-                    cancelSent->store(true);
-                    char why[256];
-                    PQcancel(pgCancel, why, int(sizeof why));
-                });
-        }
-        {
-            QSqlQuery q(db);
-            if (feed.stopping() || !BackgroundQuery::runAndRead(q, job.sql, job.values, feed)) {
-                // The link's word on a lost connection belongs to this thread; it goes with the
-                // error to the window that reports it.
-                const QString text = feed.stopping() ? QString() : q.lastError().text();
-                feed.setNote(DatabaseLink::takeNote());
-                feed.finish(feed.stopping() ? QString() : (text.isEmpty() ? QStringLiteral("query failed") : text));
+        Session &session = mSessions[job.readOnly ? 1 : 0];
+        const quint64 losses = DatabaseLink::losses();
+        for (int attempt = 0;; ++attempt) {
+            QString error;
+            QSqlDatabase db = connection(session, job.source, job.readOnly, &error);
+            if (!db.isValid() || !db.isOpen()) {
+                // The window's own connection may be fine: the box says this one could not be opened.
+                const QString note = DatabaseLink::takeNote();
+                feed.setNote(note.isEmpty() ? DatabaseLink::cannotConnectNote(error) : note);
+                feed.finish(error.isEmpty() ? QStringLiteral("no connection") : error);
+                return;
             }
-        }
-        feed.setInterrupt({});
-        if (pgCancel)
-            PQfreeCancel(pgCancel);
-        // A cancel that reaches the server just after the statement ended would stop the next
-        // statement of this session instead: a session a cancel was sent to is not used again.
-        if (cancelSent->load()) {
+            const Outcome o = runOn(db, job);
             db = QSqlDatabase();
-            closeConnection();
+            // A cancel that reaches the server just after the statement ended would stop the
+            // next statement of this session instead: a session a cancel was sent to is not
+            // used again.
+            if (o.cancelSent)
+                closeSession(session);
+            if (!o.failure) {
+                if (attempt > 0)
+                    DatabaseLink::takeNote();
+                return;
+            }
+            // A read-only run the lost connection broke (inside its transaction, where the link
+            // runs nothing again by itself) runs once more on a new session, as
+            // ReadOnlyQuery::run does; it had read nothing.
+            if (job.readOnly && attempt == 0 && DatabaseLink::losses() != losses)
+                continue;
+            // The link's word on a lost connection belongs to this thread; it goes with the
+            // error to the window that reports it.
+            feed.setNote(DatabaseLink::takeNote());
+            feed.finish(*o.failure);
+            return;
         }
     }
 
-    QString mName;
-    Source mSource;
+    Session mSessions[2]; // Program, ReadOnly
     std::shared_ptr<QueryFeed> mCurrent;
+    bool mEnded = false;
+    bool mAbandoned = false;
     std::thread mThread;
 };
 
-// A few workers at most, each with its connection: a window's grids each reading the rest of a
-// long result at once. Past them a statement waits for the first one free.
+// A few workers at most, each with its connections: a window's grids each reading the rest of
+// a long result at once. Past them a statement waits for the first one free. Workers stuck in
+// a cancelled statement are not counted, up to a bound.
 constexpr size_t kWorkers = 4;
+constexpr size_t kMostWorkers = 12;
 
-Pool &pool()
-{
-    static Pool p;
-    return p;
-}
+// How long the program's end waits for the workers to come back from their statements once
+// cancelled: a server that answers stops a statement in milliseconds.
+constexpr std::chrono::milliseconds kEndWait{1000};
 
-void Pool::stop()
+void Pool::stop(std::chrono::milliseconds wait)
 {
     std::vector<std::unique_ptr<Worker>> stopping;
     {
@@ -364,31 +493,55 @@ void Pool::stop()
         stopping.swap(workers);
     }
     wake.notify_all();
+    {
+        std::unique_lock lock(mutex);
+        ended.wait_for(lock, wait, [&] {
+            return std::all_of(stopping.begin(), stopping.end(), [](const std::unique_ptr<Worker> &w) { return w->ended(); });
+        });
+        // A worker inside a statement its server does not end (no answer to the cancel) is
+        // left to run on alone rather than hold the caller, the program's end above all.
+        for (std::unique_ptr<Worker> &w : stopping)
+            if (!w->ended()) {
+                w->abandon();
+                abandoned.push_back(std::move(w));
+            }
+        quit = false;
+    }
+    // Joins the workers that came back.
     stopping.clear();
-    std::lock_guard lock(mutex);
-    quit = false;
 }
 
 void stopWorkers()
 {
-    pool().stop();
+    {
+        std::lock_guard lock(pool().mutex);
+        pool().programEnding = true;
+    }
+    pool().stop(kEndWait);
 }
 
 } // namespace
 
 namespace BackgroundQuery {
 
-bool usable(const QSqlDatabase &db)
+bool usable(const QSqlDatabase &db, Session session)
 {
-    if (!db.isValid() || !db.isOpen() || db.connectionName() != QLatin1String(QSqlDatabase::defaultConnection))
+    if (!db.isValid() || !db.isOpen())
+        return false;
+    const bool sqlite = db.driverName() == u"QSQLITE";
+    if (sqlite) {
+        const QString file = db.databaseName();
+        if (file.isEmpty() || file == u":memory:" || file.contains(u"mode=memory"))
+            return false;
+    }
+    if (session == Session::ReadOnly)
+        return sqlite || db.driverName() == u"QPSQL";
+    if (db.connectionName() != QLatin1String(QSqlDatabase::defaultConnection))
         return false;
     // The program's own transaction: its rows are its own until it commits.
     if (Transaction::isOpen(db))
         return false;
-    if (db.driverName() == u"QSQLITE") {
-        const QString file = db.databaseName();
-        if (file.isEmpty() || file == u":memory:" || file.contains(u"mode=memory"))
-            return false;
+    if (sqlite) {
         sqlite3 *h = sqliteHandle(db);
         return h && sqlite3_get_autocommit(h) != 0;
     }
@@ -410,31 +563,36 @@ void interrupt(const QSqlDatabase &db)
     // SQLite makes each row as it is stepped to, so a read that stops there stops the
     // statement; its interrupt would also stop the next statement of a connection on which
     // another one is still open.
-    if (PGconn *c = postgresHandle(db)) {
-        if (PGcancel *cancel = PQgetCancel(c)) {
-            char why[256];
-            PQcancel(cancel, why, int(sizeof why));
-            PQfreeCancel(cancel);
-        }
-    }
+    if (PGconn *c = postgresHandle(db))
+        sendCancel(cancelRequest(c));
 }
 
-std::shared_ptr<QueryFeed> start(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+std::shared_ptr<QueryFeed> start(const QSqlDatabase &db, const QString &sql, const QVariantList &values, Session session)
 {
-    Job job{sourceOf(db), sql, values, std::make_shared<QueryFeed>()};
+    Job job{sourceOf(db), session == Session::ReadOnly, sql, values, std::make_shared<QueryFeed>()};
     std::shared_ptr<QueryFeed> feed = job.feed;
     Pool &p = pool();
     {
         std::lock_guard lock(p.mutex);
         p.jobs.push_back(std::move(job));
-        if (p.idle < p.jobs.size() && p.workers.size() < kWorkers) {
-            if (p.workers.empty() && QCoreApplication::instance())
+        const auto working = size_t(std::count_if(p.workers.begin(), p.workers.end(), [](const std::unique_ptr<Worker> &w) {
+            return !(w->current() && w->current()->stopping());
+        }));
+        if (p.idle < p.jobs.size() && working < kWorkers && p.workers.size() < kMostWorkers) {
+            if (!p.endRoutineAdded && QCoreApplication::instance()) {
+                p.endRoutineAdded = true;
                 qAddPostRoutine(stopWorkers);
-            p.workers.push_back(std::make_unique<Worker>(int(p.workers.size()) + 1));
+            }
+            p.workers.push_back(std::make_unique<Worker>(++p.numbered));
         }
     }
     p.wake.notify_one();
     return feed;
+}
+
+void stop(int waitMs)
+{
+    pool().stop(std::chrono::milliseconds(waitMs));
 }
 
 bool runAndRead(QSqlQuery &q, const QString &sql, const QVariantList &values, QueryFeed &feed,

@@ -42,7 +42,8 @@ public:
     // The rows read and not taken yet, `most` at most; `finished` tells whether they were the
     // last.
     Rows take(bool *finished = nullptr, int most = -1);
-    // Stops the statement and the reading; the rows read stay.
+    // Stops the statement and the reading; the rows read stay. Returns at once whatever the
+    // server does: a PostgreSQL cancel request goes on a thread of its own.
     void cancel();
     bool hasRecord() const;
     QSqlRecord record() const;
@@ -75,21 +76,42 @@ private:
 // database `db` is connected to (opened by the worker the first time and kept for the next
 // statement), so the event loop keeps turning while the server or SQLite works and while the
 // rows are read. A PostgreSQL connection goes through the database link like every other.
+// Nothing here waits on the network on the caller's thread: a PostgreSQL cancel request (a new
+// connection to the server) is sent from a thread of its own, and a worker's session a cancel
+// was sent to is closed once its statement returns. At the program's end the workers are
+// waited for a short while only (see stopWorkers in the source).
 namespace BackgroundQuery {
 
-// Whether a second connection sees what `db` sees: the program's own database connection
-// (the default one), a SQLite file (not a database in memory), outside a transaction (its
-// uncommitted rows are its own). Otherwise the caller runs the statement itself. What an
-// earlier statement left behind (a result read to its end and not freed yet) does not count.
-bool usable(const QSqlDatabase &db);
+// The session a worker runs a statement on.
+enum class Session {
+    Program,  // one like the program's own connection (query_only on SQLite)
+    ReadOnly, // one that can only read (ReadOnlyQuery): for statements stored as text
+};
+
+// Whether a worker's session sees what the statement should see. Program: `db` is the
+// program's own database connection (the default one), a SQLite file (not a database in
+// memory), outside a transaction (its uncommitted rows are its own); what an earlier statement
+// left behind (a result read to its end and not freed yet) does not count. ReadOnly: `db` is
+// open and not a SQLite database in memory (a read-only session never saw a transaction's
+// rows). Otherwise the caller runs the statement itself.
+bool usable(const QSqlDatabase &db, Session session = Session::Program);
 
 // Starts `sql` with `values` bound in order; the rows come through the returned feed. When
 // every worker is busy the statement waits for the first one free.
-std::shared_ptr<QueryFeed> start(const QSqlDatabase &db, const QString &sql, const QVariantList &values);
+std::shared_ptr<QueryFeed> start(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
+                                 Session session = Session::Program);
 
-// Stops the statement `db` runs now on the server, from the thread that reads its rows (between
-// two rows), so the rows not read yet are not fetched to be thrown away. PostgreSQL only.
+// Asks the server to stop the statement `db` runs now, from the thread that reads its rows
+// (between two rows), so the rows not read yet are not fetched to be thrown away. PostgreSQL
+// only; returns at once (the request is sent from a thread of its own).
 void interrupt(const QSqlDatabase &db);
+
+// Stops the statements running and waiting (their feeds end as cancelled) and the workers, and
+// waits up to `waitMs` for the workers to come back. A worker still inside a statement then (its
+// server does not answer the cancel) is left to run on alone and ends by itself when its
+// statement returns, or with the process. The program's end runs this with a second's wait;
+// statements started afterwards get new workers.
+void stop(int waitMs);
 
 // Reads the rows of the executed `query` into `feed` in blocks, until the end, an error or a
 // stop; the feed is finished then. Used by the workers, and by a caller that ran the statement

@@ -29,20 +29,11 @@ QSqlDatabase readOnlyClone(const QSqlDatabase &db, QString *error)
         QSqlDatabase::removeDatabase(name);
     }
     QSqlDatabase ro = QSqlDatabase::cloneDatabase(db, name);
-    const bool sqlite = Dialect(db).isSQLite();
-    if (sqlite)
-        ro.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000"));
-    if (!ro.open()) {
-        *error = ro.lastError().text();
+    if (!ReadOnlyQuery::open(ro, error)) {
         ro = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
         return {};
     }
-    QSqlQuery q(ro);
-    if (sqlite)
-        q.exec(QStringLiteral("PRAGMA query_only = ON"));
-    else
-        q.exec(QStringLiteral("SET client_min_messages TO warning"));
     return ro;
 }
 
@@ -143,14 +134,25 @@ bool isPlainColumn(const QString &name)
     return re.match(name).hasMatch();
 }
 
-namespace {
-
-DbResult runOnce(const std::function<DbResult(QSqlDatabase)> &read, const QSqlDatabase &db)
+bool open(QSqlDatabase &ro, QString *error)
 {
-    QString error;
-    QSqlDatabase ro = readOnlyClone(db, &error);
-    if (!ro.isValid())
-        return DbResult::failure(error);
+    const bool sqlite = Dialect(ro).isSQLite();
+    if (sqlite)
+        ro.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000"));
+    if (!ro.open()) {
+        *error = ro.lastError().text();
+        return false;
+    }
+    QSqlQuery q(ro);
+    if (sqlite)
+        q.exec(QStringLiteral("PRAGMA query_only = ON"));
+    else
+        q.exec(QStringLiteral("SET client_min_messages TO warning"));
+    return true;
+}
+
+DbResult inTransaction(QSqlDatabase ro, const std::function<DbResult(QSqlDatabase)> &read)
+{
     if (Dialect(ro).isSQLite())
         return read(ro);
     QSqlQuery q(ro);
@@ -171,6 +173,17 @@ DbResult runOnce(const std::function<DbResult(QSqlDatabase)> &read, const QSqlDa
     if (!r)
         q.exec(QStringLiteral("DEALLOCATE ALL"));
     return r;
+}
+
+namespace {
+
+DbResult runOnce(const std::function<DbResult(QSqlDatabase)> &read, const QSqlDatabase &db)
+{
+    QString error;
+    QSqlDatabase ro = readOnlyClone(db, &error);
+    if (!ro.isValid())
+        return DbResult::failure(error);
+    return inTransaction(ro, read);
 }
 
 } // namespace

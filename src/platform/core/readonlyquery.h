@@ -8,10 +8,12 @@
 #include <functional>
 
 // Statements kept as text in the database (the universal query's definitions) are run by
-// anyone with the right, so they must never change data. They run on a second connection
-// cloned from the program's: SQLite opens the file read-only; PostgreSQL runs each one inside
-// its own read-only transaction that is rolled back afterwards (a SELECT can change a session
-// default, but not the mode of the transaction it runs in).
+// anyone with the right, so they must never change data. They run on a session of their own
+// that can only read: SQLite opens the file read-only (and query_only); PostgreSQL runs each
+// one inside its own read-only transaction that is rolled back afterwards (a SELECT can change
+// a session default, but not the mode of the transaction it runs in). The universal query's
+// grid reads through such a session on a worker thread (BackgroundQuery, Session::ReadOnly);
+// run() below is the same on the caller's thread.
 namespace ReadOnlyQuery {
 
 // Why `sql` cannot be run as a stored query, or empty when it can: it must be one statement
@@ -29,5 +31,13 @@ bool isPlainColumn(const QString &name);
 // the next run; whatever `read` leaves open stays readable after the transaction ends.
 DbResult run(const std::function<DbResult(QSqlDatabase)> &read,
              const QSqlDatabase &db = QSqlDatabase::database());
+
+// The two halves of run(), for a thread that keeps a read-only session of its own.
+// Opens `ro`, a connection added with the program's settings and not open yet, so that it can
+// only read; false with `error` set when it cannot be opened.
+bool open(QSqlDatabase &ro, QString *error);
+// Runs `read` on `ro` (opened by open()) inside a read-only transaction rolled back afterwards.
+// A session that failed to start or end it is closed, to be opened afresh next time.
+DbResult inTransaction(QSqlDatabase ro, const std::function<DbResult(QSqlDatabase)> &read);
 
 } // namespace ReadOnlyQuery
