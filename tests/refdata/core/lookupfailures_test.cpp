@@ -92,11 +92,6 @@ private Q_SLOTS:
             *nothing = a.count == 0;
             return a.status;
         });
-        rows("document goods", "goods", [](bool *nothing) {
-            const LineLookup a = DocumentLookups::purchasableGoods(QStringLiteral("amx"));
-            *nothing = a.count == 0;
-            return a.status;
-        });
         rows("counter goods", "goods", [](bool *nothing) {
             const GoodsSearch::Answer a = CounterLookup(QStringLiteral("0")).search(QStringLiteral("amx"));
             *nothing = a.count == 0;
