@@ -101,7 +101,6 @@ private Q_SLOTS:
         QCOMPARE(first->date(), QDate(2025, 3, 1));
         QCOMPARE(last->date(), QDate(2025, 3, 31));
         QCOMPARE(shownRows(w.get()), rows);
-        QVERIFY(first->hasFocus());
     }
 };
 

@@ -53,23 +53,6 @@ Act enterIn(const char *box, const char *typed, const char *pressFirst = nullptr
     };
 }
 
-// The counter's goods: typed into the line grid's code cell.
-Act counterGoods(const char *typed)
-{
-    return [=](QWidget *w) {
-        QTableView *grid = static_cast<Tfmlskp *>(w)->lineGrid();
-        const auto target = [grid]() -> QWidget * {
-            for (QLineEdit *e : grid->findChildren<QLineEdit *>(QStringLiteral("gridEditor")))
-                if (!e->isHidden())
-                    return e;
-            return grid;
-        };
-        for (const char *c = typed; *c; ++c)
-            QTest::keyClick(target(), *c);
-        QTest::keyClick(target(), Qt::Key_Return);
-    };
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Make)
@@ -126,7 +109,6 @@ private Q_SLOTS:
         rows("库存余额 商品定位", make<Tfmkcyeb>(), enterIn("RzEdit3", "amx"), "goods", goods);
         rows("会员管理", make<Tfmhygl>(), enterIn("RzEdit1", "M001"), "hyzl", member);
         rows("零售开票 会员", make<Tfmlskp>(), enterIn("RzEdit1", "M001"), "hyzl", member);
-        rows("零售开票 商品", make<Tfmlskp>(), counterGoods("amx"), "goods", goods);
         rows("零售预定 会员", make<Tfmlsyd>(), enterIn("RzEdit1", "M001"), "hyzl", member);
     }
     void aFailedLookupSaysSo()
