@@ -620,6 +620,8 @@ void DocSheetForm::supplierLookup()
     const Partners::Lookup a = Partners::lookup(
         mSupplier->text(), mKind.supplierNotKindOne ? Partners::Filter::NotKindOne : Partners::Filter::All,
         mKind.supplierPickColumns);
+    if (!reportIfFailed(a.status, QStringLiteral("查询客商失败"), this))
+        return;
     if (a.count == 0) {
         Prompt::warning(kNoMatch, QStringLiteral("提示"), this);
         return;

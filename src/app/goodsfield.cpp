@@ -12,6 +12,8 @@ void search(const GoodsSearch &search, const QString &text, const QString &colum
             PickQuery *pickSql, QWidget *owner, const std::function<void(const DataSet &row)> &one)
 {
     const GoodsSearch::Answer found = search.find(text);
+    if (!reportIfFailed(found.status, QStringLiteral("查询商品失败"), owner))
+        return;
     if (found.count == 0) {
         Prompt::info(QStringLiteral("没有符合条件的单据"), QStringLiteral("提示"), owner);
         return;

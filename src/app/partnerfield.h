@@ -10,7 +10,8 @@ class QWidget;
 
 namespace PartnerField {
 
-// Enter in a partner id field: no partner for the text gives "没有符合条件的单据"; exactly one
+// Enter in a partner id field: a failed read says "查询客商失败" (the reason to the log), never
+// that nothing matched; no partner for the text gives "没有符合条件的单据"; exactly one
 // writes its id into `id` and its name through `setName`; several go into `*pickSql` and the
 // pick list opens in `pickMode` (whose confirmation the window registered). Returns true when
 // the field was filled or the pick list was shown.

@@ -2,13 +2,14 @@
 #include "ui_pgspmb.h"
 
 #include "app/dataset.h"
+#include "app/daterange.h"
 #include "app/pdy.h"
 #include "app/excelexport.h"
 #include "app/core/services.h"
 #include "refdata/core/goodssearch.h"
 #include "platform/dbfailure.h"
 #include "platform/prompt.h"
-#include "refdata/core/partners.h"
+#include "app/partnerfield.h"
 
 #include <QDate>
 #include <QKeyEvent>
@@ -60,14 +61,7 @@ void Tfmgspmb::showEvent(QShowEvent *event)
 
 bool Tfmgspmb::checkDateRange()
 {
-    StartDateText = mUi->RzDateTimePicker1->date().toString(QStringLiteral("yyyy-MM-dd"));
-    EndDateText = mUi->RzDateTimePicker2->date().toString(QStringLiteral("yyyy-MM-dd"));
-    if (mUi->RzDateTimePicker2->date() < mUi->RzDateTimePicker1->date()) {
-        Prompt::info(QStringLiteral("查询起始日期错误，请重新输入 "), QStringLiteral("提示"), this);
-        mUi->RzDateTimePicker1->setFocus();
-        return false;
-    }
-    return true;
+    return readDateRange(mUi->RzDateTimePicker1, mUi->RzDateTimePicker2, this, &StartDateText, &EndDateText);
 }
 
 void Tfmgspmb::rzbitbtn1Click()
@@ -129,7 +123,9 @@ void Tfmgspmb::goodsLookup()
     GoodsPattern = QLatin1Char('%') + text + QLatin1Char('%');
     const GoodsSearch search;
     const GoodsSearch::Answer found = search.find(text);
-    if (found.count == 0 && !found.failed) {
+    if (!reportIfFailed(found.status, QStringLiteral("查询商品失败"), this))
+        return;
+    if (found.count == 0) {
         Prompt::info(QStringLiteral("没有符合条件的单据"), QStringLiteral("提示"), this);
         return;
     }
@@ -194,20 +190,8 @@ PickModes::Registration Tfmgspmb::addSupplierLookup(QLineEdit *id, QLineEdit *na
 {
     name->setReadOnly(true);
     connect(id, &QLineEdit::returnPressed, this, [this, id, name, pickMode] {
-        const Partners::Lookup a = Partners::lookup(id->text(), Partners::Filter::Suppliers, Partners::Columns::Short);
-        if (a.count == 0) {
-            Prompt::info(QStringLiteral("没有符合条件的单据"), QStringLiteral("提示"), this);
-            return;
-        }
-        if (a.count == 1) {
-            id->setText(QString::number(a.id));
-            name->setText(a.name.trimmed());
-            return;
-        }
-        PickSql = a.pick;
-        Tfxd xd(this);
-        xd.PickMode = pickMode;
-        xd.showModal();
+        PartnerField::search(id, [name](const QString &found) { name->setText(found.trimmed()); },
+                             Partners::Filter::Suppliers, Partners::Columns::Short, pickMode, &PickSql, this);
     });
     return PickModes::add(pickMode, {[this] { return PickSql; }, [id, name](Tfxd &d, const QList<int> &rows) {
         if (!rows.isEmpty()) {

@@ -2,6 +2,7 @@
 #include "ui_xd.h"
 
 #include "app/dataset.h"
+#include "app/daterange.h"
 #include "app/gridwidths.h"
 #include "app/windows.h"
 #include "platform/modal.h"
@@ -244,15 +245,9 @@ void Tfxd::RzCheckBox2Click()
         return;
     }
     if (mUi->RzRadioButton1->isChecked()) {
-        const QDate from = mUi->RzDateTimePicker1->date();
-        const QDate to = mUi->RzDateTimePicker2->date();
-        if (to < from) {
-            Prompt::info(QStringLiteral("查询起始日期错误，请重新输入 "), QStringLiteral("提示"), this);
-            mUi->RzDateTimePicker1->setFocus();
+        QString d1, d2;
+        if (!readDateRange(mUi->RzDateTimePicker1, mUi->RzDateTimePicker2, this, &d1, &d2))
             return;
-        }
-        const QString d1 = from.toString(QStringLiteral("yyyy-MM-dd"));
-        const QString d2 = to.toString(QStringLiteral("yyyy-MM-dd"));
         mQuery->setFilter([d1, d2](const QSqlRecord &row) {
             const QVariant v = row.value(QStringLiteral("日期"));
             const QString date = v.metaType().id() == QMetaType::QDate

@@ -97,10 +97,9 @@ LineLookup goods(const QString &typed, GoodsSearch::Filters filters, const QStri
     LineLookup a;
     a.pick = search.pick(text, columns, QStringLiteral("F_spid"));
     const GoodsSearch::Answer answer = search.find(text);
-    if (answer.failed) {
-        a.status = DbResult::failure(QStringLiteral("goods search failed"));
+    a.status = answer.status;
+    if (!a.status)
         return a;
-    }
     a.count = answer.count;
     if (a.count == 1) {
         PickQuery one;

@@ -47,10 +47,9 @@ LineLookup lookup(const QString &typed, const QSqlDatabase &db)
     a.pick = PriceAdjustment::goods(typed, db);
     // Only whether anything matches counts here: the search stops at the second goods.
     const GoodsSearch::Answer found = GoodsSearch(GoodsSearch::GoodsItems, db).find(typed.trimmed());
-    if (found.failed) {
-        a.status = DbResult::failure(QStringLiteral("goods search failed"));
+    a.status = found.status;
+    if (!a.status)
         return a;
-    }
     a.count = found.count > 0 ? 2 : 0;
     return a;
 }

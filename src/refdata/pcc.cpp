@@ -1,6 +1,7 @@
 #include "refdata/pcc.h"
 #include "ui_pcc.h"
 
+#include "platform/dbfailure.h"
 #include "platform/prompt.h"
 #include "platform/enterfocus.h"
 #include "refdata/core/locationstore.h"
@@ -151,7 +152,10 @@ void Tfmcc::RzToolButton3Click()
         return;
     const QString name = SelectedLocation.trimmed();
     LocationStore store;
-    if (store.holdsStock(name)) {
+    bool holds = false;
+    if (!reportIfFailed(store.holdsStock(name, &holds), QStringLiteral("查询货位库存失败"), this))
+        return;
+    if (holds) {
         plainMessage(QStringLiteral("此货位有经营的商品,不能删除"), this);
         return;
     }

@@ -1,6 +1,7 @@
 #include "refdata/phybj.h"
 #include "ui_phybj.h"
 
+#include "platform/dbfailure.h"
 #include "platform/enterfocus.h"
 #include "platform/prompt.h"
 #include "refdata/core/memberstore.h"
@@ -95,7 +96,9 @@ void Tfmhybj::FormShow()
         return;
     }
     MemberStore::Member m;
-    if (!MemberStore().read(mUi->RzEdit1->text().trimmed(), &m))
+    DbResult read;
+    const bool found = MemberStore().read(mUi->RzEdit1->text().trimmed(), &m, &read);
+    if (!reportIfFailed(read, QStringLiteral("读取会员信息失败"), this) || !found)
         return;
     mUi->RzEdit2->setText(m.name);
     mUi->RzEdit3->setText(m.phone);

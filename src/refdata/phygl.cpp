@@ -302,10 +302,8 @@ void Tfmhygl::RzEdit1Enter()
 {
     const QString t = mUi->RzEdit1->text().trimmed();
     const MemberSearch::Answer found = MemberSearch::find(t, MemberSearch::Scope::All);
-    if (found.failed) {
-        Prompt::error(QStringLiteral("查询会员失败"), QStringLiteral("错误"), this);
+    if (!reportIfFailed(found.status, QStringLiteral("查询会员失败"), this))
         return;
-    }
     if (found.count == 0) {
         Members::plainMessage(QStringLiteral("没有符合条件的单据"), this);
         return;

@@ -201,6 +201,8 @@ void Tfmks::RzEdit1Enter()
 {
     const QString text = mUi->RzEdit1->text().trimmed();
     const Partners::Lookup found = Partners::lookup(text, Partners::Filter::All, Partners::Columns::Contacts);
+    if (!reportIfFailed(found.status, QStringLiteral("查询客商失败"), this))
+        return;
     if (found.count == 0) {
         Prompt::plain(QStringLiteral("没有符合条件的单据"), this);
         return;

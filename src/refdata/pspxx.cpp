@@ -325,6 +325,8 @@ void Tfmspxx::RzEdit1Enter()
     const QString text = mUi->RzEdit1->text().trimmed();
     const GoodsSearch search;
     const GoodsSearch::Answer found = search.find(text);
+    if (!reportIfFailed(found.status, QStringLiteral("查询商品失败"), this))
+        return;
     if (found.count == 0) {
         Prompt::plain(QStringLiteral("没有符合条件的单据"), this);
         return;

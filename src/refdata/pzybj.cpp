@@ -40,7 +40,9 @@ void Tfmzybj::FormShow()
         return;
     }
     StaffStore::Person p;
-    if (!StaffStore().read(mUi->RzEdit1->text().trimmed(), &p))
+    DbResult read;
+    const bool found = StaffStore().read(mUi->RzEdit1->text().trimmed(), &p, &read);
+    if (!reportIfFailed(read, QStringLiteral("读取职员信息失败"), this) || !found)
         return;
     mUi->Edit1->setText(p.name);
     mUi->RzEdit2->setText(p.shortCode);

@@ -3,6 +3,7 @@
 
 #include "app/core/session.h"
 #include "app/dataset.h"
+#include "app/daterange.h"
 #include "app/hiddenselectbox.h"
 #include "platform/dbfailure.h"
 #include "platform/modal.h"
@@ -129,13 +130,8 @@ void Tfmlsdcx::moveTo(int row)
 
 void Tfmlsdcx::RzBitBtn2Click()
 {
-    if (mUi->RzDateTimePicker2->date() < mUi->RzDateTimePicker1->date()) {
-        info(QStringLiteral("查询起始日期错误，请重新输入 "), this);
-        mUi->RzDateTimePicker1->setFocus();
+    if (!readDateRange(mUi->RzDateTimePicker1, mUi->RzDateTimePicker2, this, &mStart, &mEnd))
         return;
-    }
-    mStart = mUi->RzDateTimePicker1->date().toString(kDateFormat);
-    mEnd = mUi->RzDateTimePicker2->date().toString(kDateFormat);
     mAllLines = mSelect->shownAndTicked();
     mQuery = RetailTicketQuery::tickets(mStart, mEnd, mAllLines);
     openTickets();

@@ -94,6 +94,8 @@ void StockBrowserWindow::goodsSearch()
     // the short codes.
     const GoodsSearch search(GoodsSearch::IdAlone | GoodsSearch::ShortCodeOnly);
     const GoodsSearch::Answer found = search.find(text);
+    if (!reportIfFailed(found.status, QStringLiteral("查询商品失败"), this))
+        return;
     if (found.count == 0) {
         Prompt::info(QStringLiteral("没有符合条件的单据"), QStringLiteral("提示"), this);
         return;

@@ -88,10 +88,8 @@ void Tfmcx::memberLookup()
         return;
     // Only cards in use: a replaced card must not collect points.
     const MemberSearch::Answer found = MemberSearch::find(t, MemberSearch::Scope::ActiveCards);
-    if (found.failed) {
-        reportIfFailed(DbResult::failure(QStringLiteral("member search failed")), QStringLiteral("读取会员失败"), this);
+    if (!reportIfFailed(found.status, QStringLiteral("查询会员失败"), this))
         return;
-    }
     if (found.count == 0) {
         Prompt::info(QStringLiteral("没有符合条件的会员"), kCaption, this);
         return;

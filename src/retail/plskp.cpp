@@ -283,6 +283,10 @@ void Tfmlskp::RzEdit1Enter()
 {
     const QString t = mUi->RzEdit1->text().trimmed();
     const MemberSearch::Answer found = MemberSearch::find(t, MemberSearch::Scope::ActiveCards);
+    if (!reportIfFailed(found.status, QStringLiteral("查询会员失败"), this)) {
+        mUi->RzEdit1->setFocus();
+        return;
+    }
     if (found.count == 0) {
         Prompt::info(QStringLiteral("没有符合条件的会员"), QStringLiteral("提示"), this);
         // Member prices and the ticket's card number come only from a member found.
@@ -660,6 +664,10 @@ void Tfmlskp::goodsLookup()
     const int row0 = CurrentRow - 1;
     const QString typed = mTicket->text(row0, Col::Code);
     const GoodsSearch::Answer found = mLookup->search(typed);
+    if (!reportIfFailed(found.status, QStringLiteral("查询商品失败"), this)) {
+        setCaret(CurrentRow, Col::Code);
+        return;
+    }
     if (found.count == 0) {
         Prompt::info(QStringLiteral("没有符合条件的商品."), QStringLiteral("提示"), this);
         setCaret(CurrentRow, Col::Code);
@@ -676,7 +684,12 @@ void Tfmlskp::goodsLookup()
         return;
     }
     bool stillThere = false;
-    const CounterGoods goods = mLookup->goods(found.id, &stillThere);
+    DbResult read;
+    const CounterGoods goods = mLookup->goods(found.id, &stillThere, &read);
+    if (!reportIfFailed(read, QStringLiteral("查询商品失败"), this)) {
+        setCaret(CurrentRow, Col::Code);
+        return;
+    }
     if (!stillThere) {
         Prompt::info(QStringLiteral("没有符合条件的商品."), QStringLiteral("提示"), this);
         setCaret(CurrentRow, Col::Code);
@@ -691,6 +704,11 @@ bool Tfmlskp::fillFromGoods(const CounterGoods &goods, bool fromPick)
     SaleLimit = goods.saleLimit;
     const FrontStock stock = mLookup->frontStock(goods.spid);
     FrontStockQty = TicketModel::round2(stock.total);
+    if (!reportIfFailed(stock.status, QStringLiteral("读取库存失败"), this)) {
+        FrontStockQty = 0;
+        setCaret(CurrentRow, Col::Code);
+        return false;
+    }
     if (stock.rows.isEmpty()) {
         Prompt::info(QStringLiteral("零售货位没有此商品，请从库房调拨"), QStringLiteral("提示"), this);
         FrontStockQty = 0;

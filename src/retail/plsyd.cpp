@@ -198,9 +198,11 @@ void Tfmlsyd::memberLookup()
     const QString t = mUi->RzEdit1->text().trimmed();
     // Only cards in use: a replaced card must not collect points.
     const MemberSearch::Answer found = MemberSearch::find(t, MemberSearch::Scope::ActiveCards);
-    if (found.failed) {
-        reportIfFailed(DbResult::failure(QStringLiteral("member search failed")), QStringLiteral("读取会员失败"), this);
-    } else if (found.count == 0) {
+    if (!reportIfFailed(found.status, QStringLiteral("查询会员失败"), this)) {
+        mUi->RzEdit1->setFocus();
+        return;
+    }
+    if (found.count == 0) {
         Prompt::info(QStringLiteral("没有符合条件的会员"), kCaption, this);
     } else if (found.count == 1) {
         mUi->RzEdit1->setText(found.member.cardNo);

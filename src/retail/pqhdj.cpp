@@ -146,10 +146,8 @@ void Tfmqhdj::RzEdit1Enter()
     const QString text = mUi->RzEdit1->text().trimmed();
     const GoodsSearch search(GoodsSearch::GoodsItems);
     const GoodsSearch::Answer found = search.find(text);
-    if (found.failed) {
-        reportIfFailed(DbResult::failure(QStringLiteral("goods search failed")), QStringLiteral("查询商品失败"), this);
+    if (!reportIfFailed(found.status, QStringLiteral("查询商品失败"), this))
         return;
-    }
     if (found.count == 0) {
         Prompt::info(QStringLiteral("没有符合条件的单据"), kCaption, this);
         return;

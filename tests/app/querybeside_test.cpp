@@ -102,7 +102,7 @@ private Q_SLOTS:
             if (kept == u"search") {
                 const GoodsSearch search(GoodsSearch::GoodsItems | GoodsSearch::IdAlone | GoodsSearch::ShortCodeOnly);
                 const GoodsSearch::Answer a = search.find(QStringLiteral("99999x"));
-                QVERIFY(!a.failed);
+                QVERIFY(a.status.ok);
                 QCOMPARE(a.count, 0);
             } else if (kept == u"counter") {
                 bool found = false;

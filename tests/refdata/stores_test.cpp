@@ -92,7 +92,7 @@ private Q_SLOTS:
         seedGoods();
         const GoodsSearch search{GoodsSearch::Filters(filters)};
         const GoodsSearch::Answer answer = search.find(typed);
-        QVERIFY(!answer.failed);
+        QVERIFY(answer.status.ok);
         QCOMPARE(answer.count, std::min<int>(int(expected.size()), 2));
         if (answer.count == 1)
             QCOMPARE(answer.id, goodsId(expected.first()));
@@ -110,8 +110,8 @@ private Q_SLOTS:
         const GoodsSearch::Answer padded = search.find(u' ' + QString::number(id) + u' ');
         QCOMPARE(padded.count, 1);
         QCOMPARE(padded.id, id);
-        QCOMPARE(search.find(QStringLiteral("0")).failed, false);
-        QCOMPARE(search.find(QStringLiteral("-1")).failed, false);
+        QVERIFY(search.find(QStringLiteral("0")).status.ok);
+        QVERIFY(search.find(QStringLiteral("-1")).status.ok);
     }
 
     // Thousands of matches: the answer reads two, the pick list reads what it shows.

@@ -83,7 +83,7 @@ QString GoodsSearch::filterCondition(const QString &alias) const
     return parts.join(QStringLiteral(" AND "));
 }
 
-qint64 GoodsSearch::aloneId(const QString &text) const
+qint64 GoodsSearch::aloneId(const QString &text, DbResult *status) const
 {
     qint64 id = 0;
     if (!(mFilters & IdAlone) || !idOf(text, &id))
@@ -92,7 +92,7 @@ qint64 GoodsSearch::aloneId(const QString &text) const
         mDb, QStringLiteral("SELECT F_spid FROM goods WHERE ") + filterCondition(QString()) + QStringLiteral(" AND F_spid = ?"));
     q.addBindValue(id);
     if (!q.exec()) {
-        qWarning("goods search: %s", qPrintable(q.lastError().text()));
+        *status = DbResult::failure(q.lastError());
         return 0;
     }
     const bool found = q.next();
@@ -102,8 +102,11 @@ qint64 GoodsSearch::aloneId(const QString &text) const
 
 GoodsSearch::Answer GoodsSearch::find(const QString &text) const
 {
-    if (const qint64 id = aloneId(text))
-        return {1, id, false};
+    Answer answer;
+    if (const qint64 id = aloneId(text, &answer.status))
+        return {1, id, {}};
+    if (!answer.status)
+        return answer;
     const Dialect dialect(mDb);
     QString sql;
     QVariantList values;
@@ -141,10 +144,8 @@ GoodsSearch::Answer GoodsSearch::find(const QString &text) const
     QSqlQuery &q = StatementCache::prepared(mDb, sql);
     for (const QVariant &v : std::as_const(values))
         q.addBindValue(v);
-    Answer answer;
     if (!q.exec()) {
-        qWarning("goods search: %s", qPrintable(q.lastError().text()));
-        answer.failed = true;
+        answer.status = DbResult::failure(q.lastError());
         return answer;
     }
     while (q.next())
@@ -158,7 +159,9 @@ PickQuery GoodsSearch::pick(const QString &text, const QString &columns, const Q
 {
     PickQuery q;
     q.text = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM goods WHERE ") + filterCondition(QString());
-    if (const qint64 id = aloneId(text)) {
+    // A failed read here leaves the wider statement: the pick list reading it says if it fails.
+    DbResult unread;
+    if (const qint64 id = aloneId(text, &unread)) {
         q.text += QStringLiteral(" AND F_spid = ?");
         q.values << id;
     } else if (!text.isEmpty()) {

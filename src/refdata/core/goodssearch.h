@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/pickquery.h"
+#include "platform/core/dbresult.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -32,7 +33,7 @@ public:
     struct Answer {
         int count = 0;
         qint64 id = 0;
-        bool failed = false; // the database refused: count is 0 and the log says why
+        DbResult status; // a failed read: count 0 with the reason here, never "no goods"
     };
 
     explicit GoodsSearch(Filters filters = GoodsItems, QSqlDatabase db = QSqlDatabase::database());
@@ -46,7 +47,7 @@ public:
 private:
     QString filterCondition(const QString &alias) const;
     // The id `text` stands for alone under IdAlone: a goods of the filter with that id, else 0.
-    qint64 aloneId(const QString &text) const;
+    qint64 aloneId(const QString &text, DbResult *status) const;
 
     QSqlDatabase mDb;
     Filters mFilters;

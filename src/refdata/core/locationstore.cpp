@@ -30,12 +30,15 @@ QList<LocationStore::Location> LocationStore::list(QString *error) const
     return out;
 }
 
-bool LocationStore::holdsStock(const QString &name) const
+DbResult LocationStore::holdsStock(const QString &name, bool *holds) const
 {
     QSqlQuery q(mDb);
     q.prepare(QStringLiteral("SELECT count(*) FROM singprof WHERE F_storeloc = ?"));
     q.addBindValue(name);
-    return q.exec() && q.next() && q.value(0).toInt() > 0;
+    if (!q.exec() || !q.next())
+        return DbResult::failure(q.lastError());
+    *holds = q.value(0).toInt() > 0;
+    return DbResult::success();
 }
 
 DbResult LocationStore::remove(const QString &name)

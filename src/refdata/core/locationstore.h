@@ -21,8 +21,8 @@ public:
 
     // Every location by name; empty with `error` set when the read failed.
     QList<Location> list(QString *error = nullptr) const;
-    // Whether stock rows stand at the location.
-    bool holdsStock(const QString &name) const;
+    // Whether stock rows stand at the location (`holds`); a failed read is never "none".
+    DbResult holdsStock(const QString &name, bool *holds) const;
     DbResult remove(const QString &name);
     // A new location (isNew) or a changed type and default flag of an existing one (which must
     // still exist). A default front location makes every other front location no default, in

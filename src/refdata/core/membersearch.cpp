@@ -54,8 +54,7 @@ Answer find(const QString &text, Scope scope, const QSqlDatabase &db)
         q.addBindValue(v);
     Answer answer;
     if (!q.exec()) {
-        qWarning("member search: %s", qPrintable(q.lastError().text()));
-        answer.failed = true;
+        answer.status = DbResult::failure(q.lastError());
         return answer;
     }
     while (q.next()) {

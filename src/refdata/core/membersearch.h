@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/pickquery.h"
+#include "platform/core/dbresult.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -26,7 +27,7 @@ struct Found {
 struct Answer {
     int count = 0;
     Found member;
-    bool failed = false; // the database refused: count is 0 and the log says why
+    DbResult status; // a failed read: count 0 with the reason here, never "no member"
 };
 
 Answer find(const QString &text, Scope scope, const QSqlDatabase &db = QSqlDatabase::database());

@@ -10,16 +10,15 @@ MemberStore::MemberStore(QSqlDatabase db) : mDb(std::move(db))
 {
 }
 
-bool MemberStore::read(const QString &cardNo, Member *m) const
+bool MemberStore::read(const QString &cardNo, Member *m, DbResult *result) const
 {
     QSqlQuery q(mDb);
     q.prepare(QStringLiteral("SELECT name, phone, address, bz, bh, sj, userflag, medrequ, health, cardpno FROM hyzl "
                              "WHERE cardno = ?"));
     q.addBindValue(cardNo);
-    if (!q.exec()) {
-        qWarning("member read: %s", qPrintable(q.lastError().text()));
+    *result = q.exec() ? DbResult::success() : DbResult::failure(q.lastError());
+    if (!*result)
         return false;
-    }
     if (!q.next())
         return false;
     const auto text = [&q](int i) { return q.value(i).toString().trimmed(); };

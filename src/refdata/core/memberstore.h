@@ -27,8 +27,9 @@ public:
 
     explicit MemberStore(QSqlDatabase db = QSqlDatabase::database());
 
-    // The member with this card number, texts trimmed; false when there is none.
-    bool read(const QString &cardNo, Member *member) const;
+    // The member with this card number, texts trimmed; false when there is none or the read
+    // failed (then `result` says why).
+    bool read(const QString &cardNo, Member *member, DbResult *result) const;
     // A new member (no points yet); the card number and name are stored trimmed.
     DbResult add(const Member &member);
     // Everything but the card number and category; fails when the member is gone.

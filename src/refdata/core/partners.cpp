@@ -67,7 +67,7 @@ Lookup lookup(const QString &text, Filter filter, Columns columns, const QSqlDat
     for (const QVariant &v : two.values)
         q.addBindValue(v);
     if (!q.exec()) {
-        qWarning("partner lookup: %s", qPrintable(q.lastError().text()));
+        result.status = DbResult::failure(q.lastError());
         return result;
     }
     while (q.next()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/pickquery.h"
+#include "platform/core/dbresult.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -29,6 +30,7 @@ struct Lookup {
     qint64 id = 0;   // when count is 1
     QString name;    // when count is 1
     PickQuery pick;  // the rows, for the pick list
+    DbResult status; // a failed read: count 0 with the reason here, never "no partner"
 };
 
 // Partners whose id equals the trimmed text (only when it is a whole number an id can be) or

@@ -45,16 +45,15 @@ QSqlQuery StaffStore::listed(const QString &departmentCode) const
     return q;
 }
 
-bool StaffStore::read(const QString &number, Person *person) const
+bool StaffStore::read(const QString &number, Person *person, DbResult *result) const
 {
     QSqlQuery q(mDb);
     q.prepare(QStringLiteral("SELECT f_staffname, f_jm, F_Sex, F_AGE, f_telephone, f_EMAIL, f_handtele, f_ywyxe,"
                              " f_address, f_editflag, F_PHOTO FROM staff WHERE F_staffno = ?"));
     q.addBindValue(number);
-    if (!q.exec()) {
-        qWarning("staff read: %s", qPrintable(q.lastError().text()));
+    *result = q.exec() ? DbResult::success() : DbResult::failure(q.lastError());
+    if (!*result)
         return false;
-    }
     if (!q.next())
         return false;
     person->number = number;

@@ -37,8 +37,9 @@ public:
     // The same rows, run, for a query model to show.
     QSqlQuery listed(const QString &departmentCode) const;
 
-    // The person with this number; false when there is none (or the read failed).
-    bool read(const QString &number, Person *person) const;
+    // The person with this number; false when there is none or the read failed (then `result`
+    // says why).
+    bool read(const QString &number, Person *person, DbResult *result) const;
     // Adds (isNew) or updates the person by number; the name is stored trimmed, because
     // documents compare staff names trimmed.
     DbResult save(const Person &person, bool isNew);

@@ -59,12 +59,15 @@ QList<CounterGoods> CounterLookup::findGoods(const QString &typed) const
     return found;
 }
 
-CounterGoods CounterLookup::goods(qint64 spid, bool *found) const
+CounterGoods CounterLookup::goods(qint64 spid, bool *found, DbResult *status) const
 {
     QSqlQuery q(mDb);
     q.prepare(QStringLiteral("SELECT ") + kGoodsColumns + QStringLiteral(" FROM goods WHERE F_spid = ?"));
     q.addBindValue(spid);
-    const bool ok = q.exec() && q.next();
+    const bool ran = q.exec();
+    if (status)
+        *status = ran ? DbResult::success() : DbResult::failure(q.lastError());
+    const bool ok = ran && q.next();
     if (found)
         *found = ok;
     return ok ? readGoods(q) : CounterGoods();
@@ -81,8 +84,10 @@ FrontStock CounterLookup::frontStock(qint64 spid) const
                                "ORDER BY CASE WHEN s.F_flag = 0 THEN 0 ELSE 1 END, p.F_enddate, p.F_id"));
     q.addBindValue(spid);
     FrontStock stock;
-    if (!q.exec())
+    if (!q.exec()) {
+        stock.status = DbResult::failure(q.lastError());
         return stock;
+    }
     double total = 0;
     while (q.next()) {
         FrontStockRow r;

@@ -20,7 +20,8 @@ public:
     GoodsSearch::Answer search(const QString &typed) const;
     // Every goods search() finds, most stock first, as the pick list shows them.
     QList<CounterGoods> findGoods(const QString &typed) const;
-    CounterGoods goods(qint64 spid, bool *found = nullptr) const;
+    // `found` is false when there is no such goods or the read failed (then `status` says why).
+    CounterGoods goods(qint64 spid, bool *found = nullptr, DbResult *status = nullptr) const;
     // Front stock rows: the default front location first, then the earliest expiry.
     FrontStock frontStock(qint64 spid) const;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/dbresult.h"
 #include "platform/core/money.h"
 #include "platform/core/numbertext.h"
 
@@ -33,6 +34,7 @@ struct FrontStockRow {
 struct FrontStock {
     double total = 0; // rounded to 2 decimals
     QList<FrontStockRow> rows;
+    DbResult status; // a failed read: no rows with the reason here, never "none at the front"
 };
 
 // The lines of the open counter ticket, laid out as the counter's line grid shows them:

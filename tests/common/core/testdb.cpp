@@ -65,6 +65,17 @@ QSqlDatabase TestDatabase::db() const
     return mConnection.isEmpty() ? QSqlDatabase::database() : QSqlDatabase::database(mConnection);
 }
 
+void TestDatabase::goOutOfReach() const
+{
+    QSqlDatabase db = mConnection.isEmpty() ? QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false)
+                                            : QSqlDatabase::database(mConnection, false);
+    db.close();
+    if (isPostgres())
+        db.setPort(1); // no server listens there
+    else
+        db.setDatabaseName(QDir(mDir.path()).filePath(QStringLiteral("gone/pharmacy.db")));
+}
+
 bool TestDatabase::openAnother(const QString &connectionName, QString *error) const
 {
     DatabaseConnector connector(QDir(mDir.path()).filePath(QStringLiteral("data")), Migrations::shipped());

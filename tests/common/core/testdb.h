@@ -32,6 +32,9 @@ public:
     // Opens a further connection to the same database (another workstation).
     bool openAnother(const QString &connectionName, QString *error) const;
 
+    // The database out of reach, as when its server is down or its file is gone: the connection
+    // is closed, and opening it again (QSqlDatabase::database() tries at every use) fails.
+    void goOutOfReach() const;
     // PostgreSQL: the server ends every other session on this database (as a restart does), from
     // a connection of its own, and this returns once they are gone.
     bool endOtherSessions() const;
