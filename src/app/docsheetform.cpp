@@ -652,6 +652,8 @@ void DocSheetForm::goodsLookup(int row)
     if (!reportIfFailed(a.status, QStringLiteral("读取商品失败"), this))
         return;
     if (a.count == 0) {
+        // The code stands for no goods: the line shows none, so it is neither stored nor counted.
+        dropGoods(row);
         Prompt::warning(mKind.noGoodsText, QStringLiteral("提示"), this);
         if (mGrid)
             mGrid->setCell(row, 1);
@@ -723,19 +725,25 @@ void DocSheetForm::gridEnter(int row, int col)
 void DocSheetForm::emptyLineWhenGoodsRetyped(int stockColumn)
 {
     connect(mGrid, &LineGrid::cellTyped, this, [this, stockColumn](int row, int col) {
-        if (col != 1 || mLines->text(row, stockColumn).trimmed().isEmpty())
-            return;
-        for (int c = 2; c < mKind.columnCount(); ++c)
-            mLines->setText(row, c, QString());
-        mLines->recomputeAmount(row);
-        mLines->refreshTotal();
+        if (col == 1 && !mLines->text(row, stockColumn).trimmed().isEmpty())
+            dropGoods(row);
     });
 }
 
 void DocSheetForm::gridTyped(int row, int col)
 {
+    // A changed code no longer names the goods the line shows: its lookup (Enter) fills it again.
+    if (col == 1 && !mLines->text(row, 2).trimmed().isEmpty())
+        dropGoods(row);
     if (col == mKind.qtyColumn || col == mKind.priceColumn)
         mLines->recomputeAmount(row);
+}
+
+void DocSheetForm::dropGoods(int row)
+{
+    mLines->dropGoods(row);
+    if (row == mShownRow)
+        refreshGoodsPanes(false);
 }
 
 void DocSheetForm::gridDeleteLine(int row)

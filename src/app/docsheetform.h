@@ -94,6 +94,8 @@ protected:
     // stock row (in `stockColumn`) empties the rest of the line until the lookup fills it
     // again, so the line never shows one goods while it holds another's row.
     void emptyLineWhenGoodsRetyped(int stockColumn);
+    // Line `row` no longer stands for its goods (DocumentLines::dropGoods), nor do the panes.
+    void dropGoods(int row);
     QProgressBar *progressBar() const { return mProgress; }
     void applyButtons();
     void showTotal();

@@ -371,8 +371,14 @@ bool DocumentLines::recomputeAmount(int row)
     const DocumentKind &k = mKind;
     if (k.amountColumn < 0 || k.qtyColumn < 0 || k.priceColumn < 0 || !inRange(row, k.amountColumn))
         return false;
-    if (text(row, 1).trimmed().isEmpty())
+    // A line without its goods (no code, or no goods its lookup found) has no amount.
+    if (text(row, 1).trimmed().isEmpty() || text(row, 2).trimmed().isEmpty()) {
+        if (!text(row, k.amountColumn).isEmpty()) {
+            setText(row, k.amountColumn, QString());
+            emit totalChanged(totalFen());
+        }
         return false;
+    }
     // A count not typed yet leaves the line's starting amount.
     if (k.bookColumn >= 0 && text(row, k.qtyColumn).trimmed().isEmpty())
         return false;
@@ -402,33 +408,49 @@ qint64 DocumentLines::totalFen() const
     if (mKind.amountColumn < 0)
         return 0;
     qint64 sum = 0;
-    for (const QStringList &r : mRows) {
+    for (int row = 1; row <= mRows.size(); ++row) {
         double v = 0;
-        if (NumberText::parse(r[mKind.amountColumn], &v, NumberText::Sign::Any, NumberText::kMaxAmount))
+        if (isKept(row) && NumberText::parse(mRows[row - 1][mKind.amountColumn], &v, NumberText::Sign::Any, NumberText::kMaxAmount))
             sum += Money::toFen(v);
     }
     return sum;
 }
 
+void DocumentLines::dropGoods(int row)
+{
+    if (!inRange(row, 1))
+        return;
+    for (int c = 2; c < mKind.columnCount(); ++c)
+        if (!mKind.keptOnMatch.contains(c))
+            setText(row, c, QString());
+    emit totalChanged(totalFen());
+}
+
+bool DocumentLines::isKept(int row) const
+{
+    if (row < 1 || row > mRows.size())
+        return false;
+    const QStringList &r = mRows[row - 1];
+    for (int c : mKind.requiredColumns)
+        if (c < 0 || c >= mKind.columnCount() || r[c].trimmed().isEmpty())
+            return false;
+    // A quantity that reads as no number at all is no line either; one that reads as a
+    // number out of range stays, for the save to refuse.
+    if (mKind.skipZeroQty && mKind.qtyColumn >= 0 && r[mKind.qtyColumn].trimmed().toDouble() == 0)
+        return false;
+    if (mKind.nonZeroColumn > 0 && mKind.nonZeroColumn < mKind.columnCount()) {
+        double v = 1;
+        if (NumberText::parse(r[mKind.nonZeroColumn], &v) && v == 0)
+            return false;
+    }
+    return true;
+}
+
 QList<DocumentLine> DocumentLines::keptLines() const
 {
     QList<DocumentLine> lines;
-    for (int i = 0; i < mRows.size(); ++i) {
-        bool kept = true;
-        for (int c : mKind.requiredColumns)
-            if (c < 0 || c >= mKind.columnCount() || mRows[i][c].trimmed().isEmpty())
-                kept = false;
-        // A quantity that reads as no number at all is no line either; one that reads as a
-        // number out of range stays, for the save to refuse.
-        if (kept && mKind.skipZeroQty && mKind.qtyColumn >= 0 && mRows[i][mKind.qtyColumn].trimmed().toDouble() == 0)
-            kept = false;
-        if (kept && mKind.nonZeroColumn > 0 && mKind.nonZeroColumn < mKind.columnCount()) {
-            double v = 1;
-            if (NumberText::parse(mRows[i][mKind.nonZeroColumn], &v) && v == 0)
-                kept = false;
-        }
-        if (kept)
+    for (int i = 0; i < mRows.size(); ++i)
+        if (isKept(i + 1))
             lines.append(DocumentLine{i + 1, mRows[i]});
-    }
     return lines;
 }

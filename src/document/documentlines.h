@@ -59,8 +59,13 @@ public:
 
     // Recomputes the amount of `row` when it has goods, quantity and price; true when set.
     bool recomputeAmount(int row);
-    // The sum of the amount column over the rows that have an amount.
+    // The sum of the amount column over the rows a save stores (keptLines), so the total shown
+    // is the head that is stored and what an audit books.
     qint64 totalFen() const;
+    // The line no longer stands for the goods it showed (its code was changed, or a lookup
+    // found nothing): every cell but the typed code and the kind's keptOnMatch cells is
+    // emptied, the amount and the total with them.
+    void dropGoods(int row);
     // Announces the total after cells were written directly (a selection filling rows).
     void refreshTotal() { emit totalChanged(totalFen()); }
     // Many cells written at once (every goods of a pick): between begin and end the views are
@@ -83,6 +88,7 @@ public:
 
     // The grid rows that become lines (the kind's required cells filled), with F_index = row.
     QList<DocumentLine> keptLines() const;
+    bool isKept(int row) const;
 
     // Where the last key was pressed, in described rows.
     int CurrentRow = 1;

@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSet>
 
 namespace {
 
@@ -290,7 +291,19 @@ DocResult DocumentStore::save(DocumentHead head, const QList<DocumentLine> &line
     }
     if (mKind.partnerAndLineRequired && (head.partnerId.isNull() || stored.isEmpty()))
         return {DocStatus::Failed, QStringLiteral("a document without a supplier or without a line"), {}};
-    DocResult r;
+    DocResult r = unknownGoods(stored);
+    if (!r)
+        return r;
+    // The head's total is the sum of the lines stored with it, whatever the form added up, so
+    // the audit books what the lines hold.
+    if (mKind.amountColumn >= 0) {
+        head.totalFen = 0;
+        for (const DocumentLine &line : stored) {
+            QVariant v;
+            if (DocumentLines::cellValue(mKind, mKind.amountColumn, line.cells.value(mKind.amountColumn), &v) && !v.isNull())
+                head.totalFen += Money::toFen(v.toDouble());
+        }
+    }
     if (mKind.headFirst) {
         if (!(r = insertHead(head)) || !(r = insertLines(head.number, stored)))
             return r;
@@ -306,6 +319,43 @@ DocResult DocumentStore::save(DocumentHead head, const QList<DocumentLine> &line
     if (!t.commit())
         return {DocStatus::Failed, t.error(), {}};
     return {DocStatus::Ok, {}, head.number};
+}
+
+DocResult DocumentStore::unknownGoods(const QList<DocumentLine> &lines) const
+{
+    if (mKind.columnCount() < 2 || mKind.columns[1].field.compare(QStringLiteral("F_spid"), Qt::CaseInsensitive) != 0)
+        return {};
+    QList<qlonglong> ids;
+    for (const DocumentLine &line : lines) {
+        const qlonglong id = line.cells.value(1).trimmed().toLongLong();
+        if (!ids.contains(id))
+            ids << id;
+    }
+    QSet<qlonglong> found;
+    constexpr qsizetype kChunk = 100;
+    for (qsizetype from = 0; from < ids.size(); from += kChunk) {
+        const qsizetype n = std::min(kChunk, ids.size() - from);
+        QStringList marks(n, QStringLiteral("?"));
+        QSqlQuery q(mDb);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT F_spid FROM goods WHERE F_spid IN (") + marks.join(QStringLiteral(", "))
+                  + QStringLiteral(")"));
+        for (qsizetype i = from; i < from + n; ++i)
+            q.addBindValue(ids[i]);
+        if (!q.exec())
+            return failed(QStringLiteral("line goods"), q);
+        while (q.next())
+            found.insert(q.value(0).toLongLong());
+    }
+    for (const DocumentLine &line : lines) {
+        const QString id = line.cells.value(1).trimmed();
+        if (!found.contains(id.toLongLong())) {
+            const DbResult bad = lineRefusal(line.index, QStringLiteral("编号%1的商品不存在").arg(id),
+                                             QStringLiteral("goods %1 does not exist").arg(id));
+            return {DocStatus::Invalid, bad.reason, {}, bad.userText};
+        }
+    }
+    return {};
 }
 
 DocResult DocumentStore::remove(const QString &number)

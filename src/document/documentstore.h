@@ -75,6 +75,8 @@ private:
     DocResult insertHead(const DocumentHead &head) const;
     DocResult insertLines(const QString &number, const QList<DocumentLine> &lines) const;
     DocResult loadIn(const QString &number, Document *out) const;
+    // The first line whose goods id names no goods row, refused with its line; Ok when all exist.
+    DocResult unknownGoods(const QList<DocumentLine> &lines) const;
 
     const DocumentKind &mKind;
     QSqlDatabase mDb;

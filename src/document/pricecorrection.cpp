@@ -63,7 +63,9 @@ DocumentKind make()
         lineColumn("进价", 60, CellType::Money, KeyRule::Any, ro, "F_price"),
         lineColumn("调价数量", 60, CellType::Number, KeyRule::Decimal, false, "F_qty"),
         lineColumn("调整差价", 60, CellType::Money, KeyRule::SignedDecimal, false, "F_taxprice"),
-        lineColumn("调整金额", 70, CellType::Money, KeyRule::Any, false, "F_taxmoney"),
+        // Always 调价数量 × 调整差价: a figure typed here would be stored and booked beside
+        // lines that say otherwise.
+        lineColumn("调整金额", 70, CellType::Money, KeyRule::Any, ro, "F_taxmoney"),
         lineColumn("备注", 90, CellType::Text, KeyRule::Any, ro, "F_remark"),
     };
     for (int c : {int(Qty), int(Difference)})

@@ -68,7 +68,10 @@ DocumentKind make()
     k.amountColumn = Amount;
     k.afterPriceColumn = Remark;
     k.afterLookupColumn = Qty;
-    k.requiredColumns = {GoodsId, Amount};
+    // A named goods line without a quantity or a price is a mistake to report, not a line to
+    // drop while its name stays on screen.
+    k.requiredColumns = {GoodsId, Name};
+    k.numberRequired = {Qty, Price};
 
     // The goods an acceptance may take, listed without its retail price and approval number.
     k.hooks.goodsLookup = [](const QString &text, const QSqlDatabase &db) {

@@ -111,8 +111,8 @@ bool Tfmjhysd::mayDelete() const
 
 void Tfmjhysd::afterAudit(const QString &number)
 {
+    // The audited sheet stays on screen for the print question, with the maker it was stored by.
     mUi->RzEdit5->clear();
-    showMaker(QString());
     DocSheetForm::afterAudit(number);
 }
 

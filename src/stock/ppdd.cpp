@@ -151,6 +151,7 @@ void Tfmpdd::goodsLookup(int row)
     if (!reportIfFailed(a.status, QStringLiteral("读取商品失败"), this))
         return;
     if (a.count == 0) {
+        dropGoods(row);
         Prompt::warning(kNoGoods, QStringLiteral("提示"), this);
         grid()->setCell(row, GoodsId);
         return;

@@ -471,19 +471,36 @@ private slots:
     {
         DocumentLines lines(PurchasePlan::kind());
         lines.setText(1, Column::GoodsId, QStringLiteral("5"));
+        lines.setText(1, Column::Name, QStringLiteral("阿莫西林胶囊"));
         lines.setText(1, Column::Qty, QStringLiteral("3"));
         lines.setText(1, Column::Price, QStringLiteral("0.335"));
         QVERIFY(lines.recomputeAmount(1));
         QCOMPARE(lines.text(1, Column::Amount), QStringLiteral("1.02")); // 3 x 0.34, the price as shown
         lines.setText(2, Column::GoodsId, QStringLiteral("6"));
+        lines.setText(2, Column::Name, QStringLiteral("板蓝根颗粒"));
         lines.setText(2, Column::Qty, QStringLiteral("0.1"));
         lines.setText(2, Column::Price, QStringLiteral("0.2"));
         QVERIFY(lines.recomputeAmount(2));
         QCOMPARE(lines.totalFen(), 104);
-        // A row without an amount is not a line; taking the quantity back takes the amount.
+        // A code whose goods were not found is no line, and has no amount.
         lines.setText(3, Column::GoodsId, QStringLiteral("7"));
+        lines.setText(3, Column::Qty, QStringLiteral("2"));
+        lines.setText(3, Column::Price, QStringLiteral("1"));
+        QVERIFY(!lines.recomputeAmount(3));
+        QCOMPARE(lines.text(3, Column::Amount), QString());
+        // Taking the quantity back takes the amount; the named line stays for the save to
+        // refuse, and the total counts what it holds.
         lines.setText(2, Column::Qty, QString());
         QVERIFY(!lines.recomputeAmount(2));
+        QCOMPARE(lines.text(2, Column::Amount), QString());
+        QCOMPARE(lines.keptLines().size(), 2);
+        QCOMPARE(lines.totalFen(), 102);
+        // Goods dropped from a line (its code changed) take its amount out of the total.
+        lines.setText(2, Column::Qty, QStringLiteral("0.1"));
+        QVERIFY(lines.recomputeAmount(2));
+        QCOMPARE(lines.totalFen(), 104);
+        lines.dropGoods(2);
+        QCOMPARE(lines.text(2, Column::GoodsId), QStringLiteral("6"));
         QCOMPARE(lines.text(2, Column::Amount), QString());
         QCOMPARE(lines.keptLines().size(), 1);
         QCOMPARE(lines.totalFen(), 102);

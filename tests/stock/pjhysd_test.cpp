@@ -200,9 +200,17 @@ private slots:
         prompts.answers.clear();
         for (Answer a : {Answer::Yes, Answer::Ok, Answer::No})
             prompts.answers.enqueue(a);
+        // The audited sheet, still on screen at the print question, names the maker it was stored by.
+        QString makerAtPrint;
+        prompts.whileOpen = [&] {
+            if (prompts.lastText() == QStringLiteral("确认打印吗?"))
+                makerAtPrint = child<QLabel>(w, "RzStatusPane2")->text();
+        };
         click(w, 4);
+        prompts.whileOpen = nullptr;
         QCOMPARE(prompts.texts(), QStringList({QStringLiteral("确认要审核验收单吗?"), QStringLiteral("审核成功！！"),
                                                QStringLiteral("确认打印吗?")}));
+        QCOMPARE(makerAtPrint, QStringLiteral("制单：admin"));
         QCOMPARE(scalar(QStringLiteral("SELECT f_checkflag FROM proofs")).toInt(), 1);
         QCOMPARE(scalar(QStringLiteral("SELECT F_transflag FROM proofs")).toInt(), 0); // the stock-in audit posts it
         QCOMPARE(child<QLabel>(w, "RzLabel4")->text(), QString());
