@@ -1,11 +1,15 @@
 #include "docfixture.h"
+#include "pdftext.h"
 #include "salesfixture.h"
 #include "testdb.h"
 #include "testregistry.h"
 #include "xlsxread.h"
 
 #include "app/dataset.h"
+#include "app/pdy.h"
+#include "platform/core/apppaths.h"
 #include "platform/core/money.h"
+#include "platform/modal.h"
 #include "platform/prompt.h"
 #include "reports/core/categorysales.h"
 #include "reports/core/purchasereports.h"
@@ -14,6 +18,8 @@
 #include "reports/pspjxc.h"
 
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -176,11 +182,7 @@ private Q_SLOTS:
         makeShop();
         ScriptedPrompt prompts;
         Tfmspjxc w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        child<QDateEdit>(&w, "RzDateTimePicker1")->setDate(QDate(2025, 3, 1));
-        child<QDateEdit>(&w, "RzDateTimePicker2")->setDate(QDate(2025, 3, 31));
-        child<QPushButton>(&w, "rzbitbtn1")->click();
+        queryMarch(w);
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("jxc.xlsx"));
         prompts.fileNames << file;
@@ -190,6 +192,51 @@ private Q_SLOTS:
         // Columns: A 商品编号 ... M 库存金额; rows 4 and 5 are X and Y.
         QCOMPARE(x.sheets.first().value(QStringLiteral("M4")).toDouble(), 0.15);
         QCOMPARE(x.sheets.first().value(QStringLiteral("M5")).toDouble(), 0.51);
+    }
+
+    // And what it prints: without a printer the report goes to a PDF in print/.
+    void thePrintoutHoldsTheRoundedStockValue()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        makeShop();
+        const QString templates = AppPaths::folder(QStringLiteral("report"));
+        QVERIFY(QDir().mkpath(templates));
+        QVERIFY(QFile::copy(QStringLiteral(PHARMA_SOURCE_DIR "/report/jxc.html"), templates + QStringLiteral("/jxc.html")));
+        ScriptedPrompt prompts;
+        Tfmspjxc w;
+        queryMarch(w);
+        {
+            const auto confirm = [](Tfmdy *module) { module->findChild<QPushButton *>(QStringLiteral("RzBitBtn1"))->click(); };
+            Modal::ScopedHook hook([&](QDialog *d) {
+                if (auto *module = qobject_cast<Tfmdy *>(d)) {
+                    d->show();
+                    confirm(module);
+                }
+                return int(QDialog::Accepted);
+            });
+            child<QPushButton>(&w, "RzBitBtn2")->click();
+            if (fmdy && fmdy->isVisible())
+                confirm(fmdy);
+        }
+        const QDir print(AppPaths::folder(QStringLiteral("print")));
+        const QStringList pdfs = print.entryList({QStringLiteral("*.pdf")}, QDir::Files);
+        QCOMPARE(pdfs.size(), 1);
+        const QString text = PdfText::simplified(print.filePath(pdfs.first()));
+        // Columns: ... 进货数量 进货金额 进退 进退金额 销售 销售金额 库存 库存金额.
+        QVERIFY2(text.contains(QStringLiteral("药品X 10g 盒 广州 0.5 0.15 0 0 0.5 1 0.5 0.15")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("药品Y 20g 瓶 上海 0.5 0.51 0 0 0.5 1 0.5 0.51")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("库存金额 0.66")), qPrintable(text));
+    }
+
+private:
+    static void queryMarch(Tfmspjxc &w)
+    {
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        child<QDateEdit>(&w, "RzDateTimePicker1")->setDate(QDate(2025, 3, 1));
+        child<QDateEdit>(&w, "RzDateTimePicker2")->setDate(QDate(2025, 3, 31));
+        child<QPushButton>(&w, "rzbitbtn1")->click();
     }
 };
 
