@@ -8,7 +8,6 @@
 #include "document/purchaseplan.h"
 #include "document/purchasereturn.h"
 #include "platform/core/dialect.h"
-#include "platform/core/relativeupdate.h"
 
 #include "platform/core/reportdata.h"
 
@@ -73,8 +72,9 @@ QString rangeCondition(const Shape &s, QVariantList *values, const QString &from
     return where;
 }
 
-PickQuery settlementLines(const QString &number)
+PickQuery settlementLines(const QString &number, const QSqlDatabase &db)
 {
+    const Dialect dialect(db);
     PickQuery q;
     q.text = QStringLiteral(
         "SELECT m.F_index AS F_index, m.F_spid AS F_spid, g.F_goodsname AS F_GoodsName, g.F_goodstyle AS F_Goodstyle,"
@@ -84,9 +84,9 @@ PickQuery settlementLines(const QString &number)
         " m.F_price AS f_price, %1 AS je, g.f_saleprice2 AS F_SalePrice2, %2 AS lsje, %3 AS lsce"
         " FROM payproofm m LEFT JOIN goods g ON m.F_spid = g.F_spid"
         " LEFT JOIN proofs s ON m.F_sourceproofno = s.F_proofno WHERE m.f_proofno = ? ORDER BY m.F_index")
-                 .arg(RelativeUpdate::fenRounded(QStringLiteral("m.F_qty * m.F_price")),
-                      RelativeUpdate::fenRounded(QStringLiteral("m.F_qty * g.f_saleprice2")),
-                      RelativeUpdate::fenRounded(QStringLiteral("m.F_qty * g.f_saleprice2 - m.F_qty * m.F_price")));
+                 .arg(dialect.atFen(QStringLiteral("m.F_qty * m.F_price")),
+                      dialect.atFen(QStringLiteral("m.F_qty * g.f_saleprice2")),
+                      dialect.atFen(QStringLiteral("m.F_qty * g.f_saleprice2 - m.F_qty * m.F_price")));
     q.values << number.trimmed();
     return q;
 }
@@ -124,10 +124,10 @@ PickQuery heads(Kind kind, const QString &from, const QString &to)
     return q;
 }
 
-PickQuery lines(Kind kind, const QString &number)
+PickQuery lines(Kind kind, const QString &number, const QSqlDatabase &db)
 {
     if (kind == Kind::Settlements)
-        return settlementLines(number);
+        return settlementLines(number, db);
     const Shape s = shapeOf(kind);
     PickQuery q;
     q.text = QStringLiteral("SELECT m.F_index AS F_index, m.F_spid AS F_spid, g.F_goodsname AS F_GoodsName,"

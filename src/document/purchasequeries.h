@@ -36,7 +36,7 @@ PickQuery heads(Kind kind, const QString &from, const QString &to);
 // columns, F_jsQty, F_jsprice, F_ActMoney, F_Money, f_czmoney, F_GoodsProofNo, F_EndDate,
 // F_jhdate (the date of the purchase document the line settles), F_Qty, f_price, je (quantity x
 // price), F_SalePrice2, lsje (quantity x retail price) and lsce (lsje - je).
-PickQuery lines(Kind kind, const QString &number);
+PickQuery lines(Kind kind, const QString &number, const QSqlDatabase &db = QSqlDatabase::database());
 
 // Documents of the kind and range whose number contains the trimmed fragment (letter case
 // ignored): none, one (its number) or several (count 2).

@@ -9,14 +9,13 @@
 #include "platform/dbfailure.h"
 #include "refdata/core/goodsstore.h"
 #include "refdata/fieldexit.h"
+#include "platform/core/money.h"
 #include "platform/core/numbertext.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-
-#include <cmath>
 
 QPointer<Tfmspbj> fmspbj;
 
@@ -27,6 +26,7 @@ enum class Kind {
     Text,    // as typed and as stored
     Trimmed, // as typed; shown trimmed
     Number,  // a number column: the text is checked before anything is written
+    Price,   // a price: a plain number of 0 or more, shown and stored at its nearest fen
     Check,   // 1 or 0
 };
 
@@ -71,16 +71,16 @@ const Field kFields[] = {
     {"RzCheckBox5", "f_editflag", Kind::Check, "会员是否积分", "", "1"},
     {"RzEdit18", "f_discount", Kind::Number, "会员积分系数", "1", "1", 2},
     {"RzComboBox6", "F_goodscu", Kind::Trimmed, "功能主治", "", ""},
-    {"RzEdit19", "f_buyprice", Kind::Number, "进货价", "0", "0"},
-    {"RzEdit20", "F_hyj", Kind::Number, "会员价", "0", "0"},
-    {"RzEdit21", "f_saleprice1", Kind::Number, "批发价", "0", "0"},
-    {"RzEdit22", "f_saleprice2", Kind::Number, "零售价", "0", "0"},
-    {"RzEdit23", "f_saleprice5", Kind::Number, "销售一价", "0", "0"},
-    {"RzEdit24", "f_saleprice6", Kind::Number, "销售二价", "0", "0"},
-    {"RzEdit25", "f_saleprice7", Kind::Number, "销售三价", "0", "0"},
-    {"RzEdit26", "f_saleprice8", Kind::Number, "销售四价", "0", "0"},
-    {"RzEdit27", "f_saleprice4", Kind::Number, "最低售价", "0", "0"},
-    {"RzEdit28", "f_saleprice3", Kind::Number, "最高售价", "0", "0"},
+    {"RzEdit19", "f_buyprice", Kind::Price, "进货价", "0", "0"},
+    {"RzEdit20", "F_hyj", Kind::Price, "会员价", "0", "0"},
+    {"RzEdit21", "f_saleprice1", Kind::Price, "批发价", "0", "0"},
+    {"RzEdit22", "f_saleprice2", Kind::Price, "零售价", "0", "0"},
+    {"RzEdit23", "f_saleprice5", Kind::Price, "销售一价", "0", "0"},
+    {"RzEdit24", "f_saleprice6", Kind::Price, "销售二价", "0", "0"},
+    {"RzEdit25", "f_saleprice7", Kind::Price, "销售三价", "0", "0"},
+    {"RzEdit26", "f_saleprice8", Kind::Price, "销售四价", "0", "0"},
+    {"RzEdit27", "f_saleprice4", Kind::Price, "最低售价", "0", "0"},
+    {"RzEdit28", "f_saleprice3", Kind::Price, "最高售价", "0", "0"},
     {"RzEdit29", "f_lowqty", Kind::Number, "最低限额", "0", "0"},
     {"RzEdit30", "f_highqty", Kind::Number, "最高限额", "0", "0"},
 };
@@ -104,23 +104,49 @@ QString numberText(double v)
     return NumberText::plain(v);
 }
 
-// The value a field stores, or an invalid variant and `error` when its text is no number.
+bool isPriceEdit(const QObject *widget)
+{
+    for (const Field &f : kFields)
+        if (f.kind == Kind::Price && widget->objectName() == QLatin1String(f.widget))
+            return true;
+    return false;
+}
+
+// On leaving a price: a plain number of 0 or more shows at the fen it will be stored at. Any
+// other text stays as typed for the save to refuse.
+void showAtFen(QLineEdit *edit)
+{
+    double v = 0;
+    if (NumberText::parse(edit->text(), &v, NumberText::Sign::NonNegative))
+        edit->setText(Money::plainText(Money::toFen(v)));
+}
+
+// A number field's text, its fallback when empty.
+QString numberFieldText(const Field &f, const QString &text)
+{
+    return text.trimmed().isEmpty() ? QString::fromUtf8(f.fallback) : text.trimmed();
+}
+
+// The value a field stores, or an invalid variant when its text is no plain number (or a
+// negative price). Figures are rounded in decimal, as they were typed: 28.745 is 28.75.
 QVariant storedValue(const Field &f, const QString &text, bool checked)
 {
     switch (f.kind) {
     case Kind::Check:
         return checked ? 1 : 0;
     case Kind::Number: {
-        const QString t = text.trimmed().isEmpty() ? QString::fromUtf8(f.fallback) : text.trimmed();
-        bool ok = false;
-        double v = t.toDouble(&ok);
-        if (!ok || !std::isfinite(v))
+        double v = 0;
+        if (!NumberText::parse(numberFieldText(f, text), &v))
             return QVariant();
-        if (f.decimals >= 0) {
-            const double scale = std::pow(10.0, f.decimals);
-            v = std::round(v * scale) / scale;
-        }
+        if (f.decimals >= 0)
+            v = NumberText::formatted(v, QStringLiteral("0.") + QString(f.decimals, u'0')).toDouble();
         return v;
+    }
+    case Kind::Price: {
+        double v = 0;
+        if (!NumberText::parse(numberFieldText(f, text), &v, NumberText::Sign::NonNegative))
+            return QVariant();
+        return Money::atFen(v);
     }
     case Kind::Text:
     case Kind::Trimmed:
@@ -138,6 +164,8 @@ bool differs(const Field &f, const QVariant &loaded, const QVariant &value)
     switch (f.kind) {
     case Kind::Check: return loaded.toInt() != value.toInt();
     case Kind::Number: return numberText(loaded.toDouble()) != numberText(value.toDouble());
+    // A price stored with more decimals shows, sells and is kept at its fen.
+    case Kind::Price: return Money::toFen(loaded.toDouble()) != Money::toFen(value.toDouble());
     default: return loaded.toString() != value.toString();
     }
 }
@@ -155,6 +183,9 @@ Tfmspbj::Tfmspbj(QWidget *parent) : QDialog(parent), mUi(new Ui::Tfmspbj)
     mUi->RzEdit2->installEventFilter(this);
     mUi->RzEdit8->installEventFilter(this);
     mUi->RzEdit14->installEventFilter(this);
+    for (const Field &f : kFields)
+        if (f.kind == Kind::Price)
+            findChild<QLineEdit *>(QString::fromLatin1(f.widget))->installEventFilter(this);
     for (const LookupList &l : kLookupLists) {
         auto *box = findChild<QComboBox *>(QString::fromLatin1(l.widget));
         box->installEventFilter(this);
@@ -292,6 +323,8 @@ void Tfmspbj::loadGoods()
             text = QString::fromUtf8(f.fallback);
         else if (f.kind == Kind::Number)
             text = numberText(v.toDouble());
+        else if (f.kind == Kind::Price)
+            text = Money::plainText(Money::toFen(v.toDouble()));
         else if (f.kind == Kind::Trimmed)
             text = v.toString().trimmed();
         else
@@ -310,6 +343,8 @@ bool Tfmspbj::eventFilter(QObject *watched, QEvent *event)
     if (leavesField(event)) {
         if (watched == mUi->RzEdit2)
             RzEdit2Exit();
+        else if (isPriceEdit(watched))
+            showAtFen(static_cast<QLineEdit *>(watched));
         else if (auto *box = qobject_cast<QComboBox *>(watched))
             listBoxExit(box);
     }
@@ -400,8 +435,11 @@ bool Tfmspbj::save()
             text = box->currentText();
         const QVariant value = storedValue(f, text, checked);
         if (!value.isValid()) {
-            Prompt::warning(QString::fromUtf8(f.label) + QStringLiteral("的值“") + text.trimmed()
-                                + QStringLiteral("”不是有效的数字，请重新输入"),
+            double typed = 0;
+            const bool negative = f.kind == Kind::Price && NumberText::parse(text, &typed) && typed < 0;
+            Prompt::warning(negative ? QString::fromUtf8(f.label) + QStringLiteral("不能为负数，请重新输入")
+                                     : QString::fromUtf8(f.label) + QStringLiteral("的值“") + text.trimmed()
+                                           + QStringLiteral("”不是有效的数字，请重新输入"),
                             QStringLiteral("提示"), this);
             mUi->RzPageControl1->setCurrentWidget(w->parentWidget());
             w->setFocus();

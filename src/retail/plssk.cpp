@@ -105,6 +105,11 @@ bool Tfmlssk::amountsInRange(qint64 *receivedFen, qint64 *diffFen)
         mUi->RzEdit4->selectAll();
         return false;
     }
+    // An amount typed beyond the fen ("146.195") is taken at its fen: the field shows what is
+    // stored and printed, and the change is worked out from that.
+    double typed = 0;
+    if (Money::toNumber(mUi->RzEdit4->text(), &typed) && typed != Money::fromFen(received))
+        mUi->RzEdit4->setText(Money::text(received));
     *receivedFen = received;
     *diffFen = received - mDraft.totalFen;
     return true;

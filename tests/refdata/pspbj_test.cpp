@@ -203,6 +203,9 @@ private Q_SLOTS:
         QTest::newRow("high limit infinite") << "RzEdit30" << "inf" << "最高限额的值“inf”不是有效的数字，请重新输入" << 1;
         QTest::newRow("point factor") << "RzEdit18" << "1.2.3" << "会员积分系数的值“1.2.3”不是有效的数字，请重新输入" << 0;
         QTest::newRow("sale limit") << "RzEdit14" << "3.5.1" << "单笔限售的值“3.5.1”不是有效的数字，请重新输入" << 0;
+        QTest::newRow("purchase price with an exponent") << "RzEdit19" << "1e3" << "进货价的值“1e3”不是有效的数字，请重新输入" << 1;
+        QTest::newRow("negative member price") << "RzEdit20" << "-0.005" << "会员价不能为负数，请重新输入" << 1;
+        QTest::newRow("negative retail price") << "RzEdit22" << " -3 " << "零售价不能为负数，请重新输入" << 1;
     }
     void badNumbersAreRefusedBeforeAnythingIsWritten()
     {
@@ -331,6 +334,69 @@ private Q_SLOTS:
         QCOMPARE(result, int(QDialog::Rejected));
         QCOMPARE(prompts.texts(), QStringList{QStringLiteral("没有找到此商品（可能已被删除），数据没有保存")});
         QCOMPARE(countRows(QStringLiteral("SELECT COUNT(*) FROM goods WHERE bz = 3")), 4);
+    }
+
+    // A price is taken at its nearest fen, rounded in decimal with halves away from zero, as the
+    // field is left; the field then shows what is stored.
+    void pricesAreTakenAtTheirFen_data()
+    {
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("retail 28.745") << "RzEdit22" << "28.745" << "28.75" << "f_saleprice2";
+        QTest::newRow("member 1.005") << "RzEdit20" << "1.005" << "1.01" << "F_hyj";
+        QTest::newRow("purchase 0.145") << "RzEdit19" << " 0.145 " << "0.15" << "f_buyprice";
+        QTest::newRow("lowest 2.674") << "RzEdit27" << "2.674" << "2.67" << "f_saleprice4";
+        QTest::newRow("whole") << "RzEdit21" << "1000" << "1000" << "f_saleprice1";
+    }
+    void pricesAreTakenAtTheirFen()
+    {
+        QFETCH(QString, widget);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, column);
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        seedCatalogue();
+        ScriptedPrompt prompts;
+        QString afterLeaving;
+        newGoods([&](QDialog *d) {
+            QVERIFY(showActive(d));
+            setText(d, "RzComboBox1", QStringLiteral("药品"));
+            setText(d, "RzEdit2", QStringLiteral("葡萄糖"));
+            field<QTabWidget>(d, "RzPageControl1")->setCurrentIndex(1);
+            auto *price = field<QLineEdit>(d, qPrintable(widget));
+            price->setFocus();
+            price->setText(typed);
+            field<QLineEdit>(d, "RzEdit30")->setFocus();
+            afterLeaving = price->text();
+            confirm(d);
+        });
+        QCOMPARE(afterLeaving, shown);
+        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("数据更新成功")});
+        QCOMPARE(goodsValue(lastGoodsId(), column).toString(), shown);
+    }
+
+    // A price stored with more decimals by an older version shows at its fen, and an edit that
+    // leaves it alone keeps the stored figure.
+    void aPriceStoredWithMoreDecimalsShowsAtItsFen()
+    {
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        const CatalogueIds ids = seedCatalogue();
+        QSqlQuery q;
+        QVERIFY(q.exec(QStringLiteral("UPDATE goods SET splx = '药品', f_saleprice2 = 28.745")));
+        ScriptedPrompt prompts;
+        QString shown;
+        editGoods(ids.yinqiao, [&](QDialog *d) {
+            shown = text(d, "RzEdit22");
+            setText(d, "RzEdit2", QStringLiteral("改名"));
+            confirm(d);
+        });
+        QCOMPARE(shown, QStringLiteral("28.75"));
+        QCOMPARE(goodsValue(ids.yinqiao, QStringLiteral("F_goodsname")).toString(), QStringLiteral("改名"));
+        QCOMPARE(goodsValue(ids.yinqiao, QStringLiteral("f_saleprice2")).toDouble(), 28.745);
     }
 
     void pointFactorIsStoredWithTwoDecimals_data()

@@ -846,6 +846,52 @@ private Q_SLOTS:
         QCOMPARE(Money::toFen(q.value(1).toDouble()), qint64(798));
     }
 
+    // A price stored beyond the fen by an older version sells at its fen: the line shows,
+    // stores and multiplies one figure, walk-in and member alike.
+    void aPriceBeyondTheFenSellsAtItsFen_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("retail 28.745") << QString() << "28.75" << "86.25";
+        QTest::newRow("member 1.005") << "1001" << "1.01" << "3.03";
+    }
+    void aPriceBeyondTheFenSellsAtItsFen()
+    {
+        QFETCH(QString, card);
+        QFETCH(QString, price);
+        QFETCH(QString, amount);
+        TestDatabase tdb;
+        REQUIRE_DB(tdb);
+        const Shop shop = makeShop();
+        QSqlQuery u;
+        u.prepare(QStringLiteral("UPDATE goods SET f_saleprice2 = 28.745, F_hyj = 1.005 WHERE F_spid = ?"));
+        u.addBindValue(shop.c);
+        QVERIFY(u.exec());
+        ScriptedPrompt prompts;
+        Counter s(QStringLiteral("0"));
+        Tfmlskp &w = *s.counter;
+        salesperson(w);
+        if (!card.isEmpty())
+            enterField(w, "RzEdit1", card);
+        w.lineGrid()->setCurrentIndex(w.ticket()->index(0, C::Code));
+        enterLine(w, QStringLiteral("blgkl"), QStringLiteral("3"));
+        QCOMPARE(cell(w, 1, C::Price), price);
+        QCOMPARE(cell(w, 1, C::Amount), amount);
+        Modal::ScopedHook pay([](QDialog *d) {
+            d->findChild<QPushButton *>(QStringLiteral("RzBitBtn1"))->click();
+            return d->result();
+        });
+        key(w, Qt::Key_F12);
+        QCOMPARE(prompts.texts(), QStringList{});
+        QSqlQuery q(QStringLiteral("SELECT m.F_price, m.F_money, s.F_money FROM lsproofm m"
+                                   " JOIN lsproofs s ON s.F_proofno = m.f_proofno"));
+        QVERIFY(q.next());
+        QCOMPARE(Money::numberText(q.value(0).toDouble()), price);
+        QCOMPARE(Money::text(Money::toFen(q.value(1).toDouble())), amount);
+        QCOMPARE(Money::text(Money::toFen(q.value(2).toDouble())), amount);
+    }
+
     void prescriptionSourceIsAppendedOnRequest()
     {
         TestDatabase tdb;

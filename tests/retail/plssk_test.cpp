@@ -246,6 +246,38 @@ private Q_SLOTS:
         QCOMPARE(q(QStringLiteral("SELECT xfje FROM hyzl WHERE cardno = 'M001'")), 131.6);
     }
 
+    // An amount typed beyond the fen is taken at its fen, and the field shows that figure, the
+    // one stored and printed, whether the cashier pressed Enter or went straight to 确定.
+    void anAmountBeyondTheFenShowsWhatIsStored_data()
+    {
+        QTest::addColumn<bool>("withEnter");
+        QTest::newRow("Enter") << true;
+        QTest::newRow("确定 only") << false;
+    }
+    void anAmountBeyondTheFenShowsWhatIsStored()
+    {
+        REQUIRE_DB(*mDb);
+        QFETCH(bool, withEnter);
+        ScriptedPrompt prompts;
+        Tfmlssk pay(draft(), false);
+        pay.show();
+        edit(pay, "RzEdit4")->setText(QStringLiteral("31.555"));
+        QString shown;
+        if (withEnter) {
+            enter(edit(pay, "RzEdit4"));
+            shown = edit(pay, "RzEdit4")->text();
+            QCOMPARE(edit(pay, "RzEdit5")->text(), QStringLiteral("-0.04"));
+        }
+        button(pay, "RzBitBtn1")->click();
+        if (!withEnter)
+            shown = edit(pay, "RzEdit4")->text();
+        QVERIFY(prompts.shown.isEmpty());
+        QVERIFY(pay.saved());
+        QCOMPARE(shown, QStringLiteral("31.56"));
+        QCOMPARE(q(QStringLiteral("SELECT F_gathermoney FROM lsproofs")), 31.56);
+        QCOMPARE(q(QStringLiteral("SELECT F_backmoney FROM lsproofs")), -0.04);
+    }
+
     void anAmountTypedWithoutEnterIsCheckedToo()
     {
         REQUIRE_DB(*mDb);

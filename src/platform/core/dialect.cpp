@@ -28,6 +28,31 @@ QString Dialect::likeCi() const
     return isSQLite() ? QStringLiteral("LIKE") : QStringLiteral("ILIKE");
 }
 
+QString Dialect::fenRound(const QString &expr) const
+{
+    // Only a figure within a thousandth of a half fen takes the decimal road; every other one
+    // rounds the same either way, and cheaply.
+    const QString scaled = QStringLiteral("((%1) * 100)").arg(expr);
+    if (isSQLite())
+        return QStringLiteral("(CASE WHEN ABS(ABS(%1 - CAST(%1 AS INTEGER)) - 0.5) < 0.001"
+                              " THEN ROUND(CAST(printf('%.15g', %1) AS REAL)) ELSE ROUND(%1) END)")
+            .arg(scaled);
+    // A double cast to NUMERIC keeps its 15 significant digits, and NUMERIC rounds halves away.
+    return QStringLiteral("(CASE WHEN ABS(ABS(%1 - TRUNC(%1)) - 0.5) < 0.001"
+                          " THEN CAST(ROUND(CAST(%1 AS NUMERIC)) AS DOUBLE PRECISION) ELSE ROUND(%1) END)")
+        .arg(scaled);
+}
+
+QString Dialect::wholeFen(const QString &expr) const
+{
+    return QStringLiteral("CAST(%1 AS BIGINT)").arg(fenRound(expr));
+}
+
+QString Dialect::atFen(const QString &expr) const
+{
+    return QStringLiteral("(%1 / 100)").arg(fenRound(expr));
+}
+
 QString Dialect::translateSchema(QString sql) const
 {
     if (isSQLite()) {

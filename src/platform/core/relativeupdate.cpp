@@ -27,11 +27,6 @@ QString fenOf(const QString &expr)
     return wholeUnits(QStringLiteral("((%1) * 100)").arg(expr));
 }
 
-QString fenRounded(const QString &expr)
-{
-    return QStringLiteral("CAST(%1 AS DOUBLE PRECISION) / 100").arg(fenOf(expr));
-}
-
 QString qtyStepsOf(const QString &expr)
 {
     return wholeUnits(QStringLiteral("((%1) * 1000000)").arg(expr));

@@ -18,10 +18,6 @@ QString addFen(const QString &column);
 QString addQty(const QString &column);
 // A stored money figure (or any money expression) in whole fen, for conditions.
 QString fenOf(const QString &expr);
-// Money a statement works out (a product of quantity and price, a difference of amounts)
-// rounded to the fen, in yuan: it shows, prints and exports without the binary tail of the
-// arithmetic (0.37, not 0.369999999999999).
-QString fenRounded(const QString &expr);
 // A stored quantity in millionths, for conditions.
 QString qtyStepsOf(const QString &expr);
 // A quantity in the millionths quantities are kept to.

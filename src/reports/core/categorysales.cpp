@@ -1,5 +1,6 @@
 #include "reports/core/categorysales.h"
 
+#include "platform/core/dialect.h"
 #include "reports/core/reportsql.h"
 
 namespace CategorySales {
@@ -7,9 +8,9 @@ namespace CategorySales {
 namespace {
 
 // A number as text the same on both engines: whole numbers without ".0", others to the fen.
-QString numberText(const QString &expr)
+QString numberText(const Dialect &dialect, const QString &expr)
 {
-    const QString fen = QStringLiteral("ROUND((%1) * 100) / 100").arg(expr);
+    const QString fen = dialect.atFen(expr);
     return QStringLiteral("CASE WHEN %1 = CAST(%1 AS BIGINT) THEN CAST(CAST(%1 AS BIGINT) AS TEXT)"
                           " ELSE CAST(%1 AS TEXT) END")
         .arg(fen);
@@ -17,8 +18,9 @@ QString numberText(const QString &expr)
 
 } // namespace
 
-PickQuery summary(const Filter &f)
+PickQuery summary(const Filter &f, const QSqlDatabase &db)
 {
+    const Dialect dialect(db);
     // The range's lines are summed per goods and stock row first; those sums meet their stock
     // rows (cost, supplier) and are summed per goods; only then do the goods join, one row per
     // id, so neither grouping carries their texts. Inner joins: a line without its head, goods or
@@ -35,14 +37,15 @@ PickQuery summary(const Filter &f)
                             " CAST(SUM(k.cbfen) OVER () AS DOUBLE PRECISION) / 100 AS cb_total,"
                             " CAST(SUM(k.mlfen) OVER () AS DOUBLE PRECISION) / 100 AS ml_total FROM ("
                             "SELECT l.spid AS spid, SUM(l.qty) AS qty, SUM(l.fen) AS fen,"
-                            " SUM(CAST(ROUND(l.qty * f.F_price * 100) AS BIGINT)) AS cbfen,"
-                            " SUM(l.fen - CAST(ROUND(l.qty * f.F_price * 100) AS BIGINT)) AS mlfen FROM ("
-                            "SELECT m.F_spid AS spid, m.F_kcid AS kcid, SUM(m.F_qty) AS qty,"
-                            " SUM(CAST(ROUND(m.F_money * 100) AS BIGINT)) AS fen"
+                            " SUM(%3) AS cbfen, SUM(l.fen - %3) AS mlfen FROM ("
+                            "SELECT m.F_spid AS spid, m.F_kcid AS kcid, SUM(m.F_qty) AS qty, SUM(%4) AS fen"
                             " FROM lsproofs s JOIN lsproofm m ON m.f_proofno = s.F_proofno"
                             " WHERE s.F_date >= ? AND s.F_date <= ? GROUP BY m.F_spid, m.F_kcid"
                             ") l JOIN singprof f ON f.F_id = l.kcid")
-                 .arg(numberText(QStringLiteral("g.F_qty")), numberText(QStringLiteral("g.F_qty * g.f_buyprice")));
+                 .arg(numberText(dialect, QStringLiteral("g.F_qty")),
+                      numberText(dialect, QStringLiteral("g.F_qty * g.f_buyprice")),
+                      dialect.wholeFen(QStringLiteral("l.qty * f.F_price")),
+                      dialect.wholeFen(QStringLiteral("m.F_money")));
     q.values << f.start << f.end;
     if (!f.supplier.trimmed().isEmpty()) {
         bool whole = false;

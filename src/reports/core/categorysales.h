@@ -23,7 +23,7 @@ struct Filter {
 // F_spid (text), F_goodsname, F_goodstyle, F_goodsunit, F_goodsarea, qty, money, cb, ml,
 // kc and kcje (both text), and on every row the sums over all rows: qty_total, money_total,
 // cb_total, ml_total. Lines without their stock row, goods or head are not counted.
-PickQuery summary(const Filter &f);
+PickQuery summary(const Filter &f, const QSqlDatabase &db = QSqlDatabase::database());
 
 // The codes of the top categories (bz 1) and of the sub-categories (bz 2), trimmed.
 DbResult topCategories(QStringList *codes, const QSqlDatabase &db = QSqlDatabase::database());

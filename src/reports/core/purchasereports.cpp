@@ -1,6 +1,6 @@
 #include "reports/core/purchasereports.h"
 
-#include "platform/core/relativeupdate.h"
+#include "platform/core/dialect.h"
 #include "reports/core/reportsql.h"
 
 namespace PurchaseReports {
@@ -116,8 +116,10 @@ PickQuery goodsLines(const QString &start, const QString &end, qint64 goods)
     return q;
 }
 
-PickQuery supplierReport(const QString &start, const QString &end, std::optional<qint64> supplier)
+PickQuery supplierReport(const QString &start, const QString &end, std::optional<qint64> supplier,
+                         const QSqlDatabase &db)
 {
+    const Dialect dialect(db);
     // Returns are stored with positive figures; here they count against the supplier.
     const QString sign = QStringLiteral("(CASE WHEN s.f_proofflag = -1 THEN -1 ELSE 1 END)");
     const QString retail =
@@ -129,8 +131,8 @@ PickQuery supplierReport(const QString &start, const QString &end, std::optional
                             " %1 * m.F_taxmoney AS f_taxmoney, g.f_saleprice2 AS F_saleprice2, %2 AS f_lsmoney,"
                             " %3 AS lsce, m.f_goodsproofno AS f_goodsproofno,"
                             " m.f_enddate AS f_enddate")
-                 .arg(sign, RelativeUpdate::fenRounded(retail),
-                      RelativeUpdate::fenRounded(retail + QStringLiteral(" - ") + sign + QStringLiteral(" * m.F_taxmoney")))
+                 .arg(sign, dialect.atFen(retail),
+                      dialect.atFen(retail + QStringLiteral(" - ") + sign + QStringLiteral(" * m.F_taxmoney")))
              + kDocumentLines + QStringLiteral(" LEFT JOIN goods g ON g.F_spid = m.F_spid") + kAuditedInRange
              + QStringLiteral(" AND s.f_proofflag IN (1, -1, 7)");
     q.values << start << end;

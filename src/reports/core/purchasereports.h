@@ -2,6 +2,7 @@
 
 #include "app/core/pickquery.h"
 
+#include <QSqlDatabase>
 #include <QString>
 
 #include <optional>
@@ -42,7 +43,8 @@ PickQuery goodsLines(const QString &start, const QString &end, qint64 goods);
 // F_qty and f_taxmoney (negative for returns), F_taxprice, F_saleprice2, f_lsmoney (quantity ×
 // the goods' retail price, signed by the kind, 0 for price corrections), lsce (f_lsmoney less
 // the amount), f_goodsproofno, f_enddate. No supplier: no rows.
-PickQuery supplierReport(const QString &start, const QString &end, std::optional<qint64> supplier);
+PickQuery supplierReport(const QString &start, const QString &end, std::optional<qint64> supplier,
+                         const QSqlDatabase &db = QSqlDatabase::database());
 
 // A whole number typed into an id field; nothing for any other text.
 std::optional<qint64> wholeNumber(const QString &text);

@@ -1,5 +1,6 @@
 #include "reports/core/purchasesalesstock.h"
 
+#include "platform/core/dialect.h"
 #include "reports/core/reportsql.h"
 #include "stock/core/stockposting.h"
 
@@ -17,7 +18,7 @@ void join(PickQuery &q, const QString &before, const PickQuery &sub, const QStri
 using ReportSql::fenTotal;
 using ReportSql::whenSet;
 
-PickQuery purchases(const QString &start, const QString &end, qint64 goods, qint64 supplier)
+PickQuery purchases(const QString &start, const QString &end, qint64 goods, qint64 supplier, const QSqlDatabase &db)
 {
     PickQuery q;
     q.text = QStringLiteral("SELECT m.F_spid AS spid,"
@@ -25,8 +26,8 @@ PickQuery purchases(const QString &start, const QString &end, qint64 goods, qint
                             " SUM(CASE WHEN s.f_proofflag = -1 THEN m.F_qty ELSE 0 END) AS rq, %2 AS rf"
                             " FROM proofs s JOIN proofm m ON m.f_proofno = s.F_proofno"
                             " WHERE s.F_date >= ? AND s.F_date <= ? AND s.f_checkflag = 1 AND s.f_proofflag IN (1, -1)")
-                 .arg(fenTotal(QStringLiteral("CASE WHEN s.f_proofflag = 1 THEN m.F_taxmoney ELSE 0 END")),
-                      fenTotal(QStringLiteral("CASE WHEN s.f_proofflag = -1 THEN m.F_taxmoney ELSE 0 END")));
+                 .arg(fenTotal(QStringLiteral("CASE WHEN s.f_proofflag = 1 THEN m.F_taxmoney ELSE 0 END"), db),
+                      fenTotal(QStringLiteral("CASE WHEN s.f_proofflag = -1 THEN m.F_taxmoney ELSE 0 END"), db));
     q.values << start << end;
     whenSet(q, QStringLiteral(" AND m.F_spid = ?"), goods);
     whenSet(q, QStringLiteral(" AND s.f_ksid = ?"), supplier);
@@ -34,12 +35,12 @@ PickQuery purchases(const QString &start, const QString &end, qint64 goods, qint
     return q;
 }
 
-PickQuery sales(const QString &start, const QString &end, qint64 goods, qint64 supplier)
+PickQuery sales(const QString &start, const QString &end, qint64 goods, qint64 supplier, const QSqlDatabase &db)
 {
     PickQuery q;
     q.text = QStringLiteral("SELECT m.F_spid AS spid, SUM(m.F_qty) AS lq, %1 AS lf"
                             " FROM lsproofs s JOIN lsproofm m ON m.f_proofno = s.F_proofno")
-                 .arg(fenTotal(QStringLiteral("m.F_money")));
+                 .arg(fenTotal(QStringLiteral("m.F_money"), db));
     if (supplier != 0)
         q.text += QStringLiteral(" JOIN singprof p ON p.F_id = m.F_kcid");
     q.text += QStringLiteral(" WHERE s.F_date >= ? AND s.F_date <= ?");
@@ -78,7 +79,8 @@ PickQuery movedSince(const QString &end, qint64 goods, qint64 supplier)
 
 } // namespace
 
-PickQuery WSP_vbkBuylsStore(const QString &start, const QString &end, qint64 goods, qint64 supplier)
+PickQuery WSP_vbkBuylsStore(const QString &start, const QString &end, qint64 goods, qint64 supplier,
+                            const QSqlDatabase &db)
 {
     const QString endQty = QStringLiteral("(COALESCE(k.q, 0) - COALESCE(a.q, 0))");
     PickQuery q;
@@ -89,11 +91,10 @@ PickQuery WSP_vbkBuylsStore(const QString &start, const QString &end, qint64 goo
                             " CAST(COALESCE(p.rf, 0) AS DOUBLE PRECISION) / 100 AS F_BuyBackMoney,"
                             " COALESCE(l.lq, 0) AS F_lsQty, CAST(COALESCE(l.lf, 0) AS DOUBLE PRECISION) / 100 AS f_lsmoney,"
                             " %1 AS F_EndQty,"
-                            " CAST(CAST(ROUND(%1 * COALESCE(g.f_buyprice, 0) * 100) AS BIGINT) AS DOUBLE PRECISION) / 100"
-                            " AS F_EndMoney FROM goods g")
-                 .arg(endQty);
-    join(q, QStringLiteral(" LEFT JOIN ("), purchases(start, end, goods, supplier), QStringLiteral(") p ON p.spid = g.F_spid"));
-    join(q, QStringLiteral(" LEFT JOIN ("), sales(start, end, goods, supplier), QStringLiteral(") l ON l.spid = g.F_spid"));
+                            " %2 AS F_EndMoney FROM goods g")
+                 .arg(endQty, Dialect(db).atFen(endQty + QStringLiteral(" * COALESCE(g.f_buyprice, 0)")));
+    join(q, QStringLiteral(" LEFT JOIN ("), purchases(start, end, goods, supplier, db), QStringLiteral(") p ON p.spid = g.F_spid"));
+    join(q, QStringLiteral(" LEFT JOIN ("), sales(start, end, goods, supplier, db), QStringLiteral(") l ON l.spid = g.F_spid"));
     join(q, QStringLiteral(" LEFT JOIN ("), stockNow(goods, supplier), QStringLiteral(") k ON k.spid = g.F_spid"));
     join(q, QStringLiteral(" LEFT JOIN ("), movedSince(end, goods, supplier), QStringLiteral(") a ON a.spid = g.F_spid"));
     q.text += QStringLiteral(" WHERE g.bz = 3");

@@ -2,6 +2,7 @@
 
 #include "app/core/pickquery.h"
 
+#include <QSqlDatabase>
 #include <QString>
 
 // Per goods what came in, went back, was sold and was left over a date range, and the
@@ -19,8 +20,9 @@ namespace PurchaseSalesStock {
 
 // Goods items with any figure not 0, by id: F_spid, F_GoodsName, F_Goodstyle, F_GoodsUnit,
 // F_GoodsArea, F_BuyQty, F_BuyMoney, F_BuyBackQty, F_BuyBackMoney, F_lsQty, f_lsmoney, F_EndQty,
-// F_EndMoney. Goods or supplier 0: all.
-PickQuery WSP_vbkBuylsStore(const QString &start, const QString &end, qint64 goods, qint64 supplier);
+// F_EndMoney. Goods or supplier 0: all. `db` tells the engine the statement is written for.
+PickQuery WSP_vbkBuylsStore(const QString &start, const QString &end, qint64 goods, qint64 supplier,
+                            const QSqlDatabase &db = QSqlDatabase::database());
 
 // The purchase and return lines and the ticket lines of one goods behind its figures, by date
 // and number: F_date, f_proofno, F_spid, F_GoodsName, F_Goodstyle, F_GoodsUnit, F_GoodsArea, F_Qty,

@@ -1,17 +1,19 @@
 #include "reports/core/reportsql.h"
 
+#include "platform/core/dialect.h"
+
 #include <QSqlQuery>
 
 namespace ReportSql {
 
-QString fenSum(const QString &expr)
+QString fenSum(const QString &expr, const QSqlDatabase &db)
 {
-    return QStringLiteral("CAST(%1 AS DOUBLE PRECISION) / 100").arg(fenTotal(expr));
+    return QStringLiteral("CAST(%1 AS DOUBLE PRECISION) / 100").arg(fenTotal(expr, db));
 }
 
-QString fenTotal(const QString &expr)
+QString fenTotal(const QString &expr, const QSqlDatabase &db)
 {
-    return QStringLiteral("SUM(CAST(ROUND((%1) * 100) AS BIGINT))").arg(expr);
+    return QStringLiteral("SUM(%1)").arg(Dialect(db).wholeFen(expr));
 }
 
 void whenSet(PickQuery &q, const QString &condition, qint64 id)

@@ -131,14 +131,15 @@ PickQuery goodsSummary(const Filter &f, const QSqlDatabase &db)
     // The groups are summed by ids and figures alone; the goods, one row per id, join them last,
     // so neither the grouping nor the sort carries their texts. The totals ride on every row:
     // the grid reads its rows as it scrolls.
-    const auto groups = [](const char *spid, const char *price, const char *batch, const char *qty,
-                           const char *fen) {
+    const Dialect dialect(db);
+    const auto groups = [&dialect](const char *spid, const char *price, const char *batch, const char *qty,
+                                   const QString &fen) {
+        const QString cost = dialect.fenRound(QStringLiteral("p.F_price * SUM(%1)").arg(QLatin1String(qty)));
         return QStringLiteral("SELECT %1 AS spid, %2 AS price, p.F_price AS cbj, %3 AS batch, p.F_qty AS kcqty,"
-                              " SUM(%4) AS qty, SUM(%5) AS fen, ROUND(p.F_price * SUM(%4) * 100) AS cbfen,"
+                              " SUM(%4) AS qty, SUM(%5) AS fen, %6 AS cbfen,"
                               " CAST(SUM(SUM(%5)) OVER () AS BIGINT) AS money_total_fen,"
-                              " CAST(SUM(ROUND(p.F_price * SUM(%4) * 100)) OVER () AS BIGINT) AS cost_total_fen")
-            .arg(QLatin1String(spid), QLatin1String(price), QLatin1String(batch), QLatin1String(qty),
-                 QLatin1String(fen));
+                              " CAST(SUM(%6) OVER () AS BIGINT) AS cost_total_fen")
+            .arg(QLatin1String(spid), QLatin1String(price), QLatin1String(batch), QLatin1String(qty), fen, cost);
     };
     Builder b(QStringLiteral("SELECT k.spid AS F_spid, g.F_goodsname AS pm, g.f_goodstyle AS gg,"
                              " g.F_goodsunit AS dw, g.F_goodsarea AS cd, k.qty AS F_qty, k.price AS f_price,"
@@ -146,12 +147,13 @@ PickQuery goodsSummary(const Filter &f, const QSqlDatabase &db)
                              " k.batch AS F_goodsproofno, CAST(k.cbfen AS DOUBLE PRECISION) / 100 AS cbje,"
                              " k.kcqty AS f_kcqty, k.money_total_fen AS money_total_fen,"
                              " k.cost_total_fen AS cost_total_fen FROM ("));
-    if (Dialect(db).isSQLite()) {
+    if (dialect.isSQLite()) {
         // SQLite groups by sorting: a year's lines are summed per goods, stock row, price and
         // batch on their own columns first, and only those sums meet the stock rows.
-        b.add(groups("l.spid", "l.price", "l.batch", "l.qty", "l.fen"));
+        b.add(groups("l.spid", "l.price", "l.batch", "l.qty", QStringLiteral("l.fen")));
         b.add(QStringLiteral(" FROM (SELECT m.F_spid AS spid, m.F_kcid AS kcid, m.F_price AS price,"
-                             " m.F_goodsproofno AS batch, SUM(m.F_qty) AS qty, SUM(ROUND(m.F_money * 100)) AS fen")
+                             " m.F_goodsproofno AS batch, SUM(m.F_qty) AS qty, SUM(%1) AS fen")
+                  .arg(dialect.fenRound(QStringLiteral("m.F_money")))
               + kTicketLines);
         lineConditions(b);
         if (!f.includeFlagged)
@@ -162,7 +164,7 @@ PickQuery goodsSummary(const Filter &f, const QSqlDatabase &db)
         b.add(QStringLiteral(" GROUP BY l.spid, l.price, p.F_price, l.batch, p.F_qty"));
     } else {
         // PostgreSQL groups by hashing: the lines meet their stock rows at once, in one grouping.
-        b.add(groups("m.F_spid", "m.F_price", "m.F_goodsproofno", "m.F_qty", "ROUND(m.F_money * 100)"));
+        b.add(groups("m.F_spid", "m.F_price", "m.F_goodsproofno", "m.F_qty", dialect.fenRound(QStringLiteral("m.F_money"))));
         b.add(kTicketLines + QStringLiteral(" LEFT JOIN singprof p ON p.F_id = m.F_kcid"));
         lineConditions(b);
         if (!f.includeFlagged)
@@ -190,7 +192,7 @@ PickQuery goodsLines(const Filter &f, qint64 goodsId)
 PickQuery salespersonSummary(const Filter &f, const QSqlDatabase &db)
 {
     Builder b(QStringLiteral("SELECT m.F_department AS F_department, %1 AS f_money")
-                  .arg(fenSum(QStringLiteral("m.F_money")))
+                  .arg(fenSum(QStringLiteral("m.F_money"), db))
               + kTicketLines);
     b.range(f);
     if (!f.includeFlagged)
@@ -214,7 +216,7 @@ PickQuery salespersonTickets(const Filter &f, const QString &department, const Q
     Builder b(QStringLiteral("SELECT s.F_date AS F_Date, s.f_time AS F_Time, s.F_proofno AS F_proofNo,"
                              " s.cardno AS cardno, %1 AS F_Money, s.f_paystyle AS F_PayStyle,"
                              " s.f_workname AS F_WorkName, s.F_operator AS F_Operator")
-                  .arg(fenSum(QStringLiteral("m.F_money")))
+                  .arg(fenSum(QStringLiteral("m.F_money"), db))
               + kTicketLines);
     b.range(f);
     b.add(QStringLiteral(" AND TRIM(m.F_department) = ?"), department.trimmed());
@@ -255,7 +257,7 @@ PickQuery promotionSummary(const Filter &f, const QSqlDatabase &db)
     Builder b(QStringLiteral("SELECT m.F_spid AS F_spid, g.F_goodsname AS F_GoodsName, g.f_goodstyle AS F_Goodstyle,"
                              " g.spbz AS spbz, g.F_goodsunit AS F_GoodsUnit, SUM(m.F_qty) AS xssl, %1 AS xsje,"
                              " %2 AS cbje, g.F_goodsarea AS cd")
-                  .arg(fenSum(QStringLiteral("m.F_money")), fenSum(QStringLiteral("m.F_qty * p.F_price")))
+                  .arg(fenSum(QStringLiteral("m.F_money"), db), fenSum(QStringLiteral("m.F_qty * p.F_price"), db))
               + kTicketLines + QStringLiteral(" JOIN goods g ON g.F_spid = m.F_spid") + kStockRow);
     b.range(f);
     b.add(kPromotionGoods);

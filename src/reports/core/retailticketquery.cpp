@@ -46,7 +46,7 @@ PickQuery tickets(const QString &start, const QString &end, bool all, const QSql
     const QString date = streamed ? QStringLiteral("+s.F_date") : QStringLiteral("s.F_date");
     return {QStringLiteral("SELECT s.F_proofno AS F_proofNo, s.cardno, s.F_date AS F_Date, s.f_time AS F_Time, "
                            "s.F_staff AS F_Staff, s.F_operator AS F_Operator, ")
-                + ReportSql::fenSum(QStringLiteral("m.F_money"))
+                + ReportSql::fenSum(QStringLiteral("m.F_money"), db)
                 + QStringLiteral(" AS F_Money, s.f_paystyle AS F_PayStyle, s.f_workname AS F_WorkName, '' AS MedNO "
                                  "FROM lsproofs s ")
                 + (streamed ? Dialect(db).joinInOrder() : QStringLiteral("JOIN"))

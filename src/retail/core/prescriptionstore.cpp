@@ -57,13 +57,16 @@ DbResult saveHead(const Head &h, const QSqlDatabase &db)
     return DbResult::success();
 }
 
-PickQuery lines(const QString &number)
+PickQuery lines(const QString &number, const QSqlDatabase &db)
 {
+    const Dialect dialect(db);
     return {QStringLiteral("SELECT m.F_spid, g.F_goodsname AS F_GoodsName, g.F_goodstyle AS F_GoodsStyle, "
                            "g.F_goodsunit AS F_GoodsUnit, g.F_goodsarea AS F_GoodsArea, m.F_qty, "
-                           "g.f_saleprice2 AS F_SalePrice2, g.F_hyj AS f_hyj_1, m.F_qty * g.f_saleprice2 AS lsje, "
-                           "m.F_qty * g.F_hyj AS hyje FROM cfm m LEFT JOIN goods g ON g.F_spid = m.F_spid "
-                           "WHERE m.F_cfbh = ? ORDER BY m.f_id"),
+                           "g.f_saleprice2 AS F_SalePrice2, g.F_hyj AS f_hyj_1, %1 AS lsje, "
+                           "%2 AS hyje FROM cfm m LEFT JOIN goods g ON g.F_spid = m.F_spid "
+                           "WHERE m.F_cfbh = ? ORDER BY m.f_id")
+                .arg(dialect.atFen(QStringLiteral("m.F_qty * g.f_saleprice2")),
+                     dialect.atFen(QStringLiteral("m.F_qty * g.F_hyj"))),
             {number}};
 }
 

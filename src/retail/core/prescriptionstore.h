@@ -26,7 +26,7 @@ DbResult removeGoods(const QString &number, qint64 goods, const QSqlDatabase &db
 DbResult saveHead(const Head &head, const QSqlDatabase &db = QSqlDatabase::database());
 // The lines with their goods: F_spid, F_GoodsName, F_GoodsStyle, F_GoodsUnit, F_GoodsArea,
 // F_qty, F_SalePrice2, f_hyj_1, lsje, hyje.
-PickQuery lines(const QString &number);
+PickQuery lines(const QString &number, const QSqlDatabase &db = QSqlDatabase::database());
 
 // The goods of the prescription whose total stock is below their quantity per dose.
 DbResult shortPerDose(const QString &number, QList<qint64> *goods, const QSqlDatabase &db = QSqlDatabase::database());

@@ -115,7 +115,7 @@ Result build(const Request &request, const QSqlDatabase &db)
         // The quantity of all doses is spread over the rows; each piece goes to the counter as
         // its share of one dose, and the save multiplies it back by the doses.
         QList<StockRow> &rows = rowsOf[l.goods.spid];
-        const double price = request.memberPrices ? l.goods.memberPrice : l.goods.retailPrice;
+        const double price = l.goods.salePrice(request.memberPrices);
         double remaining = roundQty(d * l.perDose);
         QList<CounterTicketLine> taken;
         for (StockRow &s : rows) {

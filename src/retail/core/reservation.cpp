@@ -92,7 +92,9 @@ void fillLine(DocumentLines &lines, int row, const QVariantMap &goods, bool memb
     lines.setText(row, Batch, QString());
     lines.setText(row, Expiry, QString());
     lines.setText(row, Qty, QStringLiteral("1"));
-    const double price = goods.value(memberPrice ? QStringLiteral("会员价") : QStringLiteral("零售价")).toDouble();
+    // At its fen, as the counter sells it: the line shows, stores and multiplies one figure.
+    const double price =
+        Money::atFen(goods.value(memberPrice ? QStringLiteral("会员价") : QStringLiteral("零售价")).toDouble());
     lines.setText(row, Price, Money::numberText(price));
     lines.setText(row, Amount, Money::text(Money::toFen(price)));
 }

@@ -198,7 +198,7 @@ bool TicketModel::fillLine(int row, const CounterGoods &goods, const FrontStock 
     line.cells[Unit] = goods.unit;
     placeStockRow(line, stock.rows.first());
     line.setQty(1, QStringLiteral("1"));
-    const double price = memberSale ? goods.memberPrice : goods.retailPrice;
+    const double price = goods.salePrice(memberSale);
     line.price = price;
     line.amountFen = Money::toFen(price);
     line.hasAmount = true;

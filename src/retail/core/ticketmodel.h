@@ -19,6 +19,10 @@ struct CounterGoods {
     double memberPrice = 0;
     double saleLimit = 0; // 0: no limit
     double totalQty = 0;  // goods.F_qty
+
+    // The price a line sells at: the stored price at its fen, so the line shows, stores and
+    // multiplies one figure (28.745 stored sells at 28.75).
+    double salePrice(bool member) const { return Money::atFen(member ? memberPrice : retailPrice); }
 };
 
 // One stock row at a front location, in the order the counter offers them (default

@@ -331,7 +331,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         QTest::newRow("whole") << 85.0 << "2" << "170.00";
         QTest::newRow("one decimal") << 52.3 << "3" << "156.90";
-        QTest::newRow("to the fen") << 0.335 << "3" << "1.01";
+        QTest::newRow("to the fen") << 0.67 << "1.5" << "1.01";
+        // A price kept beyond the fen sells at its fen: 3 x 0.34, not 3 x 0.335.
+        QTest::newRow("a price beyond the fen") << 0.335 << "3" << "1.02";
         QTest::newRow("a price of six digits") << 121893.27 << "1" << "121893.27";
         QTest::newRow("returned") << 12.3 << "-1" << "-12.30";
     }
