@@ -114,6 +114,9 @@ private:
                 fds.push_back({p.b, POLLIN, 0});
             }
             ::poll(fds.data(), nfds_t(fds.size()), 50);
+            // Only the pairs polled just now have entries in `fds`; one accepted below waits
+            // for the next round.
+            const size_t polled = pairs.size();
             bool frozen;
             bool released;
             {
@@ -139,8 +142,8 @@ private:
                     }
                 }
             }
-            std::vector<Pair> kept;
-            for (size_t i = 0; i < pairs.size(); ++i) {
+            std::vector<Pair> kept(pairs.begin() + qsizetype(polled), pairs.end());
+            for (size_t i = 0; i < polled; ++i) {
                 const pollfd &pa = fds[2 + 2 * i];
                 const pollfd &pb = fds[3 + 2 * i];
                 bool open = true;
